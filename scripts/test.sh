@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test: unit, GL and end-to-end tests under a virtual display with
+# Mesa's software renderer and SDL's dummy audio driver, then each fuzz target for a short time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" test
+
+export SDL_AUDIODRIVER=dummy
+export LIBGL_ALWAYS_SOFTWARE=1
+export GALLIUM_DRIVER=llvmpipe
+# Mesa and the X libraries keep some allocations for the life of the process; they are not ours.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+cd "$root/build/test"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)"
+
+"$root/scripts/build.sh" fuzz
+"$root/scripts/fuzz.sh" "${SELVARA_FUZZ_SECONDS:-30}"

@@ -1,0 +1,39 @@
+#include "Bake.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace selvara::bake {
+
+namespace {
+struct Family {
+    const char* name;
+    bool (*bake)(const std::string& dataDir);
+};
+
+// Asset families in the order they are baked.
+const Family kFamilies[] = {
+    {"nothing yet", [](const std::string&) { return true; }},
+};
+}  // namespace
+
+bool bakeAll(const std::string& dataDir) {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    auto start = std::chrono::steady_clock::now();
+    for (const Family& family : kFamilies) {
+        auto familyStart = std::chrono::steady_clock::now();
+        if (!family.bake(dataDir)) {
+            std::fprintf(stderr, "selvara-bake: %s failed\n", family.name);
+            return false;
+        }
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - familyStart;
+        std::printf("baked %-12s %6.2f s\n", family.name, took.count());
+    }
+    std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
+    std::printf("baked everything in %.2f s\n", total.count());
+    return true;
+}
+
+}  // namespace selvara::bake
