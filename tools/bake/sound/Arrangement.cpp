@@ -289,8 +289,9 @@ void churchbells(Score& s) {
     s.add(Crash, spheres, 1, 60, 0.8f, 0.6f);
     s.pattern(Clap, "............X...", spheres, end - 4, 0.6f);
     s.arpeggio(Pluck, "0.2.1.3.2.4.3.1.", bells, spheres, end, 0.55f, 0.3f);
-    s.pattern(Kick, "X.....x...X.X.X.", end - 4, end, 0.9f, 0.15f);
-    s.fill({end - 4, end}, 0.3f, 0.7f);
+    s.pattern(Kick, "X.....x...X.....", end - 4, end, 0.9f, 0.15f);
+    // The fill stays level: the room after it must be the jump, not the roll before it.
+    s.pattern(Tom, "........x.x.o.o.", end - 4, end, 0.45f, 0.5f, 45.0f);
 }
 
 // Beats 224–354: the hard room. Distorted kick, acid bass, industrial metal; from 288 the box
@@ -302,7 +303,7 @@ void spikeRoom(Score& s) {
     Progression roomHigh{{kDm9, kDm9, kBb, kC}, 8, start};
 
     s.impact(start, 1.0f);
-    s.pattern(Kick, "X...X...X...X...", start, end - 2, 1.0f, 0.9f);
+    s.pattern(Kick, "X...X...X...X...", start, end - 2, 0.9f, 0.8f);
     s.pattern(Snare, "....X.......X...", start, boxes.start, 0.9f, 1.0f);
     s.pattern(Snare, "....X.......X..-", boxes.end, end - 2, 0.95f, 1.0f);
     s.pattern(Clap, "....X.......X...", boxes.start, end - 2, 0.7f);
@@ -380,14 +381,14 @@ void lightShow(Score& s) {
     Progression main{{kDm, kBb, kF, kC}, 8, start};
 
     s.impact(start, 1.0f);
-    s.pattern(Kick, "X...X...X...X...", start, end - 4, 1.0f, 0.4f);
-    s.pattern(Kick, "X...X...X.X.X.X.", end - 4, end, 1.0f, 0.4f);
+    s.pattern(Kick, "X...X...X...X...", start, end - 4, 1.0f, 0.55f);
+    s.pattern(Kick, "X...X...X.X.X.X.", end - 4, end, 1.0f, 0.55f);
     s.pattern(Clap, "....X.......X...", start, end - 4, 1.0f);
     s.pattern(Hat, "xoXoxoXoxoXoxoXx", start, end, 0.9f, 0.05f);
     s.pattern(OpenHat, "..X...X...X...X.", start, end, 0.8f, 0.5f);
     s.pattern(Metal, "......x.......x.", start, end, 0.6f, 0.3f, 55.0f);
-    s.bassLine(Bass, ".rrr.rrr.rrr.ror", main, start, end, 0.95f, 0.45f);
-    s.pads(main, start, end, 0.9f, 0.55f);
+    s.bassLine(Bass, ".rrr.rrr.rrr.ror", main, start, end, 1.1f, 0.45f);
+    s.pads(main, start, end, 1.1f, 0.55f);
     s.pads(main, start, end, 0.35f, 0.4f, 12);
     s.arpeggio(Pluck, "0123213042310213", main, start, end, 0.85f, 0.6f);
     s.melody(Lead, kTheme, start, start + 32, 32, 1.0f, 0.6f);
@@ -430,13 +431,13 @@ void hexagons(Score& s) {
     Progression finale{{kBb, kC, kDm, kBb}, 8, start};
 
     s.add(Crash, start, 1, 60, 0.6f, 0.9f);
-    s.pads(finale, start, 586, 0.7f, 0.3f);
-    s.pads({{kGm, kA}, 4, 586}, 586, resolve, 0.7f, 0.3f);
-    s.pads({{kD}, 20, resolve}, resolve, end, 0.8f, 0.35f);
+    s.pads(finale, start, 586, 0.9f, 0.35f);
+    s.pads({{kGm, kA}, 4, 586}, 586, resolve, 0.9f, 0.35f);
+    s.pads({{kD}, 20, resolve}, resolve, end, 1.0f, 0.4f);
     s.pads({{kD}, 20, resolve}, resolve, end, 0.3f, 0.3f, 12);
     for (const timing::Accent& strike : timing::bellStrikes())
         if (strike.beat >= start) s.add(Tenor, strike.beat, 4, 38, strike.strength, 1.0f);
-    s.melody(Lead, kTheme, start, resolve, 32, 0.5f, 0.25f, 0, 1.0);
+    s.melody(Lead, kTheme, start, resolve, 32, 0.65f, 0.3f);
     s.add(Lead, resolve, 12, 74, 0.5f, 0.25f);
     s.add(Bell, resolve, 1, 78, 0.5f, 1.0f);
     s.add(Bell, resolve + 0.5, 1, 81, 0.4f, 1.0f);

@@ -98,7 +98,7 @@ bool writeSoundOverview(const StereoSignal& mix, const std::string& pngPath) {
         for (int x = 0; x < kWidth; ++x) {
             float db = 10.0f * std::log10(bands[band][x] + 1e-12f);
             float r, g, b;
-            heat((db + 75.0f) / 60.0f, r, g, b);
+            heat((db + 62.0f) / 50.0f, r, g, b);
             int y0 = kWaveHeight + (kBands - 1 - band) * kBandHeight;
             for (int y = y0; y < y0 + kBandHeight; ++y) image.set(x, y, r, g, b);
         }
