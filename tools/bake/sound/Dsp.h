@@ -88,7 +88,25 @@ struct Svf {
 };
 
 // Sine of a phase given in cycles, from a table: the bells and pads need many partials per sample.
-float fastSine(float cycles);
+struct SineTable {
+    static constexpr int kSize = 4096;
+    float values[kSize + 1];
+    SineTable() {
+        for (int i = 0; i <= kSize; ++i) values[i] = static_cast<float>(std::sin(2.0 * 3.141592653589793 * i / kSize));
+    }
+};
+inline const SineTable kSineTable;
+
+inline float fastSine(float cycles) {
+    // Truncation instead of floor: floor is a library call on the baseline instruction set.
+    float wrapped = cycles - static_cast<float>(static_cast<int>(cycles));
+    if (wrapped < 0.0f) wrapped += 1.0f;
+    float position = wrapped * SineTable::kSize;
+    int index = static_cast<int>(position);
+    if (index >= SineTable::kSize) index = SineTable::kSize - 1;
+    float fraction = position - static_cast<float>(index);
+    return kSineTable.values[index] + (kSineTable.values[index + 1] - kSineTable.values[index]) * fraction;
+}
 
 // One-pole low-pass, for smoothing and damping.
 struct OnePole {

@@ -38,9 +38,10 @@ struct Note {
 
 struct StereoBlock {
     std::vector<float> left, right;
+    // Voices write every frame, so the old contents need no clearing.
     void resize(size_t frames) {
-        left.assign(frames, 0.0f);
-        right.assign(frames, 0.0f);
+        left.resize(frames);
+        right.resize(frames);
     }
 };
 

@@ -50,7 +50,8 @@ std::vector<float> bandPower(const std::vector<float>& mono, float hz, size_t fr
     for (size_t i = 0; i < mono.size(); ++i) {
         filter.process(mono[i]);
         size_t column = std::min(i / framesPerColumn, static_cast<size_t>(kWidth - 1));
-        power[column] += filter.band * filter.band;
+        float band = filter.band * filter.k;  // unit gain at the centre frequency
+        power[column] += band * band;
     }
     for (float& p : power) p /= static_cast<float>(framesPerColumn);
     return power;
@@ -98,14 +99,14 @@ bool writeSoundOverview(const StereoSignal& mix, const std::string& pngPath) {
         for (int x = 0; x < kWidth; ++x) {
             float db = 10.0f * std::log10(bands[band][x] + 1e-12f);
             float r, g, b;
-            heat((db + 62.0f) / 50.0f, r, g, b);
+            heat((db + 80.0f) / 55.0f, r, g, b);
             int y0 = kWaveHeight + (kBands - 1 - band) * kBandHeight;
             for (int y = y0; y < y0 + kBandHeight; ++y) image.set(x, y, r, g, b);
         }
 
-    // Loudness curve, -60 dB at the bottom to 0 dB at the top of its strip.
+    // Loudness curve, -45 dB at the bottom to -5 dB at the top of its strip.
     for (int x = 0; x < kWidth; ++x) {
-        float v = std::clamp((loudness[x] + 60.0f) / 60.0f, 0.0f, 1.0f);
+        float v = std::clamp((loudness[x] + 45.0f) / 40.0f, 0.0f, 1.0f);
         int top = kHeight - 1 - static_cast<int>(v * (kLoudnessHeight - 1));
         for (int y = top; y < kHeight; ++y) image.set(x, y, 0.3f, 0.8f * v + 0.2f, 0.4f);
     }
