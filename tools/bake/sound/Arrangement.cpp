@@ -291,7 +291,7 @@ void churchbells(Score& s) {
     s.arpeggio(Pluck, "0.2.1.3.2.4.3.1.", bells, spheres, end, 0.55f, 0.3f);
     s.pattern(Kick, "X.....x...X.....", end - 4, end, 0.9f, 0.15f);
     // The fill stays level: the room after it must be the jump, not the roll before it.
-    s.pattern(Tom, "........x.x.o.o.", end - 4, end, 0.45f, 0.5f, 45.0f);
+    s.pattern(Tom, "..........x.o.o.", end - 4, end, 0.4f, 0.5f, 45.0f);
 }
 
 // Beats 224–354: the hard room. Distorted kick, acid bass, industrial metal; from 288 the box
