@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "sound/Soundtrack.h"
+
 namespace selvara::bake {
 
 namespace {
@@ -15,6 +17,7 @@ struct Family {
 // Asset families in the order they are baked.
 const Family kFamilies[] = {
     {"nothing yet", [](const std::string&) { return true; }},
+    {"soundtrack", sound::bakeSoundtrack},
 };
 }  // namespace
 
