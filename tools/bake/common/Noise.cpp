@@ -10,6 +10,21 @@ int wrap(int v, int period) {
     int r = v % period;
     return r < 0 ? r + period : r;
 }
+struct Direction {
+    float x, y;
+};
+// 256 evenly spread unit directions: the gradients of the gradient noise.
+const Direction* gradientTable() {
+    static const auto table = [] {
+        static Direction t[256];
+        for (int i = 0; i < 256; ++i) {
+            float a = (i * 97 % 256) * (6.2831853f / 256.0f);
+            t[i] = {std::cos(a), std::sin(a)};
+        }
+        return t;
+    }();
+    return table;
+}
 float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 }  // namespace
 
@@ -43,9 +58,8 @@ float gradientNoise(float x, float y, int period, uint32_t seed) {
     int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     float dx = x - fx, dy = y - fy;
     auto grad = [&](int cx, int cy, float ox, float oy) {
-        uint32_t h = hash3(wrap(cx, period), wrap(cy, period), seed);
-        float angle = (h >> 8) * (6.2831853f / 16777216.0f);
-        return std::cos(angle) * ox + std::sin(angle) * oy;
+        const Direction& d = gradientTable()[hash3(wrap(cx, period), wrap(cy, period), seed) >> 24];
+        return d.x * ox + d.y * oy;
     };
     float a = grad(ix, iy, dx, dy), b = grad(ix + 1, iy, dx - 1.0f, dy);
     float c = grad(ix, iy + 1, dx, dy - 1.0f), d = grad(ix + 1, iy + 1, dx - 1.0f, dy - 1.0f);
