@@ -220,7 +220,7 @@ MeshBuilder buildSculpture() {
     addTube(b, path, radii, 16, false);
     addBevelBox(b, {-1.5f, 0.0f, -1.5f}, {1.5f, 0.4f, 1.5f}, 0.08f, 0.5f);
     addBevelBox(b, {-1.0f, 0.4f, -1.0f}, {1.0f, 0.8f, 1.0f}, 0.06f, 0.5f);
-    addCylinder(b, 0.18f, 0.8f, 1.6f, 16);
+    addCylinder(b, 0.18f, 0.8f, 2.2f, 16);
     b.endRange();
     return b;
 }

@@ -5,13 +5,15 @@
 #include "common/Image.h"
 #include "meshes/Meshes.h"
 #include "preview/ContactSheet.h"
+#include "textures/Textures.h"
 
 namespace selvara::bake {
 
 namespace {
 // Draws a mesh with a z-buffer and a head light into one view of the picture, fitting its bounds.
 // Ranges are tinted by their index so the parts of a mesh can be told apart.
-void drawView(Image& image, int ox, int oy, int size, const MeshBuilder& mesh, float yaw, float pitch) {
+void drawView(Image& image, int ox, int oy, int size, const MeshBuilder& mesh, float yaw, float pitch,
+              const Image* texture = nullptr) {
     const auto& vertices = mesh.vertexList();
     Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
     for (const MeshVertex& v : vertices)
@@ -42,6 +44,7 @@ void drawView(Image& image, int ox, int oy, int size, const MeshBuilder& mesh, f
         if (ranges.size() == 1) tint = {0.85f, 0.85f, 0.9f, 1.0f};
         for (int t = ranges[r].firstIndex; t + 2 < ranges[r].firstIndex + ranges[r].indexCount; t += 3) {
             Vector3 p[3];
+            const MeshVertex* mv[3] = {&vertices[indices[t]], &vertices[indices[t + 1]], &vertices[indices[t + 2]]};
             for (int k = 0; k < 3; ++k) {
                 p[k] = view(vertices[indices[t + k]].position);
                 p[k].x = p[k].x * scale + size * 0.5f;
@@ -66,22 +69,59 @@ void drawView(Image& image, int ox, int oy, int size, const MeshBuilder& mesh, f
                     float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
                     float& d = depth[static_cast<size_t>(y) * size + x];
                     if (z <= d) continue;
+                    Colour c = tint;
+                    if (texture) {
+                        float u = w0 * mv[0]->u + w1 * mv[1]->u + w2 * mv[2]->u;
+                        float v = w0 * mv[0]->v + w1 * mv[1]->v + w2 * mv[2]->v;
+                        c = texture->sample(u * texture->width(), (1.0f - v) * texture->height());
+                        if (c.a < 0.25f) continue;
+                    }
                     d = z;
-                    image.at(ox + x, oy + y) = Colour{tint.r * shade, tint.g * shade, tint.b * shade, 1.0f};
+                    image.at(ox + x, oy + y) = Colour{c.r * shade, c.g * shade, c.b * shade, 1.0f};
                 }
         }
     }
+}
+// A copy of the mesh with its ranges laid out side by side on a grid, for meshes whose parts share
+// one place (the pin shapes, the words, the title blocks).
+MeshBuilder exploded(const MeshBuilder& mesh) {
+    MeshBuilder out = mesh;
+    const auto& ranges = mesh.rangeList();
+    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(ranges.size()))));
+    float cell = 0.0f;
+    for (const MeshRangeRecord& r : ranges)
+        for (int i = r.minVertex; i <= r.maxVertex; ++i) {
+            const Vector3& p = mesh.vertexList()[i].position;
+            cell = std::max(cell, std::max(std::fabs(p.x), std::max(std::fabs(p.y), std::fabs(p.z))));
+        }
+    cell *= 2.2f;
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        Vector3 offset((k % columns) * cell, -static_cast<float>(k / columns) * cell, 0.0f);
+        for (int i = ranges[k].minVertex; i <= ranges[k].maxVertex; ++i) out.vertexList()[i].position = mesh.vertexList()[i].position + offset;
+    }
+    return out;
 }
 }  // namespace
 
 bool writeMeshPreviews(const std::string& directory) {
     const int size = 320;
-    for (const NamedMesh& m : designMeshes()) {
+    Image font, title;
+    for (NamedImage& picture : designTextures()) {
+        if (picture.name == "textures/vec_text.png") font = picture.image;
+        if (picture.name == "textures/pselvara1.png") title = picture.image;
+    }
+    for (const NamedMesh& named : designMeshes()) {
+        const std::string& n = named.name;
+        bool separate = n == "text-1.rmsh" || n == "pincushion_box-1.rmsh" || n == "pselvara1-1.rmsh" ||
+                        n == "box-1.rmsh" || n == "hexagon-1.rmsh" || n == "virus-1.rmsh";
+        MeshBuilder mesh = separate ? exploded(named.mesh) : named.mesh;
+        const Image* texture = n == "text-1.rmsh" ? &font : (n == "pselvara1-1.rmsh" ? &title : nullptr);
+        const NamedMesh m{n, mesh};
         Image image(size * 2, size * 2, Colour{0.08f, 0.08f, 0.1f, 1.0f});
-        drawView(image, 0, 0, size, m.mesh, 0.0f, 0.0f);              // front
-        drawView(image, size, 0, size, m.mesh, 1.5708f, 0.0f);        // side
-        drawView(image, 0, size, size, m.mesh, 0.7f, 0.45f);          // three-quarter, from above
-        drawView(image, size, size, size, m.mesh, 3.3f, 1.2f);        // from high behind
+        drawView(image, 0, 0, size, m.mesh, 0.0f, 0.0f, texture);              // front
+        drawView(image, size, 0, size, m.mesh, 1.5708f, 0.0f, texture);        // side
+        drawView(image, 0, size, size, m.mesh, 0.7f, 0.45f, texture);          // three-quarter, from above
+        drawView(image, size, size, size, m.mesh, 3.3f, 1.2f, texture);        // from high behind
         std::string name = m.name.substr(0, m.name.find('.'));
         if (!writePng(directory + "/" + name + ".png", image, 3)) return false;
     }
