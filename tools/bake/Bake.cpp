@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "meshes/Meshes.h"
+#include "placements/Placements.h"
+#include "textures/Textures.h"
 #include "sound/Soundtrack.h"
 
 namespace selvara::bake {
@@ -16,7 +19,9 @@ struct Family {
 
 // Asset families in the order they are baked.
 const Family kFamilies[] = {
-    {"nothing yet", [](const std::string&) { return true; }},
+    {"textures", bakeTextures},
+    {"meshes", bakeMeshes},
+    {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
 };
 }  // namespace
