@@ -171,6 +171,7 @@ void build(View& view, const ApplicationSettings& record) {
     g_list_free(rightChain);
     G_GNUC_END_IGNORE_DEPRECATIONS
 
+    gtk_style_context_add_class(gtk_widget_get_style_context(run), GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_widget_set_can_default(run, TRUE);
     gtk_window_set_default(window, run);
     gtk_window_set_focus(window, run);
