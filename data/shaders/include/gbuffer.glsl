@@ -31,6 +31,10 @@ void gbufferStore(vec3 albedo, float specular, vec3 viewNormal)
 }
 #endif
 
+// The two halves of a "normal_depth" texel.
+vec3 gbufferNormal(vec4 normalDepth) { return normalDepth.xyz; }
+float gbufferDepth(vec4 normalDepth) { return normalDepth.w; }
+
 // View-space position of a pixel at screen coordinate uv (0..1) with window depth 'depth'.
 vec3 gbufferViewPosition(vec2 uv, float depth, float pc[5])
 {
