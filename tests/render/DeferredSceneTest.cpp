@@ -74,9 +74,11 @@ Ref<Texture2D> makeTexture(int32_t size, const std::function<void(int32_t, int32
     texture->upload(pixels.data());
     SamplerState state = texture->sampler;
     state.wrapS = state.wrapT = TextureWrap::Repeat;
-    state.magFilter = state.minFilter = TextureFilter::Linear;
+    state.magFilter = TextureFilter::Linear;
+    state.minFilter = TextureFilter::LinearMipmapLinear;
     texture->applySamplerState(state);
     texture->unbind();
+    texture->generateMipmaps();
     return texture;
 }
 
@@ -102,6 +104,8 @@ Ref<N> placed(N* node, Vector3 position, Vector3 rotation = {}) {
 
 constexpr float HalfPi = 1.5707964f;
 
+const Vector3 boxBounds[2][2] = {{Vector3(-7, 0, -6), Vector3(-5, 2, -4)}, {Vector3(5, 0, -6), Vector3(7, 3, -4)}};
+
 // A part made of the test floor and boxes, the camera and whatever lights the test hands it.
 class TestScene : public DeferredScene {
 public:
@@ -111,8 +115,7 @@ public:
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
         addQuad(vertices, indices, Vector3(-20, 0, 20), Vector3(40, 0, 0), Vector3(0, 0, -40), 10.0f);
-        addBox(vertices, indices, Vector3(-7, 0, -6), Vector3(-5, 2, -4));
-        addBox(vertices, indices, Vector3(5, 0, -6), Vector3(7, 3, -4));
+        for (const auto& box : boxBounds) addBox(vertices, indices, box[0], box[1]);
 
         Ref<VertexBuffer> vertexBuffer(new VertexBuffer);
         vertexBuffer->stride = sizeof(Vertex);
@@ -147,7 +150,7 @@ public:
             t[3] = 255;
         }), "specular");
         builder.add(makeTexture(64, [](int32_t x, int32_t y, uint8_t* t) {
-            float slope = 0.6f * std::sin(float(y) / 64.0f * 6.2831853f * 4.0f);
+            float slope = 0.15f * std::sin(float(y) / 64.0f * 6.2831853f * 4.0f);
             float len = std::sqrt(slope * slope + 1.0f);
             t[0] = 128;
             t[1] = uint8_t(std::lround((slope / len * 0.5f + 0.5f) * 255.0f));
@@ -269,6 +272,28 @@ protected:
         return x >= 0 && x < Width && y >= 0 && y < Height;
     }
 
+    // Whether one of the boxes (slightly enlarged, to keep clear of their edges) stands between the
+    // camera and the floor point.
+    static bool hiddenByBox(const TestScene& part, Vector3 world) {
+        Vector3 eye = part.activeCamera->transform.position;
+        Vector3 ray = world - eye;
+        for (const Vector3* box : {boxBounds[0], boxBounds[1]}) {
+            float enter = 0.0f, leave = 1.0f;
+            for (int axis = 0; axis < 3; ++axis) {
+                float low = box[0][axis] - 0.2f, high = box[1][axis] + 0.2f;
+                if (std::fabs(ray[axis]) < 1e-6f) {
+                    if (eye[axis] < low || eye[axis] > high) enter = 2.0f;
+                    continue;
+                }
+                float t0 = (low - eye[axis]) / ray[axis], t1 = (high - eye[axis]) / ray[axis];
+                enter = std::max(enter, std::min(t0, t1));
+                leave = std::min(leave, std::max(t0, t1));
+            }
+            if (enter <= leave) return true;
+        }
+        return false;
+    }
+
     int32_t brightness(int32_t x, int32_t y) const {
         const uint8_t* p = &pixels[size_t((y * Width + x) * 4)];
         return std::max({p[0], p[1], p[2]});
@@ -284,8 +309,7 @@ protected:
                 Vector3 world(x, 0.0f, z);
                 int32_t px, py;
                 if (!project(part, world, px, py)) continue;
-                // Keep clear of the boxes, which hide or shadow parts of the floor.
-                if ((std::fabs(x + 6) < 1.6f || std::fabs(x - 6) < 1.6f) && z < -3.4f) continue;
+                if (hiddenByBox(part, world)) continue;
                 int expected = reach(world);
                 if (expected > 0) {
                     EXPECT_GT(brightness(px, py), 0) << "unlit floor at " << x << ", " << z;
@@ -370,8 +394,8 @@ std::vector<LightCase> lightCases() {
     return {
         {"directional", [=] { return placed(new DirectionalLight(white, 0.8f), {}, {0, HalfPi * 0.8f, 0}); },
          [](Vector3) { return 1; }},
-        {"point", [=] { return placed(new PointLight(white, 3.0f, 5.0f), {-2, 1, 0}); },
-         [](Vector3 p) { return classify((p - Vector3(-2, 1, 0)).length(), 3.5f, 5.05f); }},
+        {"point", [=] { return placed(new PointLight(white, 3.0f, 5.0f), {-2, 1.5f, 0}); },
+         [](Vector3 p) { return classify((p - Vector3(-2, 1.5f, 0)).length(), 3.5f, 5.05f); }},
         {"spot",
          [=] { return placed(new SpotLight(white, 3.0f, 9.0f, 0.5f, 0.15f), {2, 5, -1}, {0, -HalfPi, 0}); },
          [](Vector3 p) {
@@ -380,20 +404,20 @@ std::vector<LightCase> lightCases() {
              if (d.length() > 9.05f || cosAngle < std::cos(0.5f) - 0.01f) return -1;
              return (d.length() < 7.0f && cosAngle > std::cos(0.3f)) ? 1 : 0;
          }},
-        {"area", [=] { return placed(new AreaLight(white, 3.0f, 4.0f), {3, 1, 2}); },
-         [](Vector3 p) { return classify((p - Vector3(3, 1, 2)).length(), 2.8f, 4.05f); }},
+        {"area", [=] { return placed(new AreaLight(white, 3.0f, 4.0f), {3, 1.5f, 2}); },
+         [](Vector3 p) { return classify((p - Vector3(3, 1.5f, 2)).length(), 2.8f, 4.05f); }},
         {"linear",
-         [=] { return placed(new LinearLight(white, 3.0f, 6.0f, 2.0f), {-3, 0.5f, 3}, {-HalfPi, 0, 0}); },
+         [=] { return placed(new LinearLight(white, 3.0f, 6.0f, 2.0f), {-3, 0.8f, 3}, {-HalfPi, 0, 0}); },
          [](Vector3 p) {
              float t = std::clamp(p.x + 3.0f, 0.0f, 6.0f);
-             float d = (p - Vector3(-3 + t, 0.5f, 3)).length();
+             float d = (p - Vector3(-3 + t, 0.8f, 3)).length();
              return classify(d, 1.4f, 2.05f);
          }},
         {"cube",
          [=] {
-             return placed(new CubeLight(white, 3.0f, 4.0f, TextureRegistry::get("cubemaps/viruslight")), {0, 1, -6});
+             return placed(new CubeLight(white, 3.0f, 4.0f, TextureRegistry::get("cubemaps/viruslight")), {0, 1.5f, -6});
          },
-         [](Vector3 p) { return classify((p - Vector3(0, 1, -6)).length(), 2.8f, 4.05f); }},
+         [](Vector3 p) { return classify((p - Vector3(0, 1.5f, -6)).length(), 2.8f, 4.05f); }},
         {"ambient", [=] { return placed(new AmbientLight(Vector3(0.3f, 0.3f, 0.3f), 1.0f), {}); },
          [](Vector3) { return 1; }},
         {"projective",
@@ -427,7 +451,10 @@ TEST_F(DeferredSceneTest, EachLightTypeLightsItsAreaAndNothingBeyond) {
 
 TEST_F(DeferredSceneTest, AllLightTypesTogetherAndLightParticles) {
     std::vector<Ref<Node>> lights;
-    for (const LightCase& c : lightCases()) lights.push_back(c.make());
+    for (const LightCase& c : lightCases()) {
+        lights.push_back(c.make());
+        static_cast<Light*>(lights.back().get())->intensity *= 0.4f;
+    }
     Ref<TestScene> part(new TestScene(lights));
     part->drawLightParticles = true;
     part->radiusScale = 0.25f;
@@ -440,7 +467,7 @@ TEST_F(DeferredSceneTest, AllLightTypesTogetherAndLightParticles) {
     savePng("deferred_all");
     // The point light's glow sprite is the brightest thing at its position.
     int32_t x, y;
-    ASSERT_TRUE(project(*part, Vector3(-2, 1, 0), x, y));
+    ASSERT_TRUE(project(*part, Vector3(-2, 1.5f, 0), x, y));
     EXPECT_GT(brightness(x, y), 200);
     // A second frame rewrites the light buffer in place and gives the same picture.
     std::vector<uint8_t> first = pixels;
