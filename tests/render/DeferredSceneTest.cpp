@@ -201,7 +201,7 @@ protected:
         Ref<Program> geometry = buildProgram("data/shaders/", "deferred/geometry_dot3", false);
         ready = ready && geometry;
         if (geometry) ProgramRegistry::add("deferred/geometry_dot3", geometry);
-        TextureRegistry::add("cubemaps/viruslight", makeWhiteCube());
+        whiteCube = makeWhiteCube();
         TextureRegistry::add("pointlight.png", makeTexture(32, [](int32_t x, int32_t y, uint8_t* t) {
             float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
             float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
@@ -212,6 +212,8 @@ protected:
 
     static void TearDownTestSuite() {
         device.reset();
+        whiteCube.reset();
+        MeshRegistry::clear();
         TextureRegistry::clear();
         FramebufferRegistry::clear();
         ProgramRegistry::clear();
@@ -323,6 +325,7 @@ protected:
 
     static inline bool ready = false;
     static inline Ref<Device> device;
+    static inline Ref<TextureCube> whiteCube;
     std::vector<uint8_t> pixels;
 };
 
@@ -348,7 +351,7 @@ TEST_F(DeferredSceneTest, LightsAreGroupedByTypeKeepingSceneOrder) {
     Ref<TestScene> part(new TestScene({
         placed(new ProjectiveLight(Vector3(1, 1, 1), 1, 5, 60, 0.5f, 0.1f, TextureRegistry::get("pointlight.png")), {}),
         placed(new PointLight(Vector3(1, 0, 0), 1, 3), {}),
-        placed(new CubeLight(Vector3(1, 1, 1), 1, 3, TextureRegistry::get("cubemaps/viruslight")), {}),
+        placed(new CubeLight(Vector3(1, 1, 1), 1, 3, whiteCube), {}),
         placed(new PointLight(Vector3(0, 1, 0), 1, 3), {}),
     }));
     ASSERT_TRUE(part->load());
@@ -389,25 +392,25 @@ struct LightCase {
     std::function<int(Vector3)> reach;
 };
 
-std::vector<LightCase> lightCases() {
+std::vector<LightCase> lightCases(const Ref<TextureCube>& whiteCube) {
     const Vector3 white(1, 1, 1);
     return {
         {"directional", [=] { return placed(new DirectionalLight(white, 0.8f), {}, {0, HalfPi * 0.8f, 0}); },
          [](Vector3) { return 1; }},
-        {"point", [=] { return placed(new PointLight(white, 3.0f, 5.0f), {-2, 1.5f, 0}); },
+        {"point", [=] { return placed(new PointLight(white, 1.5f, 5.0f), {-2, 1.5f, 0}); },
          [](Vector3 p) { return classify((p - Vector3(-2, 1.5f, 0)).length(), 3.5f, 5.05f); }},
         {"spot",
-         [=] { return placed(new SpotLight(white, 3.0f, 9.0f, 0.5f, 0.15f), {2, 5, -1}, {0, -HalfPi, 0}); },
+         [=] { return placed(new SpotLight(white, 1.5f, 9.0f, 0.5f, 0.15f), {2, 5, -1}, {0, -HalfPi, 0}); },
          [](Vector3 p) {
              Vector3 d = p - Vector3(2, 5, -1);
              float cosAngle = -d.y / d.length();
              if (d.length() > 9.05f || cosAngle < std::cos(0.5f) - 0.01f) return -1;
              return (d.length() < 7.0f && cosAngle > std::cos(0.3f)) ? 1 : 0;
          }},
-        {"area", [=] { return placed(new AreaLight(white, 3.0f, 4.0f), {3, 1.5f, 2}); },
+        {"area", [=] { return placed(new AreaLight(white, 1.5f, 4.0f), {3, 1.5f, 2}); },
          [](Vector3 p) { return classify((p - Vector3(3, 1.5f, 2)).length(), 2.8f, 4.05f); }},
         {"linear",
-         [=] { return placed(new LinearLight(white, 3.0f, 6.0f, 2.0f), {-3, 0.8f, 3}, {-HalfPi, 0, 0}); },
+         [=] { return placed(new LinearLight(white, 1.5f, 6.0f, 2.0f), {-3, 0.8f, 3}, {-HalfPi, 0, 0}); },
          [](Vector3 p) {
              float t = std::clamp(p.x + 3.0f, 0.0f, 6.0f);
              float d = (p - Vector3(-3 + t, 0.8f, 3)).length();
@@ -415,14 +418,14 @@ std::vector<LightCase> lightCases() {
          }},
         {"cube",
          [=] {
-             return placed(new CubeLight(white, 3.0f, 4.0f, TextureRegistry::get("cubemaps/viruslight")), {0, 1.5f, -6});
+             return placed(new CubeLight(white, 1.5f, 4.0f, whiteCube), {0, 1.5f, -6});
          },
          [](Vector3 p) { return classify((p - Vector3(0, 1.5f, -6)).length(), 2.8f, 4.05f); }},
         {"ambient", [=] { return placed(new AmbientLight(Vector3(0.3f, 0.3f, 0.3f), 1.0f), {}); },
          [](Vector3) { return 1; }},
         {"projective",
          [=] {
-             return placed(new ProjectiveLight(white, 3.0f, 9.0f, 60.0f, 0.5f, 0.15f, TextureRegistry::get("pointlight.png")),
+             return placed(new ProjectiveLight(white, 1.5f, 9.0f, 60.0f, 0.5f, 0.15f, TextureRegistry::get("pointlight.png")),
                            {-1, 5, 1}, {0, HalfPi, 0});
          },
          [](Vector3 p) {
@@ -435,7 +438,7 @@ std::vector<LightCase> lightCases() {
 }
 
 TEST_F(DeferredSceneTest, EachLightTypeLightsItsAreaAndNothingBeyond) {
-    for (const LightCase& c : lightCases()) {
+    for (const LightCase& c : lightCases(whiteCube)) {
         SCOPED_TRACE(c.name);
         Ref<TestScene> part = renderWith({c.make()});
         ASSERT_TRUE(part);
@@ -451,9 +454,9 @@ TEST_F(DeferredSceneTest, EachLightTypeLightsItsAreaAndNothingBeyond) {
 
 TEST_F(DeferredSceneTest, AllLightTypesTogetherAndLightParticles) {
     std::vector<Ref<Node>> lights;
-    for (const LightCase& c : lightCases()) {
+    for (const LightCase& c : lightCases(whiteCube)) {
         lights.push_back(c.make());
-        static_cast<Light*>(lights.back().get())->intensity *= 0.4f;
+        static_cast<Light*>(lights.back().get())->intensity *= 0.6f;
     }
     Ref<TestScene> part(new TestScene(lights));
     part->drawLightParticles = true;
@@ -475,6 +478,72 @@ TEST_F(DeferredSceneTest, AllLightTypesTogetherAndLightParticles) {
     part->render(*device, 0.0f, 0.0f);
     readBack();
     EXPECT_EQ(pixels, first);
+    part->unload();
+}
+
+// The intro's wall from the baked content under lights of every type, for a person to look at:
+// highlights must follow the plates and rivets of the normal map, light edges must be soft.
+class ContentWall : public DeferredScene {
+public:
+    Ref<Scene> createScene() override {
+        Ref<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
+        const Ref<Mesh>& mesh = MeshRegistry::get("wall-1.rmsh");
+        if (!program || !mesh) return nullptr;
+        SamplerSetBuilder builder;
+        builder.setProgram(program);
+        builder.create();
+        builder.add(TextureRegistry::get("metal-detail.jpg"), "detail");
+        builder.add(TextureRegistry::get("metal2-diff.jpg"), "diffuse");
+        builder.add(TextureRegistry::get("metal2-spec.jpg"), "specular");
+        builder.add(TextureRegistry::get("metal2-dot3.jpg"), "bump");
+
+        Ref<Group> root(new Group);
+        Ref<ProgramNode> programNode(new ProgramNode(program));
+        Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
+        Ref<VAOModel> model(new VAOModel(createVertexArray(program, mesh->vertexBuffer, mesh->indexBuffer)));
+        addChild(root, programNode);
+        interpose(programNode, samplers);
+        interpose(samplers, model);
+        interpose(model, Ref<Node>(new SubModel(mesh->ranges[0])));
+
+        activeCamera = placed(new Camera(45, 1, 256), Vector3(0, 0, 18));
+        insertSibling(root, activeCamera, true);
+        const Ref<Texture>& cube = TextureRegistry::get("cubemaps/viruslight");
+        for (Ref<Node> light : std::vector<Ref<Node>>{
+                 placed(new PointLight(Vector3(1.0f, 0.7f, 0.4f), 1.2f, 7.0f), {-7, 3, 2.5f}),
+                 placed(new SpotLight(Vector3(0.8f, 0.9f, 1.0f), 1.5f, 14.0f, 0.35f, 0.1f), {7, 3, 7}, {HalfPi * 2, 0, 0}),
+                 placed(new ProjectiveLight(Vector3(1, 1, 1), 1.5f, 16.0f, 50.0f, 0.45f, 0.1f,
+                                            TextureRegistry::get("cubemaps/viruslight_c04.png")),
+                        {0, -4, 9}),
+                 placed(new CubeLight(Vector3(0.8f, 0.9f, 1.0f), 1.5f, 6.0f, cube), {-7, -4, 2.5f}),
+                 placed(new LinearLight(Vector3(0.5f, 1.0f, 0.6f), 1.0f, 7.0f, 2.5f), {2, 6, 1.5f}, {-HalfPi, 0, 0}),
+                 placed(new AmbientLight(Vector3(1, 1, 1), 0.04f), {}),
+                 placed(new DirectionalLight(Vector3(1, 1, 1), 0.15f), {}, {2.214f, 0, 0}),
+             })
+            insertSibling(root, light, true);
+        Ref<Scene> result(new Scene);
+        result->root = root;
+        return result;
+    }
+
+    Ref<Camera> activeCamera;
+};
+
+TEST_F(DeferredSceneTest, BakedWallUnderEveryLightType) {
+    if (!std::filesystem::exists("data/models/wall-1.rmsh")) GTEST_SKIP() << "the baked content is not in data/";
+    ASSERT_TRUE(loadSharedTextures());
+    ASSERT_TRUE(loadSharedMeshes());
+    Ref<ContentWall> part(new ContentWall);
+    ASSERT_TRUE(part->load());
+    part->update(0.0f, 0.0f);
+    part->camera = part->activeCamera;
+    device->resetState();
+    part->render(*device, 0.0f, 0.0f);
+    readBack();
+    savePng("deferred_content_wall");
+    int32_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 30;
+    EXPECT_GT(lit, Width * Height / 4);
     part->unload();
 }
 
