@@ -1,0 +1,16 @@
+#pragma once
+// The 32-byte vertex of every generated mesh (pipes, worms, roads): POSITION (3 floats at 0), NORMAL
+// (3 floats at 12), TEXCOORD (2 floats at 24). Generators write it straight into mapped buffers, so
+// the struct is the buffer layout.
+#include "engine/scene/Vector3.h"
+
+namespace selvara {
+
+struct GeneratedVertex {
+    greyfern::Vector3 position;
+    greyfern::Vector3 normal;
+    float u = 0.0f, v = 0.0f;
+};
+static_assert(sizeof(GeneratedVertex) == 32, "generated meshes use a 32-byte vertex");
+
+}  // namespace selvara
