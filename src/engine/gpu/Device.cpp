@@ -1,0 +1,357 @@
+#include "engine/gpu/Device.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/scene/Assert.h"
+
+namespace greyfern {
+
+namespace {
+
+// Point size and line width changes this small are not worth a driver call.
+constexpr float SizeTolerance = 0.1f;
+
+void setCapability(GLenum capability, bool enabled) {
+    if (enabled)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+}  // namespace
+
+Device::Device() {
+    ownVertexArray = new VertexArrayObject;
+    glGenVertexArrays(1, &ownVertexArray->name);
+    GF_ASSERT(ownVertexArray->name != 0);
+    glBindVertexArray(ownVertexArray->name);
+    glEnable(GL_CULL_FACE);
+}
+
+Device::~Device() {
+    boundFramebuffer.reset();
+    boundProgram.reset();
+    boundVertexBuffer.reset();
+    boundIndexBuffer.reset();
+    boundVertexArray.reset();
+    glBindVertexArray(0);
+    ownVertexArray.reset();
+    boundSamplerSet.reset();
+}
+
+void Device::returnToDefaultFramebuffer() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+}
+
+void Device::bindFramebuffer(const Ref<Framebuffer>& framebuffer) {
+    if (boundFramebuffer) returnToDefaultFramebuffer();
+    boundFramebuffer = framebuffer;
+    if (!framebuffer) return;
+    framebuffer->bind();
+    glViewport(0, 0, framebuffer->width, framebuffer->height);
+    glScissor(0, 0, framebuffer->width, framebuffer->height);
+}
+
+void Device::bindDefaultFramebuffer(int32_t width, int32_t height) {
+    GF_ASSERT(width > 0 && height > 0);
+    if (!boundFramebuffer) return;
+    returnToDefaultFramebuffer();
+    boundFramebuffer.reset();
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+}
+
+void Device::disableProgramAttributes() {
+    if (!boundProgram) return;
+    for (const auto& [attributeName, info] : boundProgram->attributes)
+        if (info.location >= 0) glDisableVertexAttribArray(GLuint(info.location));
+}
+
+void Device::bindProgram(const Ref<Program>& program) {
+    if (!programBindingOn) return;
+    GF_ASSERT(program && program->name != 0);
+    disableProgramAttributes();
+    boundProgram = program;
+    glUseProgram(program->name);
+    // The other matrices change per node and are uploaded when they are set.
+    for (StandardMatrix slot : {StandardMatrix::Projection, StandardMatrix::ProjectionInverse, StandardMatrix::Texture,
+                                StandardMatrix::ViewNormal})
+        if (program->declaresMatrix(slot)) uploadMatrix(slot);
+}
+
+void Device::bindVertexBuffer(const Ref<VertexBuffer>& buffer) {
+    GF_ASSERT(buffer && buffer->name != 0);
+    GF_ASSERT(buffer->attributeCount > 0 && buffer->stride > 0);
+    boundVertexBuffer = buffer;
+    buffer->bind();
+    if (!boundProgram) return;
+    for (int32_t i = 0; i < buffer->attributeCount; ++i) {
+        const VertexAttribute& attribute = buffer->attributes[i];
+        if (!boundProgram->hasAttribute(attribute.semantic)) continue;
+        const AttributeInfo& input = boundProgram->attribute(attribute.semantic);
+        glVertexAttribPointer(GLuint(input.location), input.components, input.type, GL_FALSE, buffer->stride,
+                              reinterpret_cast<const void*>(intptr_t(attribute.offset)));
+        glEnableVertexAttribArray(GLuint(input.location));
+    }
+}
+
+void Device::setIndexSize(int32_t bytes) {
+    if (bytes == 2) {
+        currentIndexType = GL_UNSIGNED_SHORT;
+        currentIndexSize = 2;
+    } else {
+        currentIndexType = GL_UNSIGNED_INT;
+        currentIndexSize = 4;
+    }
+}
+
+void Device::bindIndexBuffer(const Ref<IndexBuffer>& buffer) {
+    GF_ASSERT(buffer && buffer->name != 0);
+    boundIndexBuffer = buffer;
+    buffer->bind();
+    setIndexSize(buffer->indexSize);
+}
+
+void Device::bindVertexArray(const Ref<VertexArrayObject>& vertexArray) {
+    if (boundVertexArray) {
+        glBindVertexArray(0);
+        boundVertexArray.reset();
+    }
+    if (!vertexArray) {
+        glBindVertexArray(ownVertexArray->name);
+        return;
+    }
+    GF_ASSERT(vertexArray->name != 0);
+    boundVertexArray = vertexArray;
+    glBindVertexArray(vertexArray->name);
+    setIndexSize(vertexArray->indexSize);
+}
+
+void Device::unbindSamplerSetTextures() {
+    if (!boundSamplerSet) return;
+    for (const SamplerBinding& binding : boundSamplerSet->bindings()) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + binding.unit));
+        glBindTexture(binding.texture->target(), 0);
+    }
+}
+
+void Device::bindSamplerSet(const Ref<SamplerSet>& samplerSet) {
+    if (!textureBindingOn) return;
+    unbindSamplerSetTextures();
+    boundSamplerSet = samplerSet;
+    if (!samplerSet) return;
+    for (const SamplerBinding& binding : samplerSet->bindings()) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + binding.unit));
+        binding.texture->bind();
+    }
+}
+
+void Device::bindTexture(std::string_view sampler, const Ref<Texture>& texture) {
+    if (!textureBindingOn) return;
+    GF_ASSERT(boundProgram);
+    const SamplerInfo* info = boundProgram->findSampler(sampler);
+    GF_ASSERT(info != nullptr);
+    GF_ASSERT(texture);
+    glActiveTexture(GLenum(GL_TEXTURE0 + info->unit));
+    texture->bind();
+}
+
+void Device::applyBlendState(const BlendState& s) {
+    if (s.bufferBlendMask != blend.bufferBlendMask) {
+        for (GLuint i = 0; i < 4; ++i) {
+            const bool now = (s.bufferBlendMask >> i) & 1;
+            if (now == bool((blend.bufferBlendMask >> i) & 1)) continue;
+            if (now)
+                glEnablei(GL_BLEND, i);
+            else
+                glDisablei(GL_BLEND, i);
+        }
+        blend.bufferBlendMask = s.bufferBlendMask;
+    }
+    if (s.enabled) {
+        if (!blend.enabled) {
+            GF_ASSERT(s.bufferBlendMask != 0);
+            glEnable(GL_BLEND);
+            blend.enabled = true;
+        }
+        if (s.srcColor != blend.srcColor || s.srcAlpha != blend.srcAlpha || s.dstColor != blend.dstColor ||
+            s.dstAlpha != blend.dstAlpha) {
+            if (s.srcAlpha == BlendFactor::Zero && s.dstAlpha == BlendFactor::Zero)
+                glBlendFunc(toGL(s.srcColor), toGL(s.dstColor));
+            else
+                glBlendFuncSeparate(toGL(s.srcColor), toGL(s.dstColor), toGL(s.srcAlpha),
+                                    toGL(s.dstAlpha));
+            blend.srcColor = s.srcColor;
+            blend.srcAlpha = s.srcAlpha;
+            blend.dstColor = s.dstColor;
+            blend.dstAlpha = s.dstAlpha;
+        }
+    } else if (blend.enabled) {
+        glDisable(GL_BLEND);
+        blend.enabled = false;
+    }
+    if (s.equation != blend.equation) {
+        glBlendEquation(toGL(s.equation));
+        blend.equation = s.equation;
+    }
+    if (s.writeRed != blend.writeRed || s.writeGreen != blend.writeGreen || s.writeBlue != blend.writeBlue ||
+        s.writeAlpha != blend.writeAlpha) {
+        glColorMask(s.writeRed, s.writeGreen, s.writeBlue, s.writeAlpha);
+        blend.writeRed = s.writeRed;
+        blend.writeGreen = s.writeGreen;
+        blend.writeBlue = s.writeBlue;
+        blend.writeAlpha = s.writeAlpha;
+    }
+}
+
+void Device::applyDepthStencilState(const DepthStencilState& s) {
+    DepthStencilState& d = depthStencil;
+    if (s.depthTest) {
+        if (!d.depthTest) glEnable(GL_DEPTH_TEST);
+        if (s.depthFunction != d.depthFunction) glDepthFunc(toGL(s.depthFunction));
+        d.depthTest = true;
+        d.depthFunction = s.depthFunction;
+    } else if (d.depthTest) {
+        glDisable(GL_DEPTH_TEST);
+        d.depthTest = false;
+    }
+    if (s.depthWrite != d.depthWrite) {
+        glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+        d.depthWrite = s.depthWrite;
+    }
+    if (s.depthClamp != d.depthClamp) {
+        setCapability(GL_DEPTH_CLAMP, s.depthClamp);
+        d.depthClamp = s.depthClamp;
+    }
+    if (s.stencilTest) {
+        if (!d.stencilTest) glEnable(GL_STENCIL_TEST);
+        d.stencilTest = true;
+        if (s.stencilFail != d.stencilFail || s.depthFail != d.depthFail || s.depthPass != d.depthPass) {
+            glStencilOp(toGL(s.stencilFail), toGL(s.depthFail),
+                        toGL(s.depthPass));
+            d.stencilFail = s.stencilFail;
+            d.depthFail = s.depthFail;
+            d.depthPass = s.depthPass;
+        }
+        // The mask is also the comparison mask, so a mask change needs both calls.
+        if (s.stencilMask != d.stencilMask) glStencilMask(GLuint(s.stencilMask));
+        if (s.stencilMask != d.stencilMask || s.stencilReference != d.stencilReference ||
+            s.stencilFunction != d.stencilFunction)
+            glStencilFunc(toGL(s.stencilFunction), s.stencilReference, GLuint(s.stencilMask));
+        d.stencilMask = s.stencilMask;
+        d.stencilReference = s.stencilReference;
+        d.stencilFunction = s.stencilFunction;
+    } else if (d.stencilTest) {
+        glDisable(GL_STENCIL_TEST);
+        d.stencilTest = false;
+    }
+}
+
+void Device::applyRasterizerState(const RasterizerState& s) {
+    RasterizerState& r = rasterizer;
+    if (s.cullEnabled != r.cullEnabled) {
+        setCapability(GL_CULL_FACE, s.cullEnabled);
+        r.cullEnabled = s.cullEnabled;
+    }
+    if (s.frontFace != r.frontFace) {
+        glFrontFace(toGL(s.frontFace));
+        r.frontFace = s.frontFace;
+    }
+    if (s.cullMode != r.cullMode) {
+        glCullFace(toGL(s.cullMode));
+        r.cullMode = s.cullMode;
+    }
+    if (s.scissorTest != r.scissorTest) {
+        setCapability(GL_SCISSOR_TEST, s.scissorTest);
+        r.scissorTest = s.scissorTest;
+    }
+    if (std::fabs(s.pointSize - r.pointSize) > SizeTolerance) {
+        glPointSize(s.pointSize);
+        r.pointSize = s.pointSize;
+    }
+    if (std::fabs(s.lineWidth - r.lineWidth) > SizeTolerance) {
+        glLineWidth(s.lineWidth);
+        r.lineWidth = s.lineWidth;
+    }
+    if (s.clampFragmentColor != r.clampFragmentColor) {
+        glClampColor(GL_CLAMP_FRAGMENT_COLOR, s.clampFragmentColor ? GL_TRUE : GL_FALSE);
+        r.clampFragmentColor = s.clampFragmentColor;
+    }
+    if (s.clampVertexColor != r.clampVertexColor) {
+        glClampColor(GL_CLAMP_VERTEX_COLOR, s.clampVertexColor ? GL_TRUE : GL_FALSE);
+        r.clampVertexColor = s.clampVertexColor;
+    }
+    if (s.clampReadColor != r.clampReadColor) {
+        glClampColor(GL_CLAMP_READ_COLOR, s.clampReadColor ? GL_TRUE : GL_FALSE);
+        r.clampReadColor = s.clampReadColor;
+    }
+}
+
+const Matrix4& Device::matrix4(StandardMatrix slot) const {
+    GF_ASSERT(int32_t(slot) >= 0 && isStandardMatrix4(slot));
+    return matrices4[int32_t(slot)];
+}
+
+const Matrix3& Device::matrix3(StandardMatrix slot) const {
+    GF_ASSERT(!isStandardMatrix4(slot) && int32_t(slot) < StandardMatrixCount);
+    return matrices3[int32_t(slot) - StandardMatrix4Count];
+}
+
+void Device::uploadMatrix(StandardMatrix slot) const {
+    const UniformInfo* uniform = boundProgram->findUniform(standardMatrixName(slot));
+    if (!uniform) return;
+    if (isStandardMatrix4(slot))
+        glUniformMatrix4fv(uniform->location, 1, GL_TRUE, matrix4(slot).m);
+    else
+        glUniformMatrix3fv(uniform->location, 1, GL_TRUE, matrix3(slot).m);
+}
+
+void Device::setMatrix(StandardMatrix slot, const Matrix4& matrix) {
+    GF_ASSERT(boundProgram);
+    GF_ASSERT(int32_t(slot) >= 0 && isStandardMatrix4(slot));
+    matrices4[int32_t(slot)] = matrix;
+    if (boundProgram->declaresMatrix(slot)) uploadMatrix(slot);
+}
+
+void Device::setMatrix(StandardMatrix slot, const Matrix3& matrix) {
+    GF_ASSERT(boundProgram);
+    GF_ASSERT(!isStandardMatrix4(slot) && int32_t(slot) < StandardMatrixCount);
+    matrices3[int32_t(slot) - StandardMatrix4Count] = matrix;
+    if (boundProgram->declaresMatrix(slot)) uploadMatrix(slot);
+}
+
+void Device::resetState() {
+    applyBlendState(BlendState());
+    applyDepthStencilState(DepthStencilState());
+    applyRasterizerState(RasterizerState());
+    for (Matrix4& m : matrices4) m = Matrix4::identity();
+    for (Matrix3& m : matrices3) m = Matrix3::identity();
+    // The device's own vertex array goes back first: disabling attribute arrays and unbinding the
+    // element buffer below must act on that array, never on a caller's vertex array left bound.
+    if (boundVertexArray) {
+        glBindVertexArray(0);
+        boundVertexArray.reset();
+    }
+    glBindVertexArray(ownVertexArray->name);
+    disableProgramAttributes();
+    glUseProgram(0);
+    boundProgram.reset();
+    if (boundVertexBuffer) {
+        glBindBuffer(bufferTarget(boundVertexBuffer->kind), 0);
+        boundVertexBuffer.reset();
+    }
+    if (boundIndexBuffer) {
+        glBindBuffer(bufferTarget(boundIndexBuffer->kind), 0);
+        boundIndexBuffer.reset();
+    }
+    unbindSamplerSetTextures();
+    boundSamplerSet.reset();
+    programBindingOn = true;
+    textureBindingOn = true;
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace greyfern

@@ -1,0 +1,114 @@
+#pragma once
+// The single point through which GL objects are bound and fixed-function state is changed. It
+// remembers what the driver holds and only issues a call when a requested value differs (point size
+// and line width tolerate 0.1), so callers may apply full state records freely. It also holds the
+// fourteen standard matrices and uploads each only to programs that declare it.
+// Construct after the GL 3.3 context exists; GL thread only; `resetState` at the start of every frame
+// (the framebuffer binding survives it).
+#include <cstdint>
+#include <string_view>
+
+#include "engine/gpu/BufferObject.h"
+#include "engine/gpu/Framebuffer.h"
+#include "engine/gpu/GL.h"
+#include "engine/gpu/Program.h"
+#include "engine/gpu/RenderState.h"
+#include "engine/gpu/SamplerSet.h"
+#include "engine/gpu/Texture.h"
+#include "engine/gpu/VertexArrayObject.h"
+#include "engine/scene/Matrix3.h"
+#include "engine/scene/Matrix4.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Ref.h"
+
+namespace greyfern {
+
+class Device : public Object {
+public:
+    Device();
+    ~Device() override;
+
+    // Null returns to the window's framebuffer without touching viewport and scissor; a framebuffer
+    // sets both to its size.
+    void bindFramebuffer(const Ref<Framebuffer>& framebuffer);
+    // Only when a framebuffer is bound: back to the window's, viewport and scissor to the size (> 0).
+    void bindDefaultFramebuffer(int32_t width, int32_t height);
+    // Ignored while program binding is off. Uploads the stored projection, projection inverse,
+    // texture and view normal matrices the program declares.
+    void bindProgram(const Ref<Program>& program);
+    // Connects the buffer's attributes to the bound program's attributes of the same semantic.
+    void bindVertexBuffer(const Ref<VertexBuffer>& buffer);
+    void bindIndexBuffer(const Ref<IndexBuffer>& buffer);
+    // Null goes back to the device's own vertex array.
+    void bindVertexArray(const Ref<VertexArrayObject>& vertexArray);
+    // Ignored while texture binding is off. Unbinds the previous set's textures first.
+    void bindSamplerSet(const Ref<SamplerSet>& samplerSet);
+    // Ignored while texture binding is off. The bound program must declare the sampler; the binding
+    // is not remembered.
+    void bindTexture(std::string_view sampler, const Ref<Texture>& texture);
+
+    void applyBlendState(const BlendState& state);
+    void applyDepthStencilState(const DepthStencilState& state);
+    void applyRasterizerState(const RasterizerState& state);
+
+    // Stores the matrix (slots 0-9 take 4x4, 10-13 take 3x3) and uploads it at once when the bound
+    // program declares it. A program must be bound.
+    void setMatrix(StandardMatrix slot, const Matrix4& matrix);
+    void setMatrix(StandardMatrix slot, const Matrix3& matrix);
+
+    // Default records, identity matrices, nothing bound but the device's own vertex array, both
+    // binding switches on. The framebuffer stays bound.
+    void resetState();
+
+    // While off, bindProgram does nothing: a caller imposes its own program on a subtree.
+    void setProgramBindingEnabled(bool enabled) { programBindingOn = enabled; }
+    bool programBindingEnabled() const { return programBindingOn; }
+    // While off, bindSamplerSet and bindTexture do nothing.
+    void setTextureBindingEnabled(bool enabled) { textureBindingOn = enabled; }
+    bool textureBindingEnabled() const { return textureBindingOn; }
+
+    const Ref<Framebuffer>& framebuffer() const { return boundFramebuffer; }
+    const Ref<Program>& program() const { return boundProgram; }
+    const Ref<VertexBuffer>& vertexBuffer() const { return boundVertexBuffer; }
+    const Ref<IndexBuffer>& indexBuffer() const { return boundIndexBuffer; }
+    const Ref<VertexArrayObject>& vertexArray() const { return boundVertexArray; }
+    const Ref<VertexArrayObject>& defaultVertexArray() const { return ownVertexArray; }
+    const Ref<SamplerSet>& samplerSet() const { return boundSamplerSet; }
+    // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT, for glDrawElements.
+    GLenum indexType() const { return currentIndexType; }
+    // Bytes per index: 2 or 4.
+    int32_t indexSize() const { return currentIndexSize; }
+    const BlendState& blendState() const { return blend; }
+    const DepthStencilState& depthStencilState() const { return depthStencil; }
+    const RasterizerState& rasterizerState() const { return rasterizer; }
+    // Slots 0 to 9.
+    const Matrix4& matrix4(StandardMatrix slot) const;
+    // Slots 10 to 13.
+    const Matrix3& matrix3(StandardMatrix slot) const;
+
+private:
+    void returnToDefaultFramebuffer();
+    void disableProgramAttributes();
+    void unbindSamplerSetTextures();
+    void setIndexSize(int32_t bytes);
+    void uploadMatrix(StandardMatrix slot) const;
+
+    Ref<Framebuffer> boundFramebuffer;
+    Ref<Program> boundProgram;
+    Ref<VertexBuffer> boundVertexBuffer;
+    Ref<IndexBuffer> boundIndexBuffer;
+    Ref<VertexArrayObject> boundVertexArray;
+    Ref<VertexArrayObject> ownVertexArray;
+    Ref<SamplerSet> boundSamplerSet;
+    GLenum currentIndexType = GL_UNSIGNED_SHORT;
+    int32_t currentIndexSize = 2;
+    BlendState blend;
+    DepthStencilState depthStencil;
+    RasterizerState rasterizer;
+    Matrix4 matrices4[StandardMatrix4Count];
+    Matrix3 matrices3[StandardMatrixCount - StandardMatrix4Count];
+    bool programBindingOn = true;
+    bool textureBindingOn = true;
+};
+
+}  // namespace greyfern

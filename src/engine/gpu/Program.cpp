@@ -1,0 +1,211 @@
+#include "engine/gpu/Program.h"
+
+#include <vector>
+
+#include "engine/scene/Assert.h"
+
+namespace greyfern {
+
+namespace {
+
+const char* const semanticNames[] = {"POSITION", "NORMAL", "COLOR", "TANGENT", "TEXCOORD", "UNKNOWN"};
+
+const char* const matrixNames[StandardMatrixCount] = {
+    "ProjectionMatrix", "ProjectionMatrixInverse", "ModelViewMatrix",  "ModelViewMatrixInverse",
+    "ModelViewProjectionMatrix", "ModelViewProjectionMatrixInverse", "ViewMatrix", "ViewMatrixInverse",
+    "TextureMatrix", "WorldMatrix", "NormalMatrix", "NormalMatrixInverse", "WorldNormalMatrix", "ViewNormalMatrix"};
+
+bool isSamplerType(GLenum type) {
+    if (type >= GL_SAMPLER_1D && type <= GL_SAMPLER_2D_RECT_SHADOW) return true;
+    // The buffer-sampler range also holds the unsigned integer vectors, which are not samplers.
+    if (type >= GL_UNSIGNED_INT_VEC2 && type <= GL_UNSIGNED_INT_VEC4) return false;
+    return type >= GL_SAMPLER_BUFFER && type <= GL_UNSIGNED_INT_SAMPLER_BUFFER;
+}
+
+// GL numbers floats, float vectors, int and bool vectors, bools and the square float matrices
+// between GL_FLOAT (0x1406) and GL_FLOAT_MAT4 (0x8B5C); scalar GL_INT (0x1404) lies below.
+bool isReflectedUniformType(GLenum type) { return type >= GL_FLOAT && type <= GL_FLOAT_MAT4; }
+
+// Grows the shared name buffer to the largest maximum reported so far.
+void ensureCapacity(std::vector<GLchar>& buffer, GLint maximum) {
+    if (maximum + 1 > GLint(buffer.size())) buffer.resize(size_t(maximum) + 1);
+}
+
+}  // namespace
+
+const char* attributeSemanticName(AttributeSemantic semantic) {
+    const auto index = static_cast<size_t>(semantic);
+    GF_ASSERT(index < 6);
+    return semanticNames[index];
+}
+
+const char* standardMatrixName(StandardMatrix matrix) {
+    const auto index = static_cast<size_t>(matrix);
+    GF_ASSERT(index < size_t(StandardMatrixCount));
+    return matrixNames[index];
+}
+
+bool isStandardMatrix4(StandardMatrix matrix) { return int32_t(matrix) < StandardMatrix4Count; }
+
+void typeComponents(GLenum type, GLint reportedSize, GLenum& baseType, int32_t& components) {
+    switch (type) {
+        case GL_FLOAT: baseType = GL_FLOAT; components = 1; return;
+        case GL_FLOAT_VEC2: baseType = GL_FLOAT; components = 2; return;
+        case GL_FLOAT_VEC3: baseType = GL_FLOAT; components = 3; return;
+        case GL_FLOAT_VEC4: baseType = GL_FLOAT; components = 4; return;
+        case GL_FLOAT_MAT2: baseType = GL_FLOAT; components = 4; return;
+        case GL_FLOAT_MAT3: baseType = GL_FLOAT; components = 9; return;
+        case GL_FLOAT_MAT4: baseType = GL_FLOAT; components = 16; return;
+        case GL_INT: baseType = GL_INT; components = 1; return;
+        case GL_INT_VEC2: baseType = GL_INT; components = 2; return;
+        case GL_INT_VEC3: baseType = GL_INT; components = 3; return;
+        case GL_INT_VEC4: baseType = GL_INT; components = 4; return;
+        case GL_BOOL: baseType = GL_BOOL; components = 1; return;
+        case GL_BOOL_VEC2: baseType = GL_BOOL; components = 2; return;
+        case GL_BOOL_VEC3: baseType = GL_BOOL; components = 3; return;
+        case GL_BOOL_VEC4: baseType = GL_BOOL; components = 4; return;
+        default: baseType = type; components = reportedSize; return;
+    }
+}
+
+Program::~Program() {
+    if (name != 0) discard();
+}
+
+bool Program::link() {
+    GF_ASSERT(name == 0);
+    if (!vertexShader) return false;
+    name = glCreateProgram();
+    GF_ASSERT(name != 0);
+    for (Shader* shader : {vertexShader.get(), fragmentShader.get(), geometryShader.get()}) {
+        if (!shader) continue;
+        // The created program stays: a failed stage leaves a program that cannot be linked again.
+        if (shader->name == 0 && !shader->compile()) return false;
+        glAttachShader(name, shader->name);
+    }
+    glLinkProgram(name);
+    GLint status = GL_FALSE;
+    glGetProgramiv(name, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        discard();
+        return false;
+    }
+    reflect();
+    glValidateProgram(name);
+    glGetProgramiv(name, GL_VALIDATE_STATUS, &status);
+    if (status != GL_TRUE) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+void Program::discard() {
+    glDeleteProgram(name);
+    name = 0;
+    samplers.clear();
+    uniforms.clear();
+    attributes.clear();
+    uniformBlocks.clear();
+    standardMatrixMask = 0;
+}
+
+void Program::reflect() {
+    if (!glIsProgram(name)) return;
+    glUseProgram(name);
+    std::vector<GLchar> buffer;
+
+    GLint count = 0, maximum = 0;
+    glGetProgramiv(name, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(name, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maximum);
+    ensureCapacity(buffer, maximum);
+    int32_t samplerCount = 0;
+    for (GLint i = 0; i < count; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        GLsizei length = 0;
+        glGetActiveUniform(name, GLuint(i), GLsizei(buffer.size()), &length, &size, &type, buffer.data());
+        const std::string uniformName(buffer.data(), size_t(length));
+        if (isSamplerType(type)) {
+            const int32_t unit = samplerCount++;
+            glUniform1i(glGetUniformLocation(name, uniformName.c_str()), unit);
+            samplers.try_emplace(uniformName, SamplerInfo{unit, type});
+        } else if (isReflectedUniformType(type)) {
+            UniformInfo info;
+            info.location = glGetUniformLocation(name, uniformName.c_str());
+            typeComponents(type, size, info.type, info.components);
+            const GLuint index = GLuint(i);
+            GLint block = -1, offset = -1;
+            glGetActiveUniformsiv(name, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+            glGetActiveUniformsiv(name, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            if (block >= 0 && offset >= 0) {
+                info.location = offset;
+                info.block = block;
+            }
+            uniforms[uniformName] = info;
+        }
+    }
+
+    glGetProgramiv(name, GL_ACTIVE_ATTRIBUTES, &count);
+    glGetProgramiv(name, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maximum);
+    ensureCapacity(buffer, maximum);
+    for (GLint i = 0; i < count; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        GLsizei length = 0;
+        glGetActiveAttrib(name, GLuint(i), GLsizei(buffer.size()), &length, &size, &type, buffer.data());
+        const std::string attributeName(buffer.data(), size_t(length));
+        AttributeInfo info;
+        typeComponents(type, size, info.type, info.components);
+        info.location = glGetAttribLocation(name, attributeName.c_str());
+        attributes.try_emplace(attributeName, info);
+    }
+
+    glGetProgramiv(name, GL_ACTIVE_UNIFORM_BLOCKS, &count);
+    glGetProgramiv(name, GL_ACTIVE_UNIFORM_BLOCK_MAX_NAME_LENGTH, &maximum);
+    ensureCapacity(buffer, maximum);
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        glGetActiveUniformBlockName(name, GLuint(i), GLsizei(buffer.size()), &length, buffer.data());
+        const std::string blockName(buffer.data(), size_t(length));
+        GLint size = 0;
+        glGetActiveUniformBlockiv(name, GLuint(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        const GLuint index = glGetUniformBlockIndex(name, blockName.c_str());
+        glUniformBlockBinding(name, index, index);
+        uniformBlocks[blockName] = UniformBlockInfo{int32_t(index), size};
+    }
+
+    glUseProgram(0);
+    standardMatrixMask = 0;
+    for (int32_t i = 0; i < StandardMatrixCount; ++i)
+        if (uniforms.count(std::string_view(matrixNames[i]))) standardMatrixMask |= 1 << i;
+}
+
+const UniformInfo* Program::findUniform(std::string_view uniformName) const {
+    auto found = uniforms.find(uniformName);
+    return found == uniforms.end() ? nullptr : &found->second;
+}
+
+const SamplerInfo* Program::findSampler(std::string_view samplerName) const {
+    auto found = samplers.find(samplerName);
+    return found == samplers.end() ? nullptr : &found->second;
+}
+
+bool Program::hasAttribute(AttributeSemantic semantic) const {
+    return attributes.find(std::string_view(attributeSemanticName(semantic))) != attributes.end();
+}
+
+const AttributeInfo& Program::attribute(AttributeSemantic semantic) const {
+    auto found = attributes.find(std::string_view(attributeSemanticName(semantic)));
+    GF_ASSERT(found != attributes.end());
+    return found->second;
+}
+
+void Program::use() const {
+    GF_ASSERT(name != 0);
+    glUseProgram(name);
+}
+
+void Program::release() const { glUseProgram(0); }
+
+}  // namespace greyfern

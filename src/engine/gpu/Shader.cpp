@@ -1,0 +1,43 @@
+#include "engine/gpu/Shader.h"
+
+#include "engine/scene/Assert.h"
+
+namespace greyfern {
+
+GLenum toGL(ShaderStage stage) {
+    switch (stage) {
+        case ShaderStage::Vertex: return GL_VERTEX_SHADER;
+        case ShaderStage::Fragment: return GL_FRAGMENT_SHADER;
+        case ShaderStage::Geometry: return GL_GEOMETRY_SHADER;
+    }
+    GF_ASSERT(!"unknown shader stage");
+    return 0;
+}
+
+Shader::Shader(ShaderStage shaderStage) : stage(shaderStage) {}
+
+Shader::~Shader() {
+    if (name != 0) glDeleteShader(name);
+}
+
+bool Shader::compile() {
+    name = glCreateShader(toGL(stage));
+    GF_ASSERT(name != 0);
+    const GLchar* text = source.c_str();
+    const GLint length = GLint(source.size());
+    glShaderSource(name, 1, &text, &length);
+    glCompileShader(name);
+    GLint status = GL_FALSE;
+    glGetShaderiv(name, GL_COMPILE_STATUS, &status);
+    if (status == GL_TRUE) return true;
+#ifndef NDEBUG
+    GLchar log[1024] = {};
+    glGetShaderInfoLog(name, sizeof log, nullptr, log);
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), log);
+#endif
+    glDeleteShader(name);
+    name = 0;
+    return false;
+}
+
+}  // namespace greyfern

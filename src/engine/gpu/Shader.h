@@ -1,0 +1,31 @@
+#pragma once
+// One GLSL stage. The shader source loader fills fileName and source; the program compiles it on the
+// first link that needs it. The GL shader is deleted with the last reference. GL thread only.
+#include <cstdint>
+#include <string>
+
+#include "engine/gpu/GL.h"
+#include "engine/scene/Object.h"
+
+namespace greyfern {
+
+enum class ShaderStage : int32_t { Vertex = 0, Fragment = 1, Geometry = 2 };
+
+GLenum toGL(ShaderStage stage);
+
+class Shader : public Object {
+public:
+    explicit Shader(ShaderStage stage);
+    ~Shader() override;
+
+    // Creates and compiles the GL shader. On failure the GL shader is deleted and name stays 0.
+    bool compile();
+
+    std::string fileName;
+    // GLSL text after include expansion.
+    std::string source;
+    ShaderStage stage;
+    GLuint name = 0;
+};
+
+}  // namespace greyfern
