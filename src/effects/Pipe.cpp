@@ -4,11 +4,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/GeneratedVertex.h"
 #include "engine/scene/Assert.h"
 
 namespace selvara {
 
+using greyfern::BufferUsage;
+using greyfern::IndexBuffer;
+using greyfern::Mesh;
+using greyfern::MeshRange;
+using greyfern::Ref;
 using greyfern::Vector3;
+using greyfern::VertexBuffer;
 
 void Pipe::setRepeat(float u, float v) {
     uRepeat = std::max(u, 0.0001f);
@@ -65,6 +72,38 @@ void Pipe::generate(PipeFunctor& path, float t0, float t1, GeneratedVertex* vert
 void Pipe::generate(PipeFunctor& path, float t0, float t1, GeneratedVertex* vertices, uint32_t* indices) {
     generateVertices(path, t0, t1, vertices);
     writeTubeIndices(sides, ringCount(t0, t1), indices);
+}
+
+Ref<Mesh> Pipe::build(PipeFunctor& path, float t0, float t1) {
+    uint32_t rings = ringCount(t0, t1);
+    if (rings < 2) return {};
+    uint32_t vertexCount = tubeVertexCount(sides, rings);
+    uint32_t indexCount = tubeIndexCount(sides, rings);
+    bool longIndices = needsLongIndices(rings);
+    Ref<VertexBuffer> vertices = createGeneratedVertexBuffer(vertexCount, BufferUsage::StaticDraw);
+    Ref<IndexBuffer> indices = createIndexBuffer(indexCount, longIndices ? 4 : 2, BufferUsage::StaticDraw);
+
+    vertices->bind();
+    indices->bind();
+    auto* vertexData = static_cast<GeneratedVertex*>(vertices->map());
+    void* indexData = indices->map();
+    if (vertexData && indexData) {
+        if (longIndices)
+            generate(path, t0, t1, vertexData, static_cast<uint32_t*>(indexData));
+        else
+            generate(path, t0, t1, vertexData, static_cast<uint16_t*>(indexData));
+    }
+    if (indexData) indices->unmap();
+    if (vertexData) vertices->unmap();
+    indices->unbind();
+    vertices->unbind();
+    if (!vertexData || !indexData) return {};
+
+    Ref<Mesh> mesh(new Mesh());
+    mesh->setVertexBuffer(vertices);
+    mesh->setIndexBuffer(indices);
+    mesh->setRanges({MeshRange{0, 0, int32_t(indexCount), 0, int32_t(vertexCount - 1), GL_TRIANGLES}});
+    return mesh;
 }
 
 }  // namespace selvara

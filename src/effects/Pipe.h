@@ -8,7 +8,9 @@
 
 #include "effects/PipeFunctor.h"
 #include "effects/TubeGeometry.h"
+#include "engine/gpu/Mesh.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Ref.h"
 
 namespace selvara {
 
@@ -24,6 +26,11 @@ public:
     uint32_t segmentsPerUnit = 4;
 
     void setRepeat(float u, float v);
+
+    // A new mesh of the tube between t0 and t1 (t0 < t1, sides >= 3, segmentsPerUnit >= 1): static
+    // buffers, 16-bit indices below 65536 indices, one GL_TRIANGLES range over all of them. Null when
+    // fewer than 2 rings result or the driver cannot map the buffers.
+    greyfern::Ref<greyfern::Mesh> build(PipeFunctor& path, float t0, float t1);
 
     // Number of rings between t0 and t1: the integer part of segmentsPerUnit * (t1 - t0), or 0 when
     // that is below 2 (no tube can be built).

@@ -236,4 +236,25 @@ uint32_t Road::generate(GeneratedVertex* out, uint32_t capacity) {
     return written;
 }
 
+greyfern::Ref<greyfern::Mesh> Road::build() {
+    uint32_t budget = vertexBudget();
+    greyfern::Ref<greyfern::VertexBuffer> vertices =
+        createGeneratedVertexBuffer(budget, greyfern::BufferUsage::StaticDraw);
+    vertices->bind();
+    auto* data = static_cast<GeneratedVertex*>(vertices->map());
+    if (!data) {
+        vertices->unbind();
+        return {};
+    }
+    uint32_t count = generate(data, budget);
+    vertices->unmap();
+    vertices->unbind();
+
+    greyfern::Ref<greyfern::Mesh> mesh(new greyfern::Mesh());
+    mesh->setVertexBuffer(vertices);
+    int32_t last = count > 0 ? int32_t(count) - 1 : 0;
+    mesh->setRanges({greyfern::MeshRange{0, 0, int32_t(count), 0, last, GL_TRIANGLE_STRIP}});
+    return mesh;
+}
+
 }  // namespace selvara

@@ -15,7 +15,9 @@
 #include <string>
 
 #include "effects/GeneratedVertex.h"
+#include "engine/gpu/Mesh.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Ref.h"
 
 namespace selvara {
 
@@ -24,6 +26,11 @@ public:
     std::string directions;
     float step = 1.0f;
     float halfWidth = 1.0f;
+
+    // A new mesh: a static vertex buffer sized by vertexBudget(), filled through one write-only
+    // mapping, and one GL_TRIANGLE_STRIP range over the vertices written (drawn without indices).
+    // Null only when the driver cannot map the buffer.
+    greyfern::Ref<greyfern::Mesh> build();
 
     // Vertices the current directions may write at most: 2 + 2 per C/d/l/r/u and 16 per "c".
     uint32_t vertexBudget() const;
