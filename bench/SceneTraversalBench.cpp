@@ -127,9 +127,9 @@ Ref<Program> mvpAndNormalProgram() {
 
 void perNode(benchmark::State& state, int nodes) {
     state.counters["nodes"] = nodes;
-    state.counters["ns_per_node"] = benchmark::Counter(double(nodes) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    // Seconds per node, printed with its SI prefix (for example "180ns").
+    state.counters["per_node"] = benchmark::Counter(
+        double(nodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_UpdateTraversal(benchmark::State& state) {
