@@ -17,7 +17,7 @@
 // "data/models/terrain_hex-1.hexa" (tiles and spikes on the terrain): the tag "HEXA", a little-endian
 // unsigned 32-bit count N, then N records of eight float32: the position on the terrain mesh (x, y, z)
 // with a size variation w in [0, 1] (the reader makes the scale 1 + w / 4), then the terrain normal
-// (x, y, z, 0). Records lie on a hexagon grid of circumradius 2 over the whole terrain; the reader sorts
+// (x, y, z, 0). Records lie on a hexagon grid of circumradius 1 (the hexagon mesh's own size) over the whole terrain; the reader sorts
 // them into tiles (valleys: y below 15, gentle slopes) and spikes (everything else).
 #include <cstdint>
 
@@ -26,7 +26,7 @@ namespace selvara::bake {
 inline constexpr int kHexFieldColumns = 128;
 inline constexpr int kHexFieldRows = 128;
 inline constexpr float kHexFieldRadius = 1.0f;
-inline constexpr float kTerrainHexRadius = 2.0f;
+inline constexpr float kTerrainHexRadius = 1.0f;
 
 struct HexFieldRecord {
     float x, z, phase, height;
