@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "meshes/Meshes.h"
+#include "placements/Placements.h"
+#include "textures/Textures.h"
+
 namespace selvara::bake {
 
 namespace {
@@ -14,7 +18,9 @@ struct Family {
 
 // Asset families in the order they are baked.
 const Family kFamilies[] = {
-    {"nothing yet", [](const std::string&) { return true; }},
+    {"textures", bakeTextures},
+    {"meshes", bakeMeshes},
+    {"placements", bakePlacements},
 };
 }  // namespace
 
