@@ -196,9 +196,17 @@ protected:
         return waitForWindow(kTitle, [](const Window& w) { return w.width < 800; }, 180);
     }
 
+    // A window may be mapped a moment before it listens to keys: press again until it is gone.
     void press(const Window& window, const char* key) {
-        shell("xdotool windowfocus --sync " + window.id);
-        shell(std::string("xdotool key ") + key);
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && running()) {
+            shell("xdotool windowfocus --sync " + window.id);
+            shell(std::string("xdotool key ") + key);
+            for (int i = 0; i < 30 && running(); ++i) {
+                if (!viewable(window)) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
     }
 
     // Waits for the program to end, noting every window of the show's size seen meanwhile.
