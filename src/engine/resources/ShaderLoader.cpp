@@ -16,8 +16,13 @@ using IncludeReader = std::function<std::string(const std::string&)>;
 
 // Copies text to out with every directive replaced, depth first, which gives the same text as
 // expanding the first remaining directive over and over. `open` lists the includes being expanded.
-bool expandInto(const std::string& text, std::string& out, const IncludeReader& readInclude,
-                std::vector<std::string>& open) {
+struct Expansion {
+    const IncludeReader& readInclude;
+    std::vector<std::string> open;
+    size_t includes = 0;
+};
+
+bool expandInto(const std::string& text, std::string& out, Expansion& expansion) {
     size_t position = 0;
     for (;;) {
         const size_t directive = text.find(Directive, position);
@@ -30,11 +35,13 @@ bool expandInto(const std::string& text, std::string& out, const IncludeReader& 
         const size_t close = text.find('>', nameStart);
         if (close == std::string::npos) return false;
         const std::string name = text.substr(nameStart, close - nameStart);
+        std::vector<std::string>& open = expansion.open;
         if (open.size() >= MaxDepth || std::find(open.begin(), open.end(), name) != open.end()) return false;
-        const std::string included = readInclude(name);
+        if (++expansion.includes > ShaderLoader::MaxIncludes) return false;
+        const std::string included = expansion.readInclude(name);
         if (included.empty()) return false;
         open.push_back(name);
-        if (!expandInto(included, out, readInclude, open)) return false;
+        if (!expandInto(included, out, expansion)) return false;
         open.pop_back();
         if (out.size() > ShaderLoader::MaxExpandedSize) return false;
         position = close + 1;
@@ -79,8 +86,8 @@ std::string ShaderLoader::readTextFile(const std::string& path) {
 bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude) {
     if (text.find(Directive) == std::string::npos) return true;
     std::string out;
-    std::vector<std::string> open;
-    if (!expandInto(text, out, readInclude, open)) return false;
+    Expansion expansion{readInclude, {}, 0};
+    if (!expandInto(text, out, expansion)) return false;
     text = std::move(out);
     return true;
 }

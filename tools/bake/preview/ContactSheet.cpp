@@ -1,6 +1,7 @@
 #include "preview/ContactSheet.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "common/Lettering.h"
 #include "textures/Textures.h"
@@ -42,6 +43,13 @@ bool writeContactSheet(const std::string& path) {
         drawLettering(sheet, name, static_cast<float>(ox + 4), static_cast<float>(oy + tile + 13), style);
     }
     return writePng(path, sheet, 3);
+}
+
+bool writePicture(const std::string& name, const std::string& path) {
+    for (const NamedImage& picture : designTextures())
+        if (picture.name == name) return writePng(path, picture.image, picture.alpha ? 4 : 3);
+    std::fprintf(stderr, "selvara-bake: no picture %s\n", name.c_str());
+    return false;
 }
 
 }  // namespace selvara::bake

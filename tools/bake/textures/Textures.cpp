@@ -62,44 +62,55 @@ struct Surface {
 Surface metalPanels() {
     const int size = 512;
     Image scratches(size, size, grey(0.0f));
-    scratch(scratches, 11, 260, 0.02f, 0.12f, 0.9f, 1.0f);
+    scratch(scratches, 11, 150, 0.02f, 0.10f, 0.8f, 1.0f);
     Surface s{Image(size, size), Image(size, size), Image(size, size)};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            // Two panels per row, the lower row split again, so the plates do not look stamped.
-            float pu = u * 2.0f, pv = v * 2.0f;
-            int panel = static_cast<int>(pu) + 2 * static_cast<int>(pv);
-            if (v > 0.5f) {
-                pu = u * 4.0f;
-                panel = 4 + static_cast<int>(pu);
-            }
-            float fu = pu - std::floor(pu), fv = pv - std::floor(pv);
-            float pxU = fu * size / (v > 0.5f ? 4.0f : 2.0f), pxV = fv * size / 2.0f;
-            float edge = std::min(std::min(pxU, size / (v > 0.5f ? 4.0f : 2.0f) - pxU), std::min(pxV, size / 2.0f - pxV));
+            // Two large plates above, four narrow ones below, so the wall does not look stamped.
+            bool lower = v > 0.5f;
+            float across = lower ? 4.0f : 2.0f;
+            float pu = u * across, pv = v * 2.0f;
+            int panel = lower ? 4 + static_cast<int>(pu) : static_cast<int>(pu);
+            float width = size / across, height = size / 2.0f;
+            float pxU = (pu - std::floor(pu)) * width, pxV = (pv - std::floor(pv)) * height;
+            float toSide = std::min(pxU, width - pxU), toEnd = std::min(pxV, height - pxV);
+            float edge = std::min(toSide, toEnd);
             float seam = smoothstep(1.5f, 4.5f, edge);
-            // Rivets run 9 pixels inside each seam, every 24 pixels.
-            float rivet = 0.0f;
-            if (edge > 5.0f && edge < 13.0f) {
-                float along = (std::fabs(edge - pxU) < 0.01f || std::fabs(edge - (size / (v > 0.5f ? 4.0f : 2.0f) - pxU)) < 0.01f) ? pxV : pxU;
-                float dAlong = std::fmod(along + 12.0f, 24.0f) - 12.0f;
-                float d = std::hypot(dAlong, edge - 9.0f);
-                rivet = d < 3.2f ? std::sqrt(1.0f - (d / 3.2f) * (d / 3.2f)) : 0.0f;
+            // Rivets 10 pixels inside each seam, every 26 pixels along it.
+            float rivet = 0.0f, rivetLight = 0.0f;
+            for (int side = 0; side < 2; ++side) {
+                float off = side ? toEnd : toSide, along = side ? pxU : pxV;
+                float dAlong = std::fmod(along + 13.0f, 26.0f) - 13.0f;
+                float dx = dAlong, dy = off - 10.0f;
+                float d = std::hypot(dx, dy);
+                if (d < 4.5f && edge > 5.0f) {
+                    float h = std::sqrt(1.0f - (d / 4.5f) * (d / 4.5f));
+                    if (h > rivet) {
+                        rivet = h;
+                        rivetLight = h * h;
+                    }
+                }
             }
             float bumps = fbm(u * 16, v * 16, 16, 4, 21) * 0.5f + 0.5f;
             float grime = clamp01(fbm(u * 4, v * 4, 4, 5, 22) * 0.8f + 0.45f);
-            float sc = scratches.at(x, y).r;
-            float tint = 0.9f + 0.2f * hashUnit(panel, 0, 23);
-            float h = 0.55f * seam + 0.35f * rivet + 0.04f * bumps - 0.06f * sc;
+            float wear = smoothstep(0.45f, 0.75f, fbm(u * 3, v * 3, 3, 4, 25) * 0.5f + 0.5f);
+            float brushed = fbm(u * 4, v * 96, 4, 3, 26) * 0.5f + 0.5f;
+            float sc = scratches.at(x, y).r * (0.25f + 0.75f * wear);
+            float tint = 0.85f + 0.3f * hashUnit(panel, 0, 23);
+            float h = 0.55f * seam + 0.35f * rivet + 0.04f * bumps - 0.05f * sc;
             s.height.at(x, y) = grey(h);
-            Colour base = rgb(0.30f, 0.32f, 0.35f) * tint;
-            base = lerp(base, rgb(0.14f, 0.12f, 0.11f), (1.0f - grime) * 0.8f);
-            // Rust gathers in the seams and under the rivets.
-            float rust = (1.0f - seam) * 0.7f + smoothstep(0.55f, 0.9f, fbm(u * 8, v * 8, 8, 4, 24) * 0.5f + 0.5f) * (1.0f - grime) * 0.6f;
-            base = lerp(base, rgb(0.26f, 0.13f, 0.06f), clamp01(rust) * 0.7f);
-            base = lerp(base, rgb(0.62f, 0.64f, 0.66f), sc * 0.8f + rivet * 0.3f);
+            Colour base = rgb(0.27f, 0.29f, 0.32f) * (tint * (0.9f + 0.2f * brushed));
+            base = lerp(base, rgb(0.12f, 0.11f, 0.10f), (1.0f - grime) * 0.8f);
+            // Rust gathers in the seams and runs down from the rivets.
+            float runs = smoothstep(0.6f, 0.9f, fbm(u * 24, v * 3, 24, 3, 27) * 0.5f + 0.5f);
+            float rust = (1.0f - seam) * 0.7f + runs * (1.0f - grime) * 0.8f +
+                         smoothstep(0.6f, 0.9f, fbm(u * 8, v * 8, 8, 4, 24) * 0.5f + 0.5f) * 0.4f;
+            base = lerp(base, rgb(0.28f, 0.14f, 0.06f), clamp01(rust) * 0.6f);
+            base = lerp(base, rgb(0.55f, 0.57f, 0.60f), sc * 0.5f);
+            base = lerp(base, rgb(0.2f, 0.21f, 0.23f) + grey(0.35f * rivetLight), rivet > 0.0f ? 0.9f : 0.0f);
             s.diffuse.at(x, y) = base * (0.45f + 0.55f * seam);
-            s.specular.at(x, y) = grey(clamp01((0.25f + 0.45f * grime + 0.5f * sc + 0.3f * rivet) * seam));
+            s.specular.at(x, y) = grey(clamp01((0.2f + 0.35f * grime + 0.4f * sc + 0.4f * rivet - 0.2f * rust) * seam));
         }
     return s;
 }
@@ -232,11 +243,14 @@ Image stone() {
         float warp = fbm(u * 4, v * 4, 4, 3, 91) * 0.08f;
         float strata = std::sin((v + warp) * 2.0f * kPi * 12.0f) * 0.5f + 0.5f;
         float n = fbm(u * 16, v * 16, 16, 5, 92) * 0.5f + 0.5f;
-        Cellular cracks = cellular(u * 6, v * 6, 6, 93);
-        float crack = smoothstep(0.0f, 0.06f, cracks.f2 - cracks.f1);
-        Colour c = lerp(rgb(0.24f, 0.23f, 0.22f), rgb(0.50f, 0.48f, 0.45f), n * 0.7f + strata * 0.3f);
+        Cellular cracks = cellular(u * 4 + warp * 4, v * 4, 4, 93);
+        // Only some cell borders open into cracks, so the rock does not read as paving.
+        float open = smoothstep(0.55f, 0.7f, fbm(u * 6, v * 6, 6, 3, 95) * 0.5f + 0.5f);
+        float crack = 1.0f - (1.0f - smoothstep(0.0f, 0.025f, cracks.f2 - cracks.f1)) * open;
+        float facets = ridged(u * 8, v * 8, 8, 4, 96);
+        Colour c = lerp(rgb(0.22f, 0.21f, 0.20f), rgb(0.52f, 0.50f, 0.47f), n * 0.5f + strata * 0.25f + facets * 0.25f);
         c = lerp(c, rgb(0.33f, 0.27f, 0.22f), smoothstep(0.6f, 0.8f, fbm(u * 5, v * 5, 5, 4, 94) * 0.5f + 0.5f) * 0.5f);
-        return c * (0.4f + 0.6f * crack);
+        return c * (0.35f + 0.65f * crack);
     });
     return out;
 }
@@ -276,7 +290,8 @@ Image metalDetail2() {
     out.fill([](float u, float v) {
         float brushed = fbm(u * 2, v * 128, 2, 3, 121) * 0.5f + 0.5f;
         Cellular spot = cellular(u * 10, v * 10, 10, 122);
-        float stain = (1.0f - smoothstep(0.1f, 0.45f, spot.f1)) * (hashUnit(spot.id, 0, 123) > 0.7f ? 1.0f : 0.0f);
+        float ragged = fbm(u * 40, v * 40, 40, 3, 125) * 0.15f;
+        float stain = (1.0f - smoothstep(0.05f, 0.5f, spot.f1 + ragged)) * (hashUnit(spot.id, 0, 123) > 0.75f ? 0.6f : 0.0f);
         float grime = clamp01(fbm(u * 4, v * 4, 4, 5, 124) * 0.8f + 0.6f);
         return grey(clamp01(0.7f + 0.15f * brushed + 0.15f * grime - 0.3f * stain));
     });
