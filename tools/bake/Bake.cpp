@@ -7,6 +7,7 @@
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
 #include "textures/Textures.h"
+#include "sound/Soundtrack.h"
 
 namespace selvara::bake {
 
@@ -21,6 +22,7 @@ const Family kFamilies[] = {
     {"textures", bakeTextures},
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
+    {"soundtrack", sound::bakeSoundtrack},
 };
 }  // namespace
 

@@ -1,0 +1,14 @@
+#ifndef POST_FILM_NOISE_GLSL
+#define POST_FILM_NOISE_GLSL
+// Film grain: one texel of the tiling noise texture per screen pixel, shifted every frame by the two
+// smooth gradient-noise values in noiseParams.xy; noiseParams.z is the grain's amplitude.
+uniform sampler2D noise_lut;
+uniform vec3 noiseParams;
+#include <include/post_screen.glsl>
+
+vec3 applyFilmNoise(vec3 c) {
+    vec2 at = gl_FragCoord.xy * invViewport + noiseParams.xy;
+    float grain = texture(noise_lut, at).b - 0.5;
+    return c + vec3(grain * noiseParams.z);
+}
+#endif

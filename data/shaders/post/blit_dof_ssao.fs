@@ -1,0 +1,4 @@
+#version 330 core
+#define BLIT_DOF
+#define BLIT_SSAO
+#include <include/post_blit.glsl>

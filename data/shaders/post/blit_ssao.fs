@@ -1,0 +1,3 @@
+#version 330 core
+#define BLIT_SSAO
+#include <include/post_blit.glsl>

@@ -1,0 +1,29 @@
+#include "render/UnitQuad.h"
+
+#include "engine/scene/Assert.h"
+
+namespace selvara {
+
+using namespace greyfern;
+
+Ref<VertexBuffer> createUnitQuad() {
+    static const float corners[8] = {1, 1, 0, 1, 1, 0, 0, 0};
+    Ref<VertexBuffer> quad(new VertexBuffer());
+    bool created = quad->create();
+    GF_ASSERT(created);
+    quad->stride = 8;
+    quad->addAttribute(AttributeSemantic::Position, 0, 2);
+    quad->bind();
+    quad->setData(sizeof(corners), corners, BufferUsage::StaticDraw);
+    quad->unbind();
+    return quad;
+}
+
+void drawUnitQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+void clearColourToBlack() {
+    static const float black[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, black);
+}
+
+}  // namespace selvara
