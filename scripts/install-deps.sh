@@ -11,7 +11,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev
   libmpg123-dev libmp3lame-dev
   libgtk-3-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils xfonts-base
   ffmpeg
 )
 

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "meshes/Meshes.h"
+#include "placements/Placements.h"
+#include "textures/Textures.h"
+#include "sound/Soundtrack.h"
+
 namespace selvara::bake {
 
 namespace {
@@ -14,7 +19,10 @@ struct Family {
 
 // Asset families in the order they are baked.
 const Family kFamilies[] = {
-    {"nothing yet", [](const std::string&) { return true; }},
+    {"textures", bakeTextures},
+    {"meshes", bakeMeshes},
+    {"placements", bakePlacements},
+    {"soundtrack", sound::bakeSoundtrack},
 };
 }  // namespace
 

@@ -1,13 +1,95 @@
 #include "engine/resources/ShaderLoader.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 namespace greyfern {
+
+namespace {
+
+constexpr std::string_view Directive = "#include <";
+// Deeper nesting than this is no real shader's: it can only be a runaway chain.
+constexpr size_t MaxDepth = 64;
+
+using IncludeReader = std::function<std::string(const std::string&)>;
+
+// Copies text to out with every directive replaced, depth first, which gives the same text as
+// expanding the first remaining directive over and over. `open` lists the includes being expanded.
+struct Expansion {
+    const IncludeReader& readInclude;
+    std::vector<std::string> open;
+    size_t includes = 0;
+};
+
+bool expandInto(const std::string& text, std::string& out, Expansion& expansion) {
+    size_t position = 0;
+    for (;;) {
+        const size_t directive = text.find(Directive, position);
+        if (directive == std::string::npos) {
+            out.append(text, position, std::string::npos);
+            return out.size() <= ShaderLoader::MaxExpandedSize;
+        }
+        out.append(text, position, directive - position);
+        const size_t nameStart = directive + Directive.size();
+        const size_t close = text.find('>', nameStart);
+        if (close == std::string::npos) return false;
+        const std::string name = text.substr(nameStart, close - nameStart);
+        std::vector<std::string>& open = expansion.open;
+        if (open.size() >= MaxDepth || std::find(open.begin(), open.end(), name) != open.end()) return false;
+        if (++expansion.includes > ShaderLoader::MaxIncludes) return false;
+        const std::string included = expansion.readInclude(name);
+        if (included.empty()) return false;
+        open.push_back(name);
+        if (!expandInto(included, out, expansion)) return false;
+        open.pop_back();
+        if (out.size() > ShaderLoader::MaxExpandedSize) return false;
+        position = close + 1;
+    }
+}
+
+}  // namespace
 
 ShaderLoader::ShaderLoader() : Loader("glsl:GLSL:vs:VS:fs:FS:gs:GS") {}
 
 Ref<Shader> ShaderLoader::loadFromMemory(const void*, size_t, ShaderStage) { return nullptr; }
+
 Ref<Shader> ShaderLoader::loadFromStream(std::istream&, ShaderStage) { return nullptr; }
-Ref<Shader> ShaderLoader::load(const std::string&, ShaderStage) { return nullptr; }
-std::string ShaderLoader::readTextFile(const std::string&) { return {}; }
-bool ShaderLoader::expandIncludes(std::string&, const std::function<std::string(const std::string&)>&) { return false; }
+
+Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
+    std::string text = readTextFile(path);
+    if (text.empty()) return nullptr;
+    const bool expanded =
+        expandIncludes(text, [this](const std::string& name) { return readTextFile(includeDirectory + name); });
+    if (!expanded) return nullptr;
+    Ref<Shader> shader(new Shader(stage));
+    shader->fileName = path;
+    shader->source = std::move(text);
+    return shader;
+}
+
+std::string ShaderLoader::readTextFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return {};
+    std::string text;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    // A directory or a file larger than any shader reads as nothing.
+    if (size > 0 && size_t(size) <= MaxExpandedSize && std::fseek(file, 0, SEEK_SET) == 0) {
+        text.resize(size_t(size));
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+    }
+    std::fclose(file);
+    return text;
+}
+
+bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude) {
+    if (text.find(Directive) == std::string::npos) return true;
+    std::string out;
+    Expansion expansion{readInclude, {}, 0};
+    if (!expandInto(text, out, expansion)) return false;
+    text = std::move(out);
+    return true;
+}
 
 }  // namespace greyfern

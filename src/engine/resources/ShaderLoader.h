@@ -2,7 +2,7 @@
 // Reads one GLSL stage from a text file, expands "#include <name>" directives (name relative to
 // includeDirectory, nested includes expanded too) and returns an uncompiled Shader. A missing or
 // empty file or include, an include without its ">", an include cycle or an expansion that grows
-// beyond any sane source size ends in an empty reference. Short-lived; main thread only.
+// beyond any sane source ends in an empty reference. Short-lived; main thread only.
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -16,8 +16,10 @@ namespace greyfern {
 
 class ShaderLoader : public Loader {
 public:
-    // Upper bound of an expanded source; far above any real shader.
+    // Upper bounds of an expanded source and of the directives expanded for it; far above any real
+    // shader, they stop a file that includes another many times over at every level.
     static constexpr size_t MaxExpandedSize = 4 * 1024 * 1024;
+    static constexpr size_t MaxIncludes = 4096;
 
     ShaderLoader();
 
@@ -30,7 +32,8 @@ public:
     // The file's text, or empty when it cannot be opened.
     static std::string readTextFile(const std::string& path);
     // Replaces every include directive of text, in order and depth first, with what readInclude
-    // returns for its name. False on an empty include, a missing ">", a cycle or an oversized result.
+    // returns for its name. False on an empty include, a missing ">", a cycle or an oversized result
+    // (text is then unchanged).
     static bool expandIncludes(std::string& text, const std::function<std::string(const std::string&)>& readInclude);
 
     // Prepended to every include name; "data/shaders/" for the show's programs.

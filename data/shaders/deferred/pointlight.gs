@@ -1,0 +1,28 @@
+#version 330 core
+// The light point becomes the screen rectangle of the sphere its range reaches.
+#include <include/light_volume.glsl>
+
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+
+uniform float projCoeffs[5];
+
+in vec3 vPosition[];
+in vec3 vParams[];
+in vec3 vColour[];
+
+flat out vec3 lightPosition;
+flat out float lightRange;
+flat out vec3 lightColour;
+
+void setLightOutputs()
+{
+    lightPosition = vPosition[0];
+    lightRange = vParams[0].x;
+    lightColour = vColour[0];
+}
+
+void main()
+{
+    emitRect(sphereScreenRect(vPosition[0], vParams[0].x, projCoeffs));
+}

@@ -1,0 +1,39 @@
+// Lighting terms shared by the light programs. Every light shades the G-buffer surface the same
+// way (Lambert diffuse plus a Blinn-Phong highlight scaled by the stored specular intensity), so
+// the light types differ only in where their light comes from and how it fades.
+#ifndef LIGHTING_GLSL
+#define LIGHTING_GLSL
+
+const float SPECULAR_POWER = 48.0;
+
+// Reaches exactly zero at the range with zero slope, so the edge of a light's screen area never
+// shows as a seam.
+float rangeAttenuation(float distance, float range)
+{
+    float x = clamp(distance / max(range, 1e-4), 0.0, 1.0);
+    float k = 1.0 - x * x;
+    return k * k;
+}
+
+// Soft cone edge between the cosines of the outer and inner angle; a zero-width edge is a hard cut.
+float coneAttenuation(float cosAngle, float cosOuter, float cosInner)
+{
+    float t = clamp((cosAngle - cosOuter) / max(cosInner - cosOuter, 1e-4), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// Light reaching the viewer from a surface at view-space P with normal N, albedo and specular
+// intensity, lit from unit direction L (towards the light) with the given radiance.
+vec3 shadeSurface(vec3 albedo, float specular, vec3 N, vec3 P, vec3 L, vec3 radiance)
+{
+    float nl = dot(N, L);
+    if (nl <= 0.0)
+        return vec3(0.0);
+    vec3 V = normalize(-P);
+    vec3 H = normalize(L + V);
+    // The normalisation keeps the highlight's energy comparable to the diffuse term.
+    float highlight = pow(max(dot(N, H), 0.0), SPECULAR_POWER) * (SPECULAR_POWER + 8.0) / 25.0;
+    return radiance * nl * (albedo + vec3(specular * highlight));
+}
+
+#endif

@@ -1,0 +1,28 @@
+#version 330 core
+// Terrain with four material layers chosen by height and slope in the model's own space.
+uniform mat4 ModelViewMatrix;
+uniform mat4 ModelViewProjectionMatrix;
+uniform mat3 NormalMatrix;
+
+in vec3 POSITION;
+in vec3 NORMAL;
+in vec4 TANGENT;
+in vec2 TEXCOORD;
+
+out vec3 viewNormal;
+out vec3 viewTangent;
+out vec3 viewBitangent;
+out vec2 texCoord;
+out float height;
+out float flatness;
+
+void main()
+{
+    viewNormal = NormalMatrix * NORMAL;
+    viewTangent = mat3(ModelViewMatrix) * TANGENT.xyz;
+    viewBitangent = cross(viewNormal, viewTangent) * (TANGENT.w < 0.0 ? -1.0 : 1.0);
+    texCoord = TEXCOORD;
+    height = POSITION.y;
+    flatness = normalize(NORMAL).y;
+    gl_Position = ModelViewProjectionMatrix * vec4(POSITION, 1.0);
+}

@@ -1,0 +1,18 @@
+#version 330 core
+// Words of vector text, mapped into the "font" atlas.
+uniform mat4 ModelViewProjectionMatrix;
+uniform mat3 NormalMatrix;
+
+in vec3 POSITION;
+in vec3 NORMAL;
+in vec2 TEXCOORD;
+
+out vec3 viewNormal;
+out vec2 texCoord;
+
+void main()
+{
+    viewNormal = NormalMatrix * NORMAL;
+    texCoord = TEXCOORD;
+    gl_Position = ModelViewProjectionMatrix * vec4(POSITION, 1.0);
+}

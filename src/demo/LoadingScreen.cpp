@@ -1,0 +1,86 @@
+#include "demo/LoadingScreen.h"
+
+#include "engine/resources/JPEGLoader.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/ShaderLoader.h"
+#include "engine/scene/Assert.h"
+
+namespace selvara {
+
+using namespace greyfern;
+
+namespace {
+constexpr const char* kImageName = "loading.jpg";
+constexpr const char* kProgramName = "loading";
+
+// The quad as a triangle strip over [0, 1]²; the vertex shader spreads it over the screen.
+constexpr float kQuad[8] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+
+// Drops a registry entry when the registry offers removal.
+template <class R>
+void forget(const char* name) {
+    if constexpr (requires { R::remove(name); }) R::remove(name);
+}
+}  // namespace
+
+LoadingScreen::~LoadingScreen() {
+    program.reset();
+    samplerSet.reset();
+    vertexBuffer.reset();
+    vertexArray.reset();
+    forget<TextureRegistry>(kImageName);
+    forget<ProgramRegistry>(kProgramName);
+}
+
+bool LoadingScreen::load() {
+    ShaderLoader shaderLoader;
+    JPEGLoader imageLoader;
+
+    vertexBuffer = new VertexBuffer();
+    vertexBuffer->stride = 8;
+    vertexBuffer->addAttribute(AttributeSemantic::Position, 0, 2);
+    vertexBuffer->create();
+    vertexBuffer->bind();
+    vertexBuffer->setData(sizeof kQuad, kQuad, BufferUsage::StaticDraw);
+    vertexBuffer->unbind();
+
+    Ref<Texture> image = imageLoader.load("data/loading/loading.jpg");
+    if (!image) return false;
+    image->bind();
+    SamplerState sampling = image->sampler;
+    sampling.magFilter = TextureFilter::Linear;
+    sampling.minFilter = TextureFilter::Linear;
+    sampling.wrapS = TextureWrap::ClampToEdge;
+    sampling.wrapT = TextureWrap::ClampToEdge;
+    image->applySamplerState(sampling);
+    image->unbind();
+    TextureRegistry::add(kImageName, image);
+
+    program = new Program();
+    program->programName = kProgramName;
+    Ref<Shader> vertex = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
+    if (vertex && vertex->stage == ShaderStage::Vertex) program->vertexShader = vertex;
+    Ref<Shader> fragment = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
+    if (fragment && fragment->stage == ShaderStage::Fragment) program->fragmentShader = fragment;
+    if (!program->link()) return false;
+    ProgramRegistry::add(kProgramName, program);
+
+    samplerSet = new SamplerSet();
+    if (const SamplerInfo* sampler = program->findSampler("loading"))
+        samplerSet->add(TextureRegistry::get(kImageName), sampler->unit);
+
+    vertexArray = createVertexArray(program, vertexBuffer, Ref<IndexBuffer>());
+    return true;
+}
+
+void LoadingScreen::draw(Device& device, float level) {
+    GF_ASSERT(program && samplerSet && vertexBuffer && vertexArray);
+    device.bindProgram(program);
+    if (const UniformInfo* colour = program->findUniform("color")) glUniform4f(colour->location, level, level, level, 1.0f);
+    device.bindSamplerSet(samplerSet);
+    device.bindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    device.bindVertexArray(Ref<VertexArrayObject>());
+}
+
+}  // namespace selvara

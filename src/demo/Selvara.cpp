@@ -1,0 +1,159 @@
+#include "demo/Selvara.h"
+
+#include <SDL2/SDL.h>
+
+#include "app/KeyCodes.h"
+#include "app/SetupDialog.h"
+#include "demo/Timeline.h"
+#include "engine/gpu/Device.h"
+#include "engine/resources/Registry.h"
+
+namespace selvara {
+
+using greyfern::ApplicationSettings;
+
+Selvara::Selvara() = default;
+
+Selvara::~Selvara() {
+    device = nullptr;
+    song = nullptr;
+    soundDevice = nullptr;
+}
+
+ApplicationSettings Selvara::presetSettings() {
+    ApplicationSettings preset;
+    preset.resetToDefaults();
+    preset.title = kTitle;
+    preset.width = 1280;
+    preset.height = 800;
+    preset.fullscreen = true;
+    preset.vsync = true;
+    return preset;
+}
+
+std::string Selvara::resolveDataPath(const char* path) {
+    std::string resolved;
+    if (char* base = SDL_GetBasePath()) {
+        resolved = base;
+        SDL_free(base);
+    }
+    return resolved + path;
+}
+
+bool Selvara::setup() {
+    ApplicationSettings working = presetSettings();
+    const int outcome = greyfern::showSetupDialog(working);
+    // Whatever happened, the show runs with what the dialog left in the working copy: the choices
+    // after "Run", the preset after "Cancel" or when no dialog could be shown.
+    settings = working;
+    return outcome != 0;
+}
+
+bool Selvara::load() {
+    if (!createLoadingScreen()) return false;
+    if (!createDevice()) return false;
+    resetDevice();
+    fadeLoadingScreen(true);
+
+    // The last faded-in frame stays on screen while everything else loads.
+    if (!openSoundtrack()) return false;
+    song->setTempo(kBeatsPerMinute, kBeatsPerMs);
+    initializeNoiseTables();
+    if (!createSharedResources()) return false;
+    registerParts();
+    if (!loadParts()) return false;
+    resetDevice();
+
+    fadeLoadingScreen(false);
+    releaseLoadingScreen();
+
+    lastCounter = static_cast<int64_t>(SDL_GetPerformanceCounter());
+    counterFrequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
+    frameTime = 0.0;
+    song->play();
+    return true;
+}
+
+void Selvara::unload() {
+    unloadParts();
+    clearRegistries();
+    song = nullptr;
+    soundDevice = nullptr;
+    device = nullptr;
+}
+
+void Selvara::frame() {
+    const int64_t now = static_cast<int64_t>(SDL_GetPerformanceCounter());
+    const int64_t delta = now - lastCounter;
+    lastCounter = now;
+    frameTime = static_cast<double>(delta) / static_cast<double>(counterFrequency);
+
+    const float beat = song->beatPosition();
+    song->update(200);
+    resetDevice();
+    clearFrame();
+    if (!renderParts(*device, beat, static_cast<float>(frameTime))) close();
+}
+
+void Selvara::keyUp(int key, int repeat) {
+    if (key == greyfern::KeyEscape) close();
+}
+
+void Selvara::resize(int width, int height) {
+    clientWidth = width;
+    clientHeight = height;
+}
+
+void Selvara::fadeLoadingScreen(bool in) {
+    for (int i = 0; i < kFadeSteps; ++i) {
+        const float step = static_cast<float>(static_cast<double>(i) / (kFadeSteps - 1));
+        drawLoadingScreen(in ? step : 1.0f - step);
+        swapBuffers();
+        SDL_Delay(kFadeStepMs);
+    }
+}
+
+bool Selvara::openSoundtrack() {
+    soundDevice = new greyfern::SoundDevice();
+    if (!soundDevice->initialize(44100)) return false;
+    song = greyfern::Song::open(resolveDataPath(kSoundtrack).c_str(), soundDevice);
+    return static_cast<bool>(song);
+}
+
+bool Selvara::createDevice() {
+    device = new greyfern::Device();
+    return true;
+}
+
+void Selvara::resetDevice() { device->resetState(); }
+
+void Selvara::clearFrame() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Selvara::clearRegistries() {
+    greyfern::TextureRegistry::clear();
+    greyfern::FramebufferRegistry::clear();
+    greyfern::ProgramRegistry::clear();
+    greyfern::MeshRegistry::clear();
+}
+
+// Steps that other parts of the show fill in. Until then they succeed and do nothing, so the show
+// loads, plays its soundtrack and ends on its first beat with no part registered.
+
+bool Selvara::createLoadingScreen() { return true; }
+
+void Selvara::drawLoadingScreen(float level) {}
+
+void Selvara::releaseLoadingScreen() {}
+
+void Selvara::initializeNoiseTables() {}
+
+bool Selvara::createSharedResources() { return true; }
+
+void Selvara::registerParts() {}
+
+}  // namespace selvara

@@ -1,0 +1,71 @@
+#pragma once
+// The show as an application: fixes its settings (after the setup dialog), loads everything behind
+// the loading screen, starts the soundtrack and turns the song position into the beat every frame.
+// The show ends when no registered part owns the beat, when Esc is released or the window closes.
+// Data is read from the data folder beside the executable, wherever the process was started.
+#include <cstdint>
+#include <string>
+
+#include "app/ApplicationAdapter.h"
+#include "engine/scene/Ref.h"
+#include "engine/sound/Song.h"
+#include "engine/sound/SoundDevice.h"
+
+namespace greyfern {
+class Device;
+}
+
+namespace selvara {
+
+class Selvara : public greyfern::ApplicationAdapter {
+public:
+    static constexpr const char* kTitle = "Selvara / Tollemark at 1891";
+    static constexpr const char* kSoundtrack = "data/Selvara-Skaldmere.mp3";
+    static constexpr int32_t kBeatsPerMinute = 140;
+    static constexpr float kBeatsPerMs = 0.0023333333f;
+    static constexpr float kLastBeat = 614.0f;
+    static constexpr int kFadeSteps = 32;
+    static constexpr int kFadeStepMs = 25;
+
+    Selvara();
+    ~Selvara() override;
+
+    bool setup() override;
+    bool load() override;
+    void unload() override;
+    void frame() override;
+    void keyUp(int key, int repeat) override;
+    void resize(int width, int height) override;
+
+    // The settings the show starts from before the dialog: the engine's defaults, then its own.
+    static greyfern::ApplicationSettings presetSettings();
+    // path (relative to the data folder's parent) resolved beside the executable.
+    static std::string resolveDataPath(const char* path);
+
+private:
+    bool createLoadingScreen();
+    void drawLoadingScreen(float level);
+    void releaseLoadingScreen();
+    void fadeLoadingScreen(bool in);
+    bool createDevice();
+    void resetDevice();
+    void clearFrame();
+    bool openSoundtrack();
+    void initializeNoiseTables();
+    bool createSharedResources();
+    void registerParts();
+    void clearRegistries();
+
+    greyfern::Ref<greyfern::SoundDevice> soundDevice;
+    greyfern::Ref<greyfern::Song> song;
+    greyfern::Ref<greyfern::Device> device;
+    int64_t lastCounter = 0;
+    int64_t counterFrequency = 0;
+    double frameTime = 0.0;
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    int32_t smallTargetWidth = 0;
+    int32_t smallTargetHeight = 0;
+};
+
+}  // namespace selvara

@@ -1,0 +1,60 @@
+#pragma once
+// The resources every part shares, built once while the show loads and filed by name in the
+// registries: the render targets and framebuffers of the deferred renderer and its post effects, all
+// shader programs, the texture files with their sampling, one cube map and the mesh files. The five
+// steps run in the order declared here (GL context current, main thread) and each reports failure by
+// returning false; the caller stops loading at the first failure. Every registration keeps an object
+// already registered under the same name.
+#include <cstdint>
+#include <string>
+
+#include "engine/gpu/Program.h"
+#include "engine/scene/Ref.h"
+
+namespace selvara {
+
+// Sizes the render targets are made at. width and height are the configured resolution, the client
+// size the one last reported by the window; createRenderTextures fills in the small target size,
+// which the application keeps as its smallTargetWidth and smallTargetHeight.
+struct RenderTargetSizes {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    int32_t smallTargetWidth = 0;
+    int32_t smallTargetHeight = 0;
+};
+
+// Side of the square shadow map: 1024 up to a width of 1024, 2048 above.
+int32_t shadowMapSize(int32_t width);
+// The pin-screen target size: 128 along the longer side of the client area.
+void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
+
+// The fourteen render-target textures; cannot fail.
+bool createRenderTextures(RenderTargetSizes& sizes);
+// The eleven framebuffers over the registered render targets; false at the first incomplete one.
+bool createFramebuffers(const RenderTargetSizes& sizes);
+// Every program of the shared list; false at the first that fails to link. Includes are read from
+// the same directory.
+bool loadSharedPrograms(const std::string& shaderDirectory = "data/shaders/");
+// The texture files and the cube map; false at the first that fails to load.
+bool loadSharedTextures(const std::string& textureDirectory = "data/textures/");
+// The mesh files; false at the first that fails to load.
+bool loadSharedMeshes(const std::string& modelDirectory = "data/models/");
+
+// The shared program list: group A may have a geometry stage, group B has vertex and fragment only.
+extern const char* const sharedProgramsA[];
+extern const int32_t sharedProgramCountA;
+extern const char* const sharedProgramsB[];
+extern const int32_t sharedProgramCountB;
+extern const char* const sharedTextureFiles[];
+extern const int32_t sharedTextureCount;
+extern const char* const sharedMeshFiles[];
+extern const int32_t sharedMeshCount;
+
+// Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry, .gs, named
+// after it. A missing stage file is skipped (a missing vertex stage then fails the link). Null when
+// a stage or an include cannot be read or the program does not link.
+greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
+                                              bool withGeometry);
+}  // namespace selvara

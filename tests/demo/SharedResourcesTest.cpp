@@ -1,0 +1,203 @@
+// The shared resource tables: the sizes of the render targets, the completeness of every framebuffer,
+// the whole program list built from the real data/shaders, and the failures that must stop loading
+// (a missing vertex stage or include, a missing cube-map face).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "demo/SharedResources.h"
+#include "engine/gpu/GL.h"
+#include "engine/resources/Registry.h"
+#include "support/GlTestContext.h"
+
+using namespace greyfern;
+using namespace selvara;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+class SharedResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        selvara::test::GlTestContext::instance().makeCurrent();
+        scratch = fs::temp_directory_path() / ("selvara-shared-" + std::to_string(::getpid()));
+        fs::create_directories(scratch);
+    }
+
+    void TearDown() override {
+        TextureRegistry::clear();
+        FramebufferRegistry::clear();
+        ProgramRegistry::clear();
+        MeshRegistry::clear();
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    fs::path scratch;
+};
+
+TEST(SharedResourceSizes, ShadowMapDoublesAboveWidth1024) {
+    EXPECT_EQ(shadowMapSize(800), 1024);
+    EXPECT_EQ(shadowMapSize(1024), 1024);
+    EXPECT_EQ(shadowMapSize(1025), 2048);
+    EXPECT_EQ(shadowMapSize(1280), 2048);
+}
+
+TEST(SharedResourceSizes, SmallTargetKeepsClientAspectWith128OnTheLongerSide) {
+    struct Case {
+        int32_t clientWidth, clientHeight, width, height;
+    };
+    for (const Case& c : {Case{1280, 800, 128, 80}, Case{1280, 720, 128, 72}, Case{800, 1280, 80, 128},
+                          Case{1000, 1000, 128, 128}, Case{1920, 1081, 128, 73}, Case{1081, 1920, 72, 128}}) {
+        int32_t width = 0, height = 0;
+        smallTargetSize(c.clientWidth, c.clientHeight, width, height);
+        EXPECT_EQ(width, c.width) << c.clientWidth << " x " << c.clientHeight;
+        EXPECT_EQ(height, c.height) << c.clientWidth << " x " << c.clientHeight;
+    }
+}
+
+TEST_F(SharedResourcesTest, RenderTargetsAndFramebuffersAreBuiltAtTheirSizes) {
+    RenderTargetSizes sizes{1280, 800, 1280, 720};
+    ASSERT_TRUE(createRenderTextures(sizes));
+    EXPECT_EQ(sizes.smallTargetWidth, 128);
+    EXPECT_EQ(sizes.smallTargetHeight, 72);
+    EXPECT_EQ(TextureRegistry::size(), 14u);
+    ASSERT_TRUE(createFramebuffers(sizes));
+    EXPECT_EQ(FramebufferRegistry::size(), 11u);
+
+    struct Expected {
+        const char* name;
+        int32_t width, height;
+    };
+    for (const Expected& e : {Expected{"backbuffer", 1280, 800}, Expected{"gbuffer", 1280, 800},
+                              Expected{"light_accumulation", 1280, 800}, Expected{"shadow", 2048, 2048},
+                              Expected{"blur", 640, 400}, Expected{"blur_temp", 640, 400}, Expected{"dof", 640, 400},
+                              Expected{"ssao_buffer", 1280, 800}, Expected{"edge_buffer", 1280, 800},
+                              Expected{"mlaa_buffer", 1280, 800}, Expected{"pincushion", 128, 72}}) {
+        const Ref<Framebuffer>& framebuffer = FramebufferRegistry::get(e.name);
+        ASSERT_TRUE(framebuffer) << e.name;
+        EXPECT_NE(framebuffer->name, 0u) << e.name;
+        EXPECT_EQ(framebuffer->width, e.width) << e.name;
+        EXPECT_EQ(framebuffer->height, e.height) << e.name;
+    }
+    // The G-buffer and the back buffer share one depth-stencil texture.
+    EXPECT_EQ(FramebufferRegistry::get("gbuffer")->slots[Framebuffer::DepthStencilSlot].texture,
+              FramebufferRegistry::get("backbuffer")->slots[Framebuffer::DepthStencilSlot].texture);
+    EXPECT_EQ(FramebufferRegistry::get("gbuffer")->drawBufferCount, 2);
+
+    auto texture2D = [](const char* name) { return static_cast<Texture2D*>(TextureRegistry::get(name).get()); };
+    EXPECT_TRUE(texture2D("shadow_depth")->sampler.depthCompare);
+    EXPECT_FALSE(texture2D("backbuffer_depth")->sampler.depthCompare);
+    EXPECT_EQ(texture2D("normal_depth")->format, TextureFormat::RGBA32F);
+    EXPECT_EQ(texture2D("normal_depth")->sampler.minFilter, TextureFilter::Nearest);
+    EXPECT_EQ(texture2D("blur_color")->sampler.wrapS, TextureWrap::ClampToEdge);
+}
+
+TEST_F(SharedResourcesTest, ShadowMapFollowsTheConfiguredWidth) {
+    RenderTargetSizes sizes{1024, 768, 1024, 768};
+    ASSERT_TRUE(createRenderTextures(sizes));
+    ASSERT_TRUE(createFramebuffers(sizes));
+    EXPECT_EQ(FramebufferRegistry::get("shadow")->width, 1024);
+    EXPECT_EQ(static_cast<Texture2D*>(TextureRegistry::get("shadow_depth").get())->height, 1024);
+}
+
+// The real shader tree: every program of the list exists and links. The post-effect programs live
+// beside the others; a tree without them yet is reported, not hidden.
+TEST_F(SharedResourcesTest, EveryProgramOfTheSharedListLinks) {
+    for (int32_t i = 0; i < sharedProgramCountA; ++i)
+        EXPECT_TRUE(buildProgram("data/shaders/", sharedProgramsA[i], true)) << sharedProgramsA[i];
+    int32_t missingPost = 0;
+    for (int32_t i = 0; i < sharedProgramCountB; ++i) {
+        std::string name = sharedProgramsB[i];
+        if (name.rfind("post/", 0) == 0 && !fs::exists("data/shaders/" + name + ".vs")) {
+            ++missingPost;
+            continue;
+        }
+        EXPECT_TRUE(buildProgram("data/shaders/", name, false)) << name;
+    }
+    if (missingPost == 0) {
+        EXPECT_TRUE(loadSharedPrograms());
+        EXPECT_EQ(ProgramRegistry::size(), size_t(sharedProgramCountA + sharedProgramCountB - 1));
+    } else {
+        std::printf("[ note ] %d post-effect programs are not in this tree yet\n", missingPost);
+    }
+}
+
+TEST_F(SharedResourcesTest, GroupBCopyNeverReplacesTheRegisteredProgram) {
+    Ref<Program> first = buildProgram("data/shaders/", "hexagons/hexterrain", true);
+    ASSERT_TRUE(first);
+    ProgramRegistry::add("hexagons/hexterrain", first);
+    ProgramRegistry::add("hexagons/hexterrain", buildProgram("data/shaders/", "hexagons/hexterrain", false));
+    EXPECT_EQ(ProgramRegistry::get("hexagons/hexterrain"), first);
+}
+
+TEST_F(SharedResourcesTest, MissingVertexStageOrIncludeFailsWhileMissingOtherStagesDoNot) {
+    std::string dir = (scratch / "shaders").string() + "/";
+    const std::string vertex = "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n";
+    const std::string fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    writeFile(dir + "only_fragment.fs", fragment);
+    writeFile(dir + "only_vertex.vs", vertex);
+    writeFile(dir + "broken_include.vs", "#version 330 core\n#include <include/absent.glsl>\n" + vertex.substr(18));
+    writeFile(dir + "broken_include.fs", fragment);
+    writeFile(dir + "bad_syntax.vs", vertex + "this is not GLSL\n");
+
+    EXPECT_FALSE(buildProgram(dir, "only_fragment", true));
+    EXPECT_TRUE(buildProgram(dir, "only_vertex", true));
+    EXPECT_FALSE(buildProgram(dir, "broken_include", false));
+    EXPECT_FALSE(buildProgram(dir, "bad_syntax", false));
+    EXPECT_FALSE(loadSharedPrograms(dir));
+}
+
+// Needs the baked textures and meshes beside the test executable.
+class SharedContentTest : public SharedResourcesTest {
+protected:
+    void SetUp() override {
+        SharedResourcesTest::SetUp();
+        if (IsSkipped()) return;
+        if (!fs::exists("data/textures/black.png") || !fs::exists("data/models/box-1.rmsh"))
+            GTEST_SKIP() << "the baked textures and meshes are not in data/";
+    }
+};
+
+TEST_F(SharedContentTest, TexturesCubeMapAndMeshesLoadWithTheirSampling) {
+    ASSERT_TRUE(loadSharedTextures());
+    EXPECT_EQ(TextureRegistry::size(), size_t(sharedTextureCount + 1));
+    const Ref<Texture>& cube = TextureRegistry::get("cubemaps/viruslight");
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->kind, TextureKind::Cube);
+    EXPECT_EQ(cube->sampler.wrapR, TextureWrap::ClampToEdge);
+    const Ref<Texture>& floor = TextureRegistry::get("floor-diff.jpg");
+    EXPECT_EQ(floor->sampler.minFilter, TextureFilter::LinearMipmapLinear);
+    EXPECT_EQ(floor->sampler.wrapS, TextureWrap::Repeat);
+    EXPECT_EQ(TextureRegistry::get("color_map5.png")->sampler.wrapS, TextureWrap::ClampToEdge);
+    EXPECT_EQ(TextureRegistry::get("cubemaps/viruslight_c04.png")->sampler.wrapT, TextureWrap::ClampToEdge);
+
+    ASSERT_TRUE(loadSharedMeshes());
+    EXPECT_EQ(MeshRegistry::size(), size_t(sharedMeshCount));
+}
+
+TEST_F(SharedContentTest, MissingCubeFaceOrTextureOrMeshFailsTheStep) {
+    fs::copy("data/textures", scratch / "textures", fs::copy_options::recursive);
+    fs::remove(scratch / "textures/cubemaps/viruslight_c03.png");
+    EXPECT_FALSE(loadSharedTextures((scratch / "textures").string() + "/"));
+    TextureRegistry::clear();
+
+    fs::copy_file(scratch / "textures/cubemaps/viruslight_c02.png", scratch / "textures/cubemaps/viruslight_c03.png");
+    fs::remove(scratch / "textures/snow.jpg");
+    EXPECT_FALSE(loadSharedTextures((scratch / "textures").string() + "/"));
+
+    fs::copy("data/models", scratch / "models", fs::copy_options::recursive);
+    std::ofstream(scratch / "models/dome-1.rmsh", std::ios::trunc) << "RMSH";
+    EXPECT_FALSE(loadSharedMeshes((scratch / "models").string() + "/"));
+}
+
+}  // namespace

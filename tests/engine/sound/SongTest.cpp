@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "engine/sound/Song.h"
+#include "engine/sound/SoundDevice.h"
+#include "support/Mp3Writer.h"
+
+using namespace greyfern;
+
+namespace {
+
+constexpr float kShowTempo = 0.0023333333f;
+
+int openFileCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+class SongTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/selvara-song-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        device = new SoundDevice();
+        ASSERT_TRUE(device->initialize(44100));
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string file(const char* name) const { return folder + "/" + name; }
+
+    std::string folder;
+    Ref<SoundDevice> device;
+};
+
+struct BeatCase {
+    float seconds;
+    uint32_t latencyMs;
+    float beat;
+};
+
+TEST(SongBeatTest, PositionMinusLatencyInBeatsAtTheShowsTempo) {
+    const BeatCase cases[] = {
+        {0.0f, 0, 0.0f},
+        {0.0f, 60, -0.14f},
+        {30.0f, 0, 70.0f},
+        {0.06f, 60, 0.0f},
+        {54.857143f, 0, 128.0f},
+    };
+    for (const BeatCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.latencyMs << " ms");
+        EXPECT_NEAR(Song::beatPosition(c.seconds, c.latencyMs, kShowTempo), c.beat, 1e-5f);
+    }
+    // Thirty seconds land exactly on beat 70: the timeline's boundaries are compared as floats.
+    EXPECT_EQ(Song::beatPosition(30.0f, 0, kShowTempo), 70.0f);
+}
+
+TEST_F(SongTest, ReportsTheDeviceBufferAsLatency) {
+    EXPECT_TRUE(device->initialized());
+    EXPECT_GT(device->latencyMs(), 0);
+    EXPECT_LT(device->latencyMs(), 200);
+}
+
+struct FormatCase {
+    int sampleRate;
+    int channels;
+};
+
+TEST_F(SongTest, DecodesARealMp3WithItsPositionAdvancingInRealTime) {
+    for (const FormatCase& format : {FormatCase{44100, 2}, FormatCase{22050, 1}}) {
+        SCOPED_TRACE(testing::Message() << format.sampleRate << " Hz, " << format.channels << " channels");
+        const std::string path = file("tone.mp3");
+        ASSERT_TRUE(selvara::test::writeToneMp3(path, 3.0, format.sampleRate, format.channels));
+        Ref<Song> song = Song::open(path.c_str(), device);
+        ASSERT_TRUE(song);
+        EXPECT_NEAR(song->lengthSeconds(), 3.0, 0.03);
+        EXPECT_EQ(song->latencyMs, static_cast<uint32_t>(device->latencyMs()));
+        EXPECT_EQ(song->beatsPerMinute, 60);
+        song->setTempo(140, kShowTempo);
+        EXPECT_EQ(song->positionSeconds(), 0.0);
+
+        song->play();
+        const auto start = std::chrono::steady_clock::now();
+        double last = 0.0;
+        for (int i = 0; i < 100; ++i) {
+            song->update(200);
+            const double position = song->positionSeconds();
+            EXPECT_GE(position, last);
+            last = position;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double position = song->positionSeconds();
+        // The device consumes in real time: no faster than the clock (plus one buffer handed at once),
+        // and not lagging far behind it.
+        EXPECT_LE(position, elapsed + device->latencyMs() / 1000.0 + 0.05);
+        EXPECT_GE(position, elapsed * 0.6);
+        const float expectedBeat = Song::beatPosition(static_cast<float>(position), song->latencyMs, kShowTempo);
+        EXPECT_NEAR(song->beatPosition(), expectedBeat, 0.1f);
+    }
+}
+
+TEST_F(SongTest, StopsAtTheEndOfTheStreamAndRestartsFromTheBeginning) {
+    const std::string path = file("short.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(path, 0.3));
+    Ref<Song> song = Song::open(path.c_str(), device);
+    ASSERT_TRUE(song);
+    song->play();
+    for (int i = 0; i < 80; ++i) {
+        song->update(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NEAR(song->positionSeconds(), 0.3, 0.02);
+    song->play();
+    EXPECT_LT(song->positionSeconds(), 0.1);
+}
+
+TEST_F(SongTest, UnplayableFilesGiveNoSongAndLeaveNothingOpen) {
+    const std::string missing = file("missing.mp3");
+    const std::string empty = file("empty.mp3");
+    std::ofstream(empty).close();
+    const std::string text = file("text.mp3");
+    std::ofstream(text) << "This is a text file and no audio at all.\n";
+    const std::string noise = file("noise.mp3");
+    {
+        std::mt19937 random(7);
+        std::ofstream out(noise, std::ios::binary);
+        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>(random() & 0x7F));
+    }
+    const std::string folderAsFile = file("folder.mp3");
+    std::filesystem::create_directory(folderAsFile);
+
+    const int filesBefore = openFileCount();
+    for (const std::string& path : {missing, empty, text, noise, folderAsFile, std::string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Song::open(path.c_str(), device));
+    }
+    EXPECT_FALSE(Song::open(nullptr, device));
+    EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+TEST_F(SongTest, NeedsARunningDevice) {
+    const std::string path = file("tone.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(path, 0.2));
+    Ref<SoundDevice> unopened(new SoundDevice());
+    EXPECT_FALSE(Song::open(path.c_str(), unopened));
+    EXPECT_FALSE(Song::open(path.c_str(), nullptr));
+    EXPECT_TRUE(Song::open(path.c_str(), device));
+}
+
+TEST_F(SongTest, ReleasingTheSongClosesItsFile) {
+    const std::string path = file("tone.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(path, 0.5));
+    const int filesBefore = openFileCount();
+    {
+        Ref<Song> song = Song::open(path.c_str(), device);
+        ASSERT_TRUE(song);
+        song->play();
+        song->update(200);
+    }
+    EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The meshes as their users need them: the ranges each part draws, sound indices, real tangents, and
+// file images that follow the mesh format byte for byte.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/MeshBuilder.h"
+#include "common/Shapes.h"
+#include "meshes/Meshes.h"
+#include "meshes/RobotLayout.h"
+#include "meshes/Terrain.h"
+#include "meshes/TextWords.h"
+
+namespace selvara::bake {
+namespace {
+
+const std::vector<NamedMesh>& meshes() {
+    static const std::vector<NamedMesh> list = designMeshes();
+    return list;
+}
+
+const MeshBuilder& mesh(const std::string& name) {
+    for (const NamedMesh& m : meshes())
+        if (m.name == name) return m.mesh;
+    ADD_FAILURE() << name;
+    static MeshBuilder none;
+    return none;
+}
+
+TEST(MeshFiles, EachMeshHasTheRangesItsPartsDraw) {
+    const std::map<std::string, int> expected = {
+        {"bell-1.rmsh", 6},   {"box-1.rmsh", 2},        {"cbells-1.rmsh", 2},    {"pincushion_box-1.rmsh", 3},
+        {"proom-1.rmsh", 4},  {"wall-1.rmsh", 1},       {"terrain-1.rmsh", 1},   {"text-1.rmsh", 30},
+        {"hexagon-1.rmsh", 2}, {"virus-1.rmsh", 2},     {"rails-1.rmsh", 1},     {"pinnedyr-1.rmsh", 1},
+        {"mirelingish_too-1.rmsh", 1}, {"dome-1.rmsh", 1}, {"robot-1.rmsh", 66}, {"mogop-1.rmsh", 1},
+        {"pbox-1.rmsh", 1},   {"pselvara1-1.rmsh", 7}};
+    ASSERT_EQ(meshes().size(), expected.size());
+    for (const NamedMesh& m : meshes()) {
+        ASSERT_TRUE(expected.count(m.name)) << m.name;
+        EXPECT_EQ(m.mesh.rangeCount(), expected.at(m.name)) << m.name;
+    }
+    EXPECT_EQ(static_cast<int>(kTextWords.size()), 30);
+    EXPECT_EQ(static_cast<int>(robotParts().size()), kRobotPartCount);
+}
+
+TEST(MeshFiles, RangesAreNonEmptyTriangleListsWithinTheVertices) {
+    for (const NamedMesh& m : meshes()) {
+        const auto& indices = m.mesh.indexList();
+        for (const MeshRangeRecord& r : m.mesh.rangeList()) {
+            ASSERT_GT(r.indexCount, 0) << m.name;
+            EXPECT_EQ(r.indexCount % 3, 0) << m.name;
+            EXPECT_EQ(r.primitive, 4) << m.name;  // GL_TRIANGLES
+            uint32_t lo = UINT32_MAX, hi = 0;
+            for (int i = r.firstIndex; i < r.firstIndex + r.indexCount; ++i) {
+                lo = std::min(lo, indices[i]);
+                hi = std::max(hi, indices[i]);
+            }
+            EXPECT_EQ(static_cast<uint32_t>(r.minVertex), lo) << m.name;
+            EXPECT_EQ(static_cast<uint32_t>(r.maxVertex), hi) << m.name;
+            EXPECT_LT(hi, m.mesh.vertexCount()) << m.name;
+        }
+    }
+}
+
+TEST(MeshFiles, NormalsAndTangentsAreUnitAndOrthogonal) {
+    for (const NamedMesh& m : meshes()) {
+        int bad = 0;
+        for (const MeshVertex& v : m.mesh.vertexList()) {
+            Vector3 t(v.tangent[0], v.tangent[1], v.tangent[2]);
+            bad += std::fabs(v.normal.length() - 1.0f) > 1e-3f || std::fabs(t.length() - 1.0f) > 1e-3f ||
+                   std::fabs(t.dot(v.normal)) > 1e-3f || std::fabs(std::fabs(v.tangent[3]) - 1.0f) > 0.0f;
+        }
+        EXPECT_EQ(bad, 0) << m.name;
+    }
+}
+
+TEST(MeshFiles, TrianglesFaceTheWayTheirNormalsPoint) {
+    for (const NamedMesh& m : meshes()) {
+        const auto& v = m.mesh.vertexList();
+        const auto& idx = m.mesh.indexList();
+        int against = 0;
+        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+            Vector3 face = (v[idx[i + 1]].position - v[idx[i]].position).cross(v[idx[i + 2]].position - v[idx[i]].position);
+            against += face.dot(v[idx[i]].normal + v[idx[i + 1]].normal + v[idx[i + 2]].normal) < 0.0f;
+        }
+        EXPECT_EQ(against, 0) << m.name;
+    }
+}
+
+TEST(MeshFiles, TangentsFollowTheTextureUDirection) {
+    // A flat panel in the xy plane with u along +x: the tangent must be +x, the bitangent sign +1.
+    MeshBuilder b;
+    b.beginRange();
+    addPanel(b, {0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+    b.endRange();
+    b.computeTangents();
+    for (const MeshVertex& v : b.vertexList()) {
+        EXPECT_NEAR(v.tangent[0], 1.0f, 1e-6f);
+        EXPECT_NEAR(v.tangent[1], 0.0f, 1e-6f);
+        EXPECT_EQ(v.tangent[3], 1.0f);
+    }
+    // Mirrored texture (u running along -x) flips the tangent and keeps the handedness.
+    for (MeshVertex& v : b.vertexList()) v.u = 1.0f - v.u;
+    b.computeTangents();
+    EXPECT_NEAR(b.vertexList()[0].tangent[0], -1.0f, 1e-6f);
+    EXPECT_EQ(b.vertexList()[0].tangent[3], -1.0f);
+}
+
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
+    uint16_t v;
+    std::memcpy(&v, &b[at], 2);
+    return v;
+}
+
+TEST(MeshFiles, FileImageFollowsTheChunkLayout) {
+    MeshBuilder b;
+    b.beginRange();
+    uint32_t a = b.addVertex({0, 0, 0}, {0, 0, 1}, 0, 0), c = b.addVertex({1, 0, 0}, {0, 0, 1}, 1, 0);
+    uint32_t d = b.addVertex({0, 1, 0}, {0, 0, 1}, 0, 1);
+    b.addTriangle(a, c, d);
+    b.endRange();
+    b.computeTangents();
+    struct Case {
+        uint32_t flags;
+        int stride;
+    };
+    for (Case k : {Case{0x01, 12}, Case{0x0F, 48}, Case{0x18, 12}, Case{0x1F, 52}}) {
+        std::vector<uint8_t> bytes = b.encode(k.flags);
+        ASSERT_EQ(std::memcmp(bytes.data(), "RMSH", 4), 0);
+        EXPECT_EQ(u16(bytes, 4), 0x0101);
+        ASSERT_EQ(std::memcmp(&bytes[6], "VTXA", 4), 0);
+        EXPECT_EQ(u16(bytes, 10), 0x0101);
+        EXPECT_EQ(u32(bytes, 12), k.flags);
+        EXPECT_EQ(u32(bytes, 16), 3u);
+        size_t idx = 20 + 3 * k.stride;
+        ASSERT_EQ(std::memcmp(&bytes[idx], "IDX ", 4), 0) << k.flags;
+        EXPECT_EQ(u16(bytes, idx + 6), 2);
+        EXPECT_EQ(u32(bytes, idx + 8), 3u);
+        size_t ranges = idx + 12 + 3 * 2;
+        ASSERT_EQ(std::memcmp(&bytes[ranges], "IBIN", 4), 0);
+        EXPECT_EQ(u32(bytes, ranges + 6), 1u);
+        const int32_t expected[6] = {0, 0, 3, 0, 2, 4};
+        EXPECT_EQ(std::memcmp(&bytes[ranges + 10], expected, 24), 0);
+        EXPECT_EQ(bytes.size(), ranges + 10 + 24);
+    }
+}
+
+TEST(MeshFiles, LargeMeshesUseFourByteIndices) {
+    MeshBuilder b;
+    b.beginRange();
+    for (int i = 0; i < 70000; ++i) b.addVertex({static_cast<float>(i), 0, 0}, {0, 0, 1}, 0, 0);
+    b.addTriangle(0, 1, 69999);
+    b.endRange();
+    std::vector<uint8_t> bytes = b.encode(0x01);
+    size_t idx = 20 + 70000 * 12;
+    EXPECT_EQ(u16(bytes, idx + 6), 4);
+    EXPECT_EQ(u32(bytes, idx + 12 + 8), 69999u);
+}
+
+TEST(MeshFiles, TerrainHasLowValleysAndSnowyPeaks) {
+    const MeshBuilder& terrain = mesh("terrain-1.rmsh");
+    int valley = 0, peak = 0;
+    float highest = 0.0f;
+    for (const MeshVertex& v : terrain.vertexList()) {
+        valley += v.position.y < 15.0f;
+        peak += v.position.y > 30.0f;
+        highest = std::max(highest, v.position.y);
+    }
+    float n = static_cast<float>(terrain.vertexCount());
+    EXPECT_GT(valley / n, 0.3f);
+    EXPECT_GT(peak / n, 0.03f);
+    EXPECT_GT(highest, 38.0f);
+}
+
+TEST(MeshFiles, TitleBlocksShowTheirOwnLetterOnTheFront) {
+    const MeshBuilder& blocks = mesh("pselvara1-1.rmsh");
+    for (int i = 0; i < 7; ++i) {
+        const MeshRangeRecord& r = blocks.rangeList()[i];
+        for (int k = r.minVertex; k <= r.maxVertex; ++k) {
+            const MeshVertex& v = blocks.vertexList()[k];
+            if (v.normal.z < 0.5f) continue;
+            EXPECT_GE(v.u, i / 8.0f - 1e-6f);
+            EXPECT_LE(v.u, (i + 1) / 8.0f + 1e-6f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace selvara::bake

@@ -1,0 +1,281 @@
+#include "meshes/Meshes.h"
+
+#include <cmath>
+
+#include "SharedLists.h"
+#include "common/Noise.h"
+#include "common/Shapes.h"
+#include "textures/Textures.h"
+
+namespace selvara::bake {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+
+// A quad facing `facing` regardless of the order its edges are given in.
+void panelFacing(MeshBuilder& b, Vector3 origin, Vector3 u, Vector3 v, Vector3 facing, float tpu) {
+    if (u.cross(v).dot(facing) < 0.0f) std::swap(u, v);
+    addPanel(b, origin, u, v, u.length() * tpu, v.length() * tpu);
+}
+
+// The intro backdrop: 80 × 45 units in the xy plane facing +z, a frame of girders around a grid of
+// raised, bevelled plates.
+MeshBuilder buildWall() {
+    MeshBuilder b;
+    b.beginRange();
+    const float w = 40.0f, h = 22.5f, tpu = 0.1f;
+    panelFacing(b, {-w, -h, 0}, {2 * w, 0, 0}, {0, 2 * h, 0}, {0, 0, 1}, tpu);
+    const int cols = 8, rows = 5;
+    float pw = 2 * w / cols, ph = 2 * h / rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            float x0 = -w + c * pw + 0.35f, y0 = -h + r * ph + 0.35f;
+            float depth = 0.25f + 0.2f * hashUnit(c, r, 401);
+            addBevelBox(b, {x0, y0, -0.1f}, {x0 + pw - 0.7f, y0 + ph - 0.7f, depth}, 0.12f, tpu);
+        }
+    for (int c = 0; c <= cols; ++c) addBevelBox(b, {-w + c * pw - 0.3f, -h, -0.1f}, {-w + c * pw + 0.3f, h, 0.7f}, 0.08f, tpu);
+    for (int r = 0; r <= rows; ++r) addBevelBox(b, {-w, -h + r * ph - 0.25f, -0.1f}, {w, -h + r * ph + 0.25f, 0.6f}, 0.08f, tpu);
+    b.endRange();
+    return b;
+}
+
+// Range 0 a brick box, range 1 a bevelled metal box; both span [-1, 1] on every axis.
+MeshBuilder buildBoxes() {
+    MeshBuilder b;
+    b.beginRange();
+    addBox(b, {-1, -1, -1}, {1, 1, 1});
+    b.beginRange();
+    addBevelBox(b, {-1, -1, -1}, {1, 1, 1}, 0.15f);
+    b.endRange();
+    return b;
+}
+
+MeshBuilder buildPlainBox() {
+    MeshBuilder b;
+    b.beginRange();
+    addBox(b, {-1, -1, -1}, {1, 1, 1});
+    b.endRange();
+    return b;
+}
+
+// One pin-screen cell is 1 × 1 in xz; every shape stands on y = 0 and reaches y = 1, the direction the
+// pin programs extrude. Range 0 a pin (thin shaft, round head), range 1 a sphere, range 2 a square box.
+MeshBuilder buildPinShapes() {
+    MeshBuilder b;
+    b.beginRange();
+    addCylinder(b, 0.1f, 0.0f, 0.88f, 10, false);
+    addLathe(b, {{0.0f, 0.86f}, {0.42f, 0.88f}, {0.45f, 0.93f}, {0.38f, 0.98f}, {0.0f, 1.0f}}, 16);
+    b.beginRange();
+    addSphere(b, {0, 0.5f, 0}, 0.5f, 10, 16);
+    b.beginRange();
+    addBox(b, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f});
+    b.endRange();
+    return b;
+}
+
+// The spike room: 80 × 80 units, 24 high, floor on y = 0. Range 0 floor, 1 walls, 2 ceiling, 3 trim.
+MeshBuilder buildRoom() {
+    MeshBuilder b;
+    const float s = 40.0f, h = 24.0f, tpu = 0.125f;
+    b.beginRange();
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 8; ++i) panelFacing(b, {-s + i * 10, 0, -s + k * 10}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}, tpu);
+    b.beginRange();
+    for (int wall = 0; wall < 4; ++wall) {
+        Frame f = Frame::rotateY(wall * kPi / 2);
+        b.setFrame(f);
+        for (int i = 0; i < 8; ++i) panelFacing(b, {-s + i * 10, 0, -s}, {10, 0, 0}, {0, h, 0}, {0, 0, 1}, tpu);
+        // Pilasters stand out of the wall every 10 units.
+        for (int i = 1; i < 8; ++i) addBox(b, {-s + i * 10 - 0.8f, 0, -s}, {-s + i * 10 + 0.8f, h, -s + 0.9f}, tpu);
+    }
+    b.setFrame(Frame());
+    b.beginRange();
+    panelFacing(b, {-s, h, -s}, {2 * s, 0, 0}, {0, 0, 2 * s}, {0, -1, 0}, tpu);
+    for (int i = 1; i < 8; ++i) addBox(b, {-s, h - 1.2f, -s + i * 10 - 0.6f}, {s, h, -s + i * 10 + 0.6f}, tpu);
+    b.beginRange();
+    for (int wall = 0; wall < 4; ++wall) {
+        b.setFrame(Frame::rotateY(wall * kPi / 2));
+        addBevelBox(b, {-s, 0, -s}, {s, 0.8f, -s + 0.5f}, 0.1f, tpu);          // skirting
+        addBevelBox(b, {-s, h - 2.0f, -s}, {s, h - 1.2f, -s + 0.7f}, 0.1f, tpu); // cornice
+        for (int i = 1; i < 8; ++i) {
+            addBevelBox(b, {-s + i * 10 - 1.0f, 0, -s}, {-s + i * 10 + 1.0f, 1.4f, -s + 1.2f}, 0.1f, tpu);
+            addBevelBox(b, {-s + i * 10 - 1.0f, h - 3.0f, -s}, {-s + i * 10 + 1.0f, h - 1.2f, -s + 1.2f}, 0.1f, tpu);
+        }
+    }
+    b.setFrame(Frame());
+    b.endRange();
+    return b;
+}
+
+// Range 0 a hexagonal prism (circumradius 1, corners on ±x, from y = 0 to y = 1, top mapped onto the hex
+// tile pictures); range 1 a six-sided spike from y = 0 to y = 3.
+MeshBuilder buildHexagon() {
+    MeshBuilder b;
+    b.beginRange();
+    addPrism(b, 6, 1.0f, 0.0f, 1.0f);
+    b.beginRange();
+    addLathe(b, {{0.0f, 0.0f}, {0.35f, 0.0f}}, 6);
+    addLathe(b, {{0.35f, 0.0f}, {0.3f, 0.4f}, {0.0f, 3.0f}}, 6);
+    b.endRange();
+    return b;
+}
+
+// A spiky sphere of radius 1 with 32 spikes; the glow shell is the same shape 15 % larger.
+void addVirus(MeshBuilder& b, float scale) {
+    Frame base = Frame::scale({scale, scale, scale});
+    b.setFrame(base);
+    // The body is lumpy: a sphere whose radius follows a few low harmonics.
+    std::vector<ProfilePoint> profile;
+    for (int i = 0; i <= 16; ++i) {
+        float a = -kPi / 2 + kPi * i / 16;
+        profile.push_back({std::cos(a), std::sin(a)});
+    }
+    profile.front().radius = profile.back().radius = 0.0f;
+    uint32_t first = static_cast<uint32_t>(b.vertexCount());
+    addLathe(b, profile, 24);
+    for (size_t i = first; i < b.vertexCount(); ++i) {
+        MeshVertex& v = b.vertexList()[i];
+        Vector3 d = (v.position * (1.0f / scale)).normalized();
+        float bump = 1.0f + 0.06f * std::sin(d.x * 7.0f) * std::sin(d.y * 6.0f + 1.0f) * std::sin(d.z * 5.0f + 2.0f);
+        v.position = d * (bump * scale);
+    }
+    const int spikes = 32;
+    for (int i = 0; i < spikes; ++i) {
+        float y = 1.0f - 2.0f * (i + 0.5f) / spikes, r = std::sqrt(1.0f - y * y);
+        float a = i * 2.39996323f;
+        Vector3 d(std::cos(a) * r, y, std::sin(a) * r);
+        b.setFrame(base * Frame::aligned(d * 0.9f, d));
+        addCone(b, 0.13f, 0.0f, 0.65f, 8, false);
+        addSphere(b, {0, 0.68f, 0}, 0.09f, 6, 8);
+    }
+    b.setFrame(Frame());
+}
+
+MeshBuilder buildVirus() {
+    MeshBuilder b;
+    b.beginRange();
+    addVirus(b, 1.0f);
+    b.beginRange();
+    addVirus(b, 1.15f);
+    b.endRange();
+    return b;
+}
+
+// A rail segment two units long along x (the rail frames' forward axis), track across z, resting on y = 0:
+// two rails on three sleepers.
+MeshBuilder buildRails() {
+    MeshBuilder b;
+    b.beginRange();
+    for (int s = -1; s <= 1; s += 2) {
+        float z = s * 0.5f;
+        addBox(b, {-1.0f, 0.0f, z - 0.08f}, {1.0f, 0.04f, z + 0.08f}, 1.0f);   // foot
+        addBox(b, {-1.0f, 0.04f, z - 0.02f}, {1.0f, 0.16f, z + 0.02f}, 1.0f);  // web
+        addBox(b, {-1.0f, 0.16f, z - 0.06f}, {1.0f, 0.24f, z + 0.06f}, 1.0f);  // head
+    }
+    for (int i = -1; i <= 1; ++i) addBevelBox(b, {i * 0.67f - 0.12f, -0.1f, -0.8f}, {i * 0.67f + 0.12f, 0.0f, 0.8f}, 0.02f, 1.0f);
+    b.endRange();
+    return b;
+}
+
+// The sky: a hemisphere of radius 200 around the origin, seen from inside, with a skirt below the
+// horizon. The texture is projected from above: the zenith at the centre of the picture, the horizon on
+// the inscribed circle.
+MeshBuilder buildDome() {
+    MeshBuilder b;
+    b.beginRange();
+    const float radius = 200.0f;
+    std::vector<ProfilePoint> profile;
+    for (int i = 16; i >= 0; --i) {
+        float a = kPi / 2 * i / 16;
+        profile.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    profile.front().radius = 0.0f;
+    profile.push_back({radius, -30.0f});
+    uint32_t first = static_cast<uint32_t>(b.vertexCount());
+    addLathe(b, profile, 48);
+    for (size_t i = first; i < b.vertexCount(); ++i) {
+        MeshVertex& v = b.vertexList()[i];
+        Vector3 d = v.position.normalized();
+        float r = std::fmin(std::acos(std::fmin(std::fmax(d.y, -1.0f), 1.0f)) / (kPi / 2) * 0.5f, 0.5f);
+        float flat = std::hypot(d.x, d.z);
+        v.u = 0.5f + (flat > 0 ? d.x / flat : 0.0f) * r;
+        v.v = 0.5f + (flat > 0 ? -d.z / flat : 0.0f) * r;
+    }
+    b.endRange();
+    return b;
+}
+
+// An abstract sculpture: a trefoil knot of polished tube on a stepped plinth, about 5 units tall.
+MeshBuilder buildSculpture() {
+    MeshBuilder b;
+    b.beginRange();
+    std::vector<Vector3> path;
+    std::vector<float> radii;
+    for (int i = 0; i <= 240; ++i) {
+        float t = 2.0f * kPi * i / 240;
+        Vector3 p(std::sin(t) + 2.0f * std::sin(2 * t), std::cos(t) - 2.0f * std::cos(2 * t), -std::sin(3 * t));
+        path.push_back(Vector3(p.x * 0.7f, p.y * 0.7f + 3.2f, p.z * 0.7f));
+        radii.push_back(0.28f + 0.1f * std::sin(3 * t));
+    }
+    addTube(b, path, radii, 16, false);
+    addBevelBox(b, {-1.5f, 0.0f, -1.5f}, {1.5f, 0.4f, 1.5f}, 0.08f, 0.5f);
+    addBevelBox(b, {-1.0f, 0.4f, -1.0f}, {1.0f, 0.8f, 1.0f}, 0.06f, 0.5f);
+    addCylinder(b, 0.18f, 0.8f, 2.2f, 16);
+    b.endRange();
+    return b;
+}
+
+// The title blocks: seven boxes, one range each, all at the origin (the scene places them), standing on
+// y = 0, 1.8 units on a side. Box i shows letter i of SELVARA on its front (+z) face; the other faces show
+// the bare plate of the title picture.
+MeshBuilder buildTitleBlocks() {
+    MeshBuilder b;
+    const float half = 0.9f, cell = 1.0f / kTitleCells;
+    for (int i = 0; i < 7; ++i) {
+        b.beginRange();
+        uint32_t first = static_cast<uint32_t>(b.vertexCount());
+        addBox(b, {-half, 0.0f, -half}, {half, 2 * half, half});
+        for (size_t k = first; k < b.vertexCount(); ++k) {
+            MeshVertex& v = b.vertexList()[k];
+            bool front = v.normal.z > 0.5f;
+            float column = front ? static_cast<float>(i) : 7.0f;
+            v.u = (column + v.u) * cell;
+        }
+    }
+    b.endRange();
+    return b;
+}
+
+}  // namespace
+
+std::vector<NamedMesh> designMeshes() {
+    std::vector<NamedMesh> list;
+    list.push_back({"bell-1.rmsh", buildBell()});
+    list.push_back({"box-1.rmsh", buildBoxes()});
+    list.push_back({"cbells-1.rmsh", buildBellTower()});
+    list.push_back({"pincushion_box-1.rmsh", buildPinShapes()});
+    list.push_back({"proom-1.rmsh", buildRoom()});
+    list.push_back({"wall-1.rmsh", buildWall()});
+    list.push_back({"terrain-1.rmsh", buildTerrain()});
+    list.push_back({"text-1.rmsh", buildText()});
+    list.push_back({"hexagon-1.rmsh", buildHexagon()});
+    list.push_back({"virus-1.rmsh", buildVirus()});
+    list.push_back({"rails-1.rmsh", buildRails()});
+    list.push_back({"pinnedyr-1.rmsh", buildAnimal()});
+    list.push_back({"mirelingish_too-1.rmsh", buildCreature()});
+    list.push_back({"dome-1.rmsh", buildDome()});
+    list.push_back({"robot-1.rmsh", buildRobot()});
+    list.push_back({"mogop-1.rmsh", buildSculpture()});
+    list.push_back({"pbox-1.rmsh", buildPlainBox()});
+    list.push_back({"pselvara1-1.rmsh", buildTitleBlocks()});
+    for (NamedMesh& m : list) m.mesh.computeTangents();
+    return list;
+}
+
+bool bakeMeshes(const std::string& dataDir) {
+    for (const NamedMesh& m : designMeshes())
+        if (!m.mesh.write(dataDir + "/" + kMeshFolder + m.name)) return false;
+    return true;
+}
+
+}  // namespace selvara::bake

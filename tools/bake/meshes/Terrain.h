@@ -1,0 +1,19 @@
+#pragma once
+// The landscape shared by the terrain mesh and the hexagon placements on it: a 256 × 256 square centred
+// on the origin, valleys below height 15 and snowy peaks rising to about 45. Heights and normals come
+// from one function, so anything placed from it sits exactly on the mesh's vertices.
+#include "engine/scene/Vector3.h"
+
+namespace selvara::bake {
+
+constexpr float kTerrainSize = 256.0f;
+constexpr int kTerrainCells = 128;  // quads per side of the mesh
+
+// Height at a world position (x, z inside the square).
+float terrainHeight(float x, float z);
+// Height of the mesh itself: the height function sampled at the grid and interpolated across each quad.
+float terrainMeshHeight(float x, float z);
+// Surface normal of the height function, from central differences one grid step wide.
+greyfern::Vector3 terrainNormal(float x, float z);
+
+}  // namespace selvara::bake

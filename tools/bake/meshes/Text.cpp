@@ -1,0 +1,42 @@
+#include "common/StrokeFont.h"
+#include "meshes/Meshes.h"
+#include "meshes/TextWords.h"
+#include "textures/Textures.h"
+
+namespace selvara::bake {
+
+// Each word is a row of quads in the xy plane, one per letter, centred on the origin with the baseline
+// on y = 0 and a cap height of 1. A quad covers its letter's whole atlas cell (the glyph plus the glow
+// around it). The back of each quad is a second, mirrored face, so a word seen from behind is not lost.
+MeshBuilder buildText() {
+    MeshBuilder b;
+    const float unit = 1.0f / kGlyphHeight;
+    const float cellUnits = 8.0f;  // an atlas cell spans 8 grid units: 2 left of the glyph, 1 below
+    const float cellUV = 1.0f / kFontCellsPerRow;
+    for (const char* word : kTextWords) {
+        b.beginRange();
+        std::string text(word);
+        float width = ((text.size() - 1) * kGlyphAdvance + kGlyphWidth) * unit;
+        for (size_t i = 0; i < text.size(); ++i) {
+            int index = glyphIndex(text[i]);
+            if (index < 0 || glyphStrokes(text[i]).empty()) continue;
+            float x0 = -width * 0.5f + (i * kGlyphAdvance - 2.0f) * unit, y0 = -1.0f * unit;
+            float size = cellUnits * unit;
+            float u0 = (index % kFontCellsPerRow) * cellUV;
+            float v1 = 1.0f - (index / kFontCellsPerRow) * cellUV, v0 = v1 - cellUV;
+            for (int side = 0; side < 2; ++side) {
+                Vector3 n(0, 0, side ? -1.0f : 1.0f);
+                float z = side ? -0.001f : 0.001f;
+                uint32_t a = b.addVertex({x0, y0, z}, n, u0, v0);
+                uint32_t c = b.addVertex({x0 + size, y0, z}, n, u0 + cellUV, v0);
+                uint32_t d = b.addVertex({x0 + size, y0 + size, z}, n, u0 + cellUV, v1);
+                uint32_t e = b.addVertex({x0, y0 + size, z}, n, u0, v1);
+                b.addQuad(a, c, d, e);
+            }
+        }
+        b.endRange();
+    }
+    return b;
+}
+
+}  // namespace selvara::bake

@@ -1,0 +1,92 @@
+#include "timing/TimingSheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Assert.h"
+
+namespace selvara::timing {
+
+namespace {
+
+// Moments that are not section starts but hit as hard as one.
+constexpr double kNamedHits[] = {32, 192, 288, 320, 372.5, 401, 530};
+
+std::vector<Accent> buildAccents() {
+    std::vector<Accent> list;
+    for (const Section& section : kSections) {
+        list.push_back({section.beats.start, 1.0f});
+        // Phrase starts, but not one squeezed into the last bar of an uneven section.
+        for (double beat = section.beats.start + kBeatsPerPhrase; beat <= section.beats.end - kBeatsPerBar;
+             beat += kBeatsPerPhrase)
+            list.push_back({beat, 0.5f});
+    }
+    for (double beat : kNamedHits) list.push_back({beat, 1.0f});
+    std::sort(list.begin(), list.end(), [](const Accent& a, const Accent& b) {
+        return a.beat < b.beat || (a.beat == b.beat && a.strength > b.strength);
+    });
+    // A named hit on a phrase start keeps only its stronger entry.
+    list.erase(std::unique(list.begin(), list.end(),
+                           [](const Accent& a, const Accent& b) { return a.beat == b.beat; }),
+               list.end());
+    return list;
+}
+
+std::vector<Accent> buildBellStrikes() {
+    std::vector<Accent> list;
+    const Span bells = event("bells").beats;
+    for (double beat = bells.start; beat < bells.end; beat += kBeatsPerBar) {
+        bool phrase = std::fmod(beat - bells.start, kBeatsPerPhrase) == 0.0;
+        list.push_back({beat, phrase ? 1.0f : 0.7f});
+    }
+    // The finale tolls slowly until the last chord.
+    for (double beat = 562; beat < event("resolve").beats.start; beat += 8) list.push_back({beat, 0.6f});
+    list.push_back({event("resolve").beats.start, 1.0f});
+    return list;
+}
+
+}  // namespace
+
+const Event& event(std::string_view name) {
+    for (const Event& entry : kEvents)
+        if (entry.name == name) return entry;
+    GF_ASSERT(!"unknown timing event");
+    return kEvents[0];
+}
+
+int sectionIndexAt(double beat) {
+    for (int i = 0; i < static_cast<int>(kSections.size()); ++i)
+        if (kSections[i].beats.contains(beat)) return i;
+    return -1;
+}
+
+int boxPatternValueAt(double beat) {
+    if (!kBoxPatternSpan.contains(beat)) return -1;
+    double inPhrase = std::fmod(beat - kBoxPatternSpan.start, kBoxPatternPeriod);
+    int step = std::min(static_cast<int>(inPhrase / kBoxPatternStep), static_cast<int>(kBoxPattern.size()) - 1);
+    return kBoxPattern[step];
+}
+
+std::span<const Accent> accents() {
+    static const std::vector<Accent> list = buildAccents();
+    return list;
+}
+
+std::span<const Span> fills() {
+    static constexpr Span list[] = {{28, 32},   {124, 128}, {188, 192}, {220, 224}, {284, 288},
+                                    {316, 320}, {350, 354}, {430, 434}, {494, 498}, {526, 530},
+                                    {558, 562}};
+    return list;
+}
+
+std::span<const Span> breaks() {
+    static constexpr Span list[] = {{0, 32}, {128, 136}, {366, 372.5}, {394, 401}, {562, 614}};
+    return list;
+}
+
+std::span<const Accent> bellStrikes() {
+    static const std::vector<Accent> list = buildBellStrikes();
+    return list;
+}
+
+}  // namespace selvara::timing
