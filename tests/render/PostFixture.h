@@ -1,6 +1,6 @@
 #pragma once
-// A GL 3.3 core context for the post-processing tests, with the render targets, framebuffers and
-// post programs of the shared tables registered under their shared names, small stand-ins for the
+// A GL 3.3 core context for the post-processing tests, with the render targets and framebuffers of
+// the shared tables at W x H and the post programs registered under their shared names, small stand-ins for the
 // noise texture and an identity colour look-up table, and helpers that fill inputs, read results
 // back and save them as PNG for a person to look at (under "post_frames/" of the working directory).
 // Uses the process's test context, with its window enlarged to W x H while the suite runs; the
@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,7 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
-#include "engine/resources/ShaderLoader.h"
+#include "demo/SharedResources.h"
 #include "support/GlTestContext.h"
 
 namespace selvara::test {
@@ -80,9 +78,26 @@ public:
     }
 
     void SetUp() override {
+        restoreFreshState();
         device = Ref<Device>(new Device());
         startFrame();
         clearBackBuffer();
+    }
+
+    // A new Device takes the driver's state to be a fresh context's; other suites of this process may
+    // have left theirs behind (a deferred frame ends with additive blending on).
+    static void restoreFreshState() {
+        glDisable(GL_BLEND);
+        for (GLuint i = 0; i < 4; ++i) glDisablei(GL_BLEND, i);
+        glBlendEquation(GL_FUNC_ADD);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     // What the show does before the composite: the device reset of every frame, then the state the
@@ -189,82 +204,16 @@ public:
     Ref<Device> device;
 
 private:
-    static void addTarget(const char* name, int32_t width, int32_t height, TextureFormat format, TextureFilter filter) {
-        Ref<Texture2D> t(new Texture2D());
-        t->create(width, height, format);
-        SamplerState sampling = t->sampler;
-        sampling.magFilter = filter;
-        sampling.minFilter = filter;
-        sampling.wrapS = TextureWrap::ClampToEdge;
-        sampling.wrapT = TextureWrap::ClampToEdge;
-        sampling.depthCompare = false;
-        t->bind();
-        t->applySamplerState(sampling);
-        t->unbind();
-        TextureRegistry::add(name, t);
-    }
-
-    static void addFramebuffer(const char* name, int32_t width, int32_t height, const char* colour, const char* depth) {
-        Ref<Framebuffer> f(new Framebuffer());
-        f->width = width;
-        f->height = height;
-        if (colour) f->attach(0, TextureRegistry::get(colour));
-        if (depth) f->attach(Framebuffer::DepthStencilSlot, TextureRegistry::get(depth));
-        ASSERT_TRUE(f->build()) << name;
-        FramebufferRegistry::add(name, f);
-    }
-
     static void createTargets() {
-        const TextureFilter linear = TextureFilter::Linear, nearest = TextureFilter::Nearest;
-        addTarget("backbuffer_depth", W, H, TextureFormat::Depth24Stencil8, nearest);
-        addTarget("light_accumulation", W, H, TextureFormat::RGBA8, nearest);
-        addTarget("diffuse_specular", W, H, TextureFormat::RGBA8, nearest);
-        addTarget("normal_depth", W, H, TextureFormat::RGBA32F, nearest);
-        addTarget("blur_color", W / 2, H / 2, TextureFormat::RGBA8, linear);
-        addTarget("blur_temp_color", W / 2, H / 2, TextureFormat::RGBA8, linear);
-        addTarget("dof_color", W / 2, H / 2, TextureFormat::RGBA8, linear);
-        addTarget("ssao_buffer", W, H, TextureFormat::RGBA8, linear);
-        addFramebuffer("light_accumulation", W, H, "light_accumulation", nullptr);
-        addFramebuffer("blur", W / 2, H / 2, "blur_color", nullptr);
-        addFramebuffer("blur_temp", W / 2, H / 2, "blur_temp_color", nullptr);
-        addFramebuffer("dof", W / 2, H / 2, "dof_color", nullptr);
-        addFramebuffer("ssao_buffer", W, H, "ssao_buffer", nullptr);
-    }
-
-    // Stage source with its includes expanded, read from the shader directory.
-    static Ref<Shader> loadStage(const std::string& path, ShaderStage stage) {
-        std::string text = readFile(path);
-        for (int32_t depth = 0; depth < 64 && !text.empty(); ++depth) {
-            size_t p = text.find("#include <");
-            if (p == std::string::npos) break;
-            size_t q = text.find('>', p);
-            if (q == std::string::npos) return nullptr;
-            std::string included = readFile("data/shaders/" + text.substr(p + 10, q - p - 10));
-            if (included.empty()) return nullptr;
-            text.replace(p, q - p + 1, included);
-        }
-        if (text.empty()) return nullptr;
-        Ref<Shader> shader(new Shader(stage));
-        shader->fileName = path;
-        shader->source = text;
-        return shader;
-    }
-
-    static std::string readFile(const std::string& path) {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        RenderTargetSizes sizes{W, H, W, H};
+        ASSERT_TRUE(createRenderTextures(sizes));
+        ASSERT_TRUE(createFramebuffers(sizes));
     }
 
     static bool loadPostPrograms() {
         for (int32_t i = 0; i < postProgramCount; ++i) {
-            std::string base = std::string("data/shaders/") + postPrograms[i];
-            Ref<Program> program(new Program());
-            program->programName = postPrograms[i];
-            program->vertexShader = loadStage(base + ".vs", ShaderStage::Vertex);
-            program->fragmentShader = loadStage(base + ".fs", ShaderStage::Fragment);
-            if (!program->vertexShader || !program->fragmentShader || !program->link()) {
+            Ref<Program> program = buildProgram("data/shaders/", postPrograms[i], false);
+            if (!program) {
                 ADD_FAILURE() << "program " << postPrograms[i] << " does not build";
                 return false;
             }
@@ -291,10 +240,11 @@ private:
     static void createStandInTextures() {
         Image noise(256 * 256);
         uint32_t state = 12345;
-        for (Rgba& p : noise) {
+        auto next = [&state] {
             state = state * 1664525u + 1013904223u;
-            p = {uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8), 255};
-        }
+            return uint8_t(state >> 24);
+        };
+        for (Rgba& p : noise) p = {next(), next(), next(), 255};
         addImage("noise.png", 256, 256, noise, TextureWrap::Repeat);
         Image identity(256 * 16);
         for (int32_t y = 0; y < 16; ++y) {
