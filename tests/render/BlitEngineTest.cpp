@@ -179,6 +179,11 @@ TEST_F(BlitEngineTest, LightStreaksDrawAStarAlongTheirDirections) {
     uploadColour("light_accumulation", brightSquare(W, H, 128, 80, 4));
     switchOnly({BlitEngine::LightStreaks});
     blit->passes[BlitEngine::LightStreaks] = 3;
+    LightStreaksEngine& streaks = blit->lightStreaks();
+    const float longFallOff[4] = {1.0f, 0.9f, 0.8f, 0.7f};
+    std::copy(longFallOff, longFallOff + 4, streaks.weights1);
+    std::copy(longFallOff, longFallOff + 4, streaks.weights2);
+    streaks.color[3] = 8.0f;
     Image star = renderFrame();
     savePng("composite_lightstreaks", star, W, H);
     EXPECT_EQ(blit->variant, 2);

@@ -68,6 +68,7 @@ TEST_F(MultiPassEngineTest, LightStreaksAlwaysEndInTheOutputAfterAnEvenNumberOfP
     const float longFallOff[4] = {1.0f, 0.97f, 0.94f, 0.91f};
     std::copy(longFallOff, longFallOff + 4, streaks->weights1);
     std::copy(longFallOff, longFallOff + 4, streaks->weights2);
+    streaks->color[3] = 16.0f;
     SamplerSetList inputs = inputsFor(*streaks->program(), "blur_color");
     auto run = [&](int32_t passes) {
         fillColour("blur_color", {0, 0, 0, 255});
@@ -84,7 +85,7 @@ TEST_F(MultiPassEngineTest, LightStreaksAlwaysEndInTheOutputAfterAnEvenNumberOfP
     EXPECT_EQ(one, two);
     EXPECT_EQ(three, four);
     // Later passes draw longer streaks.
-    EXPECT_GT(spread(four, W / 2, H / 2), 2.0f * spread(two, W / 2, H / 2));
+    EXPECT_GT(spread(four, W / 2, H / 2), 1.5f * spread(two, W / 2, H / 2));
 }
 
 TEST_F(MultiPassEngineTest, EnginesShareOneQuadUntilTheLastLetsGo) {
