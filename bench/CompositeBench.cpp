@@ -110,6 +110,9 @@ struct Setup {
         blit->passes[BlitEngine::Blur] = 2;
         blit->passes[BlitEngine::Glow] = 2;
         ok = true;
+        // The driver compiles its shader variants on the first draws; keep that out of the figures.
+        frame();
+        copy();
     }
 
     // What the show does after the light passes: reset state as a frame starts, the composite.
