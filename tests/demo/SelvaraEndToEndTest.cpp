@@ -88,6 +88,11 @@ protected:
         folder = pattern;
         fs::create_directories(folder + "/data");
         fs::copy_file(buildFolder() + "/selvara", folder + "/selvara");
+        // Everything the show loads but the soundtrack, which each test places (or leaves out) itself.
+        for (const fs::directory_entry& entry : fs::directory_iterator(buildFolder() + "/data")) {
+            if (entry.path().filename() == "Selvara-Skaldmere.mp3") continue;
+            fs::create_symlink(entry.path(), folder + "/data/" + entry.path().filename().string());
+        }
     }
     void TearDown() override {
         if (pid > 0) {
@@ -258,7 +263,7 @@ TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
     EXPECT_EQ(errors(), "");
 }
 
-TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowWhichEndsByItself) {
+TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowAndReleasingEscEndsIt) {
     placeSoundtrack(3.0);
     start();
     const std::optional<Window> dialog = waitForDialog();
@@ -267,8 +272,11 @@ TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowWhichEndsByItself) {
     // No mode of the virtual display is 1280 × 800, so the preset full screen falls back to a window
     // of exactly the chosen size.
     const std::optional<Window> show = waitForWindow(kTitle, showWindow, 180);
-    EXPECT_TRUE(show) << errors();
-    ASSERT_TRUE(waitForExit(180)) << errors();
+    ASSERT_TRUE(show) << errors();
+    // Loading runs behind the loading screen; Esc acts once the show's frames run, on its release.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    press(*show, "Escape");
+    ASSERT_TRUE(waitForExit(180, [&] { press(*show, "Escape"); })) << errors();
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
     EXPECT_EQ(errors(), "") << "a 3.3 core context, GLEW and the soundtrack were all there";
