@@ -5,6 +5,7 @@
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
 #include "demo/Timeline.h"
+#include "demo/parts/Intro.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 
@@ -154,6 +155,7 @@ void Selvara::initializeNoiseTables() {}
 
 bool Selvara::createSharedResources() { return true; }
 
-void Selvara::registerParts() {}
+// Parts not yet built are left out; the show ends where the registered parts end.
+void Selvara::registerParts() { registerPart("Intro", greyfern::Ref<Part>(new Intro), 0.0f, 128.0f); }
 
 }  // namespace selvara
