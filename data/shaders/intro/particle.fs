@@ -21,6 +21,9 @@ out vec4 fragColour;
 
 // The core's radius in multiples of the particle's size.
 const float CORE = 2.2;
+// What one particle adds: its light on a surface it faces, and its core.
+const float LIGHT_SHARE = 0.008;
+const float CORE_SHARE = 0.05;
 
 void main()
 {
@@ -47,6 +50,7 @@ void main()
         core = texture(particle, coreCoord).a * clamp(1.0 - inFront / max(lightSize, 1e-4), 0.0, 1.0);
     }
 
-    vec3 light = lightColour.rgb * lightColour.a * (lit + core * 0.8);
+    // Some 2000 of these overlap along the cloud: each adds only a little.
+    vec3 light = lightColour.rgb * lightColour.a * (lit * LIGHT_SHARE + core * CORE_SHARE);
     fragColour = vec4(light, 0.0);
 }

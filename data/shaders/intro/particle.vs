@@ -13,7 +13,7 @@ out float vReach;
 out float vSize;
 out vec4 vColour;
 
-const float LIGHT_REACH = 11.0;
+const float LIGHT_REACH = 16.0;
 
 void main()
 {

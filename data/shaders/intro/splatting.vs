@@ -16,7 +16,7 @@ void main()
 {
     vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
     float flight = clamp(TANGENT.y, 0.0, 1.0);
-    vHalfSize = TANGENT.x * mix(1.0, 0.22, flight) * max(global_radius, 0.0);
+    vHalfSize = TANGENT.x * mix(1.0, 0.4, flight) * max(global_radius, 0.0);
     // Molten gold in flight, cooling towards amber with a hint of the blue light once it rests.
     vec3 hot = vec3(1.0, 0.82, 0.5);
     vec3 rest = mix(vec3(0.95, 0.55, 0.22), vec3(0.75, 0.6, 0.5), fract(TANGENT.z * 3.7));

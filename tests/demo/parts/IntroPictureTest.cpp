@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@
 #include "engine/resources/RAWMeshLoader.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
-#include "support/GlCallRecorder.h"
 #include "support/GlTestContext.h"
 
 using namespace greyfern;
@@ -106,14 +106,20 @@ protected:
         ASSERT_TRUE(loaded) << "the Intro did not load";
     }
 
-    // One frame as the show draws it: state reset, back buffer cleared, update, render.
-    static Image frame(float beat) {
+    // One frame as the show draws it: state reset, back buffer cleared, update, render. A tweak may
+    // move particles after the update; both systems are uploaded again after it.
+    static Image frame(float beat, const std::function<void()>& tweak = {}) {
         device->resetState();
         device->bindDefaultFramebuffer(Width, Height);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         intro->update(beat, 1.0f / 60.0f);
+        if (tweak) {
+            tweak();
+            intro->particleSystem->upload();
+            intro->splatSystem->upload();
+        }
         intro->render(*device, beat, 1.0f / 60.0f);
         Image pixels(size_t(Width * Height * 4));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -138,13 +144,18 @@ protected:
         png_image_write_to_file(&image, ("intro_frames/" + name + ".png").c_str(), 0, flipped.data(), 0, nullptr);
     }
 
-    static int32_t drawsOf(int32_t count) {
-        int32_t found = 0;
-        for (const test::GlCall& call : test::GlCallRecorder::calls())
-            if (call.function == "glDrawArrays" && call.arguments.size() == 3 && call.arguments[0] == GL_POINTS &&
-                call.arguments[1] == 0 && call.arguments[2] == count)
-                ++found;
-        return found;
+    // Every particle of the system out of sight (far behind the camera), one of them, when asked,
+    // eight units in front of it.
+    static void isolate(ParticleSystem& system, int32_t shown) {
+        const Matrix4 placement = intro->currentCamera->viewMatrix.inverse();
+        const Vector3 eye(placement(0, 3), placement(1, 3), placement(2, 3));
+        const Vector3 forward = Vector3(-placement(0, 2), -placement(1, 2), -placement(2, 2)).normalized();
+        for (int32_t i = 0; i < int32_t(system.particles.size()); ++i) {
+            Vector3 p = i == shown ? eye + forward * 8.0f : eye - forward * 50.0f;
+            system.particles[size_t(i)].values[0] = p.x;
+            system.particles[size_t(i)].values[1] = p.y;
+            system.particles[size_t(i)].values[2] = p.z;
+        }
     }
 
     static inline bool ready = false;
@@ -171,22 +182,24 @@ TEST_F(IntroPictureTest, LoadBuildsCloudSplatsPathsAndRoads) {
     EXPECT_NEAR(intro->splatSystem->particles[0].values[8], -0.01f, 1e-6f);
 }
 
-TEST_F(IntroPictureTest, SpritePassAndClearAlphaSwitchAtBeat32) {
-    {
-        test::GlRecording recording;
-        frame(31.999f);
+TEST_F(IntroPictureTest, SplatsAreDrawnOnlyBeforeBeat32AndClearAlphaFollows) {
+    for (float beat : {31.999f, 32.0f}) {
+        SCOPED_TRACE(beat);
+        Image hidden = frame(beat, [] { isolate(*intro->splatSystem, -1); });
+        Image shown = frame(beat, [] { isolate(*intro->splatSystem, 0); });
+        EXPECT_EQ(hidden != shown, beat < 32.0f);
+        EXPECT_EQ(intro->clearColour[3], beat < 32.0f ? 0.0f : 1.0f);
     }
-    EXPECT_EQ(drawsOf(Intro::SplatCount), 1);
-    EXPECT_EQ(drawsOf(Intro::CloudLightCount), 0);
-    EXPECT_EQ(intro->clearColour[3], 0.0f);
-    {
-        test::GlRecording recording;
-        frame(32.0f);
-    }
-    EXPECT_EQ(drawsOf(Intro::CloudLightCount), 1);
-    EXPECT_EQ(drawsOf(Intro::CloudCount), 0);
-    EXPECT_EQ(drawsOf(Intro::SplatCount), 0);
-    EXPECT_EQ(intro->clearColour[3], 1.0f);
+}
+
+// The cloud's 2048th particle carries neither a light nor a box: moving it changes nothing, while
+// moving the one before it does.
+TEST_F(IntroPictureTest, LastCloudParticleIsNeverDrawn) {
+    Image none = frame(64.0f, [] { isolate(*intro->particleSystem, -1); });
+    Image last = frame(64.0f, [] { isolate(*intro->particleSystem, Intro::CloudCount - 1); });
+    Image before = frame(64.0f, [] { isolate(*intro->particleSystem, Intro::CloudLightCount - 1); });
+    EXPECT_TRUE(none == last);
+    EXPECT_FALSE(none == before);
 }
 
 TEST_F(IntroPictureTest, CloudKeepsItsBeatZeroShapeUntilBeat32) {

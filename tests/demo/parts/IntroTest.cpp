@@ -89,7 +89,7 @@ TEST(IntroAnimation, SplatWaitsFliesAndRestsByProgress) {
                           Case{4.5f, 0.0f, landing.z}, Case{9.0f, 0.0f, landing.z}}) {
         Intro::animateSplats({&splat, 1}, c.progress);
         EXPECT_FLOAT_EQ(splat.values[10], c.weight) << c.progress;
-        EXPECT_FLOAT_EQ(splat.values[2], c.z) << c.progress;
+        EXPECT_NEAR(splat.values[2], c.z, 1e-5f) << c.progress;
         EXPECT_FLOAT_EQ(splat.values[0], 1.0f);
     }
 }

@@ -162,7 +162,7 @@ TEST(IntroContent, DataFileHoldsSettingsAndEightCompleteEnvelopes) {
     EXPECT_FLOAT_EQ(morph.evaluate(128), 5.0f);
     // Every splat (phase below 5) has landed before the cloud takes over.
     EXPECT_GE(envelopes[1]->evaluate(31.0f), 5.0f);
-    EXPECT_LE(envelopes[1]->evaluate(0.0f), -4.0f);
+    EXPECT_LT(envelopes[1]->evaluate(0.0f), 0.0f);
     // Cuts on the schedule's beats, each camera from exactly its beat.
     const Envelope& cuts = *envelopes[4];
     for (size_t i = 0; i < intro::kCuts.size(); ++i) {

@@ -29,10 +29,10 @@ CompositeSettings introComposite() {
     s.distortParams[0] = 0.0015f;
     s.distortParams[1] = 1.5f;
     s.distortParams[2] = 0.0f;
-    // Sharp around the cloud (about 20 units out), softening towards the foreground and the far wall.
-    s.dofParams[0] = 20.0f;
-    s.dofParams[1] = 6.0f;
-    s.dofParams[2] = 22.0f;
+    // Sharp from 6 to 22 units out, where the wall and the cloud are; softening before and beyond.
+    s.dofParams[0] = 14.0f;
+    s.dofParams[1] = 8.0f;
+    s.dofParams[2] = 20.0f;
     s.gammaParams[0] = 1.0f;
     s.gammaParams[1] = 1.1f;
     s.noiseSpeed = 24.0f;
@@ -42,7 +42,7 @@ CompositeSettings introComposite() {
     s.passes[Effect::Blur] = 2;
     s.passes[Effect::Glow] = 2;
     // Blue-white bloom around every light.
-    s.glowColor[0] = 0.55f, s.glowColor[1] = 0.65f, s.glowColor[2] = 0.8f, s.glowColor[3] = 0.9f;
+    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.5f, s.glowColor[2] = 0.55f, s.glowColor[3] = 1.2f;
     return s;
 }
 
@@ -52,10 +52,10 @@ IntroCurves introCurves() {
     // The cloud eases from path to path between the schedule's keys.
     for (const intro::MorphKey& key : intro::kMorph) c.morph.ease(key.beat, key.path);
 
-    // Splat progress: the first particles leave at once, the last lands on the fill before the drop;
-    // the flight moves on with every bar.
-    c.splat.key(0, -4.0f, CurveShape::Stepped);
-    for (int bar = 1; bar <= 7; ++bar) c.splat.ease(bar * 4.0, -4.0f + 9.2f * float(bar) / 7.0f);
+    // Splat progress: the paint is already flying when the show opens, the first lands in the second
+    // bar and the last on the fill before the drop; the flight moves on with every bar.
+    c.splat.key(0, -1.0f, CurveShape::Stepped);
+    for (int bar = 1; bar <= 7; ++bar) c.splat.ease(bar * 4.0, -1.0f + 6.2f * float(bar) / 7.0f);
     c.splat.ease(kDrop, 5.4f);
 
     // The splats swell as they land and breathe on the phrases.

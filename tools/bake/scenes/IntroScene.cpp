@@ -29,11 +29,12 @@ void append(IntroPath& path, const Vector3& p, bool jump = false) {
     path.points.push_back(p);
 }
 
+// The ring lies just before the wall: the paint lands under it and its boxes stand on the plates.
 IntroPath ring() {
     IntroPath path{"path_ring", {}, {}, true};
     for (int i = 0; i <= 96; ++i) {
         double a = 2.0 * kPi * i / 96.0;
-        append(path, Vector3(float(7.0 * std::cos(a)), float(1.5 + 7.0 * std::sin(a)), float(-2.5 + 0.8 * std::sin(3.0 * a))));
+        append(path, Vector3(float(7.0 * std::cos(a)), float(1.5 + 7.0 * std::sin(a)), float(-0.55 + 0.15 * std::sin(3.0 * a))));
     }
     return path;
 }
@@ -100,18 +101,12 @@ IntroPath title() {
     return path;
 }
 
-// The LightWave heading and pitch that aim an item (camera or light) along direction d. Cameras get
-// heading pi - h in the engine and look down their -z; lights get the negated angles.
-void cameraAngles(const Vector3& d, float& heading, float& pitch) {
-    Vector3 n = d.normalized();
-    pitch = std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(-n.x, n.z);
-}
-
-void lightAngles(const Vector3& d, float& heading, float& pitch) {
+// The LightWave heading and pitch that aim an item along direction d. Cameras and lights alike then
+// look along (sin h cos p, -sin p, cos h cos p): heading 0 looks down +z, a positive pitch looks down.
+void aimAngles(const Vector3& d, float& heading, float& pitch) {
     Vector3 n = d.normalized();
     pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(n.x, -n.z);
+    heading = std::atan2(n.x, n.z);
 }
 
 struct Shot {
@@ -190,7 +185,7 @@ void addCameras(LwsWriter& scene) {
                 Vector3 eye, target;
                 shotAt(kShots[i], phase(t), eye, target);
                 float heading, pitch;
-                cameraAngles(target - eye, heading, pitch);
+                aimAngles(target - eye, heading, pitch);
                 // Keep the heading continuous so that no key swings the camera the long way round.
                 while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
                 while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
@@ -205,7 +200,7 @@ void addCameras(LwsWriter& scene) {
 
 void aimLight(LwsWriter& scene, int item, const Vector3& at, const Vector3& target) {
     float heading, pitch;
-    lightAngles(target - at, heading, pitch);
+    aimAngles(target - at, heading, pitch);
     scene.place(item, at.x, at.y, at.z, heading, pitch, 0.0f);
 }
 
@@ -221,7 +216,7 @@ void addLights(LwsWriter& scene) {
     rake.range = 20.0f;
     rake.coneAngle = 38.0f;
     rake.edgeAngle = 14.0f;
-    rake.intensityCurve.key(0, 0.35f).ease(16, 0.55f).ease(28, 0.7f).step(drop, 1.3f).ease(128, 1.2f);
+    rake.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(16, 1.0f).ease(28, 1.1f).step(drop, 1.4f).ease(128, 1.3f);
     aimLight(scene, scene.addLight(rake), Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
 
     // The virus light's lattice projected onto the wall from the right, once the beat drops.
@@ -232,7 +227,7 @@ void addLights(LwsWriter& scene) {
     projector.range = 24.0f;
     projector.coneAngle = 30.0f;
     projector.edgeAngle = 6.0f;
-    projector.intensityCurve.key(0, 0.0f).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
+    projector.intensityCurve.key(0, 0.0f, CurveShape::Stepped).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(projector), Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
 
     // A cold key low on the right, a warm gold glint low on the left.
@@ -241,7 +236,7 @@ void addLights(LwsWriter& scene) {
     cold.type = LwsLightType::Point;
     std::copy(virus, virus + 3, cold.color);
     cold.range = 16.0f;
-    cold.intensityCurve.key(0, 0.25f).step(drop, 0.9f).ease(128, 0.9f);
+    cold.intensityCurve.key(0, 0.5f, CurveShape::Hermite).step(drop, 1.0f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(cold), Vector3(11, -6, -5), Vector3(11, -6, 0));
 
     LwsLight gold;
@@ -249,7 +244,7 @@ void addLights(LwsWriter& scene) {
     gold.type = LwsLightType::Point;
     gold.color[0] = 1.0f, gold.color[1] = 0.72f, gold.color[2] = 0.38f;
     gold.range = 13.0f;
-    gold.intensityCurve.key(0, 0.5f).ease(32, 0.8f).ease(128, 0.7f);
+    gold.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(32, 1.0f).ease(128, 0.8f);
     aimLight(scene, scene.addLight(gold), Vector3(-12, -9, -4), Vector3(-12, -9, 0));
 
     // A faint fill so the wall never drops to pure black between the lights.
