@@ -167,7 +167,9 @@ TEST(IntroContent, DataFileHoldsSettingsAndEightCompleteEnvelopes) {
     const Envelope& cuts = *envelopes[4];
     for (size_t i = 0; i < intro::kCuts.size(); ++i) {
         EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::kCuts[i].beat)))), intro::kCuts[i].camera) << i;
-        if (i > 0) EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::kCuts[i].beat) - 0.01f))), intro::kCuts[i - 1].camera) << i;
+        if (i > 0) {
+            EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::kCuts[i].beat) - 0.01f))), intro::kCuts[i - 1].camera) << i;
+        }
     }
     // The gamma flash lands on the drop.
     EXPECT_GT(envelopes[5]->evaluate(32.0f), 1.5f);

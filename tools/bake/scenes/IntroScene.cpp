@@ -88,13 +88,14 @@ IntroPath lattice() {
 IntroPath title() {
     IntroPath path{"path_title", {}, {}, false};
     const std::string_view text = "SELVARA";
-    const float scale = 0.6f;
+    const float scale = 0.5f;
     const float width = (float(text.size()) - 1.0f) * kGlyphAdvance + kGlyphWidth;
     for (size_t c = 0; c < text.size(); ++c) {
         float left = float(c) * kGlyphAdvance - width * 0.5f;
         for (const Stroke& stroke : glyphStrokes(text[c]))
             for (size_t s = 0; s < stroke.size(); ++s) {
-                Vector3 p((left + stroke[s].x) * scale, 1.5f + (stroke[s].y - kGlyphHeight * 0.5f) * scale, -1.5f);
+                // The cameras look down +z, so the screen's right is the world's -x.
+                Vector3 p(-(left + stroke[s].x) * scale, 1.5f + (stroke[s].y - kGlyphHeight * 0.5f) * scale, -1.5f);
                 append(path, p, s == 0 && !path.points.empty());
             }
     }
@@ -120,10 +121,10 @@ struct Shot {
 
 // One shot per cut of the schedule, in the same order.
 const Shot kShots[intro::kCuts.size()] = {
-    // 0-16: the paint arrives; truck along the wall, easing back.
-    {{-9, -1, -7}, {-2, 1, -11}, {-4, 0, 0}, {1, 1.5f, 0}},
-    // 16-28: grazing along the wall from the left.
-    {{-17, 5, -3}, {-15, 2, -4.5f}, {0, 0, -0.5f}, {4, 1, -0.5f}},
+    // 0-16: the paint arrives on the ring's arc; truck along it, easing back.
+    {{-12, -3, -6}, {-6, 0, -10}, {-6, -1, 0}, {-3, 1.5f, 0}},
+    // 16-28: low and to the side, the paint gathering into a ring on the plates.
+    {{-19, -6, -8}, {-16, -4, -9.5f}, {-1, 1.5f, 0}, {1, 1.5f, 0}},
     // 28-32: push in on the ring of paint.
     {{3, 2, -12}, {1, 1.5f, -8.5f}, {0, 1.5f, 0}, {0, 1.5f, 0}},
     // 32-48: the drop; wide frontal dolly in on the ring of lights.
