@@ -1,5 +1,8 @@
 #include "data/IntroData.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "scenes/IntroTiming.h"
 #include "timing/TimingSheet.h"
 
@@ -18,6 +21,27 @@ void addFlashes(Curve& curve, double from, double to, float rest, float peak, do
         curve.key(accent.beat, top, CurveShape::Linear);
         curve.ease(accent.beat + length, rest);
     }
+}
+
+// The morph position the schedule gives at a beat, eased between its keys.
+double morphAt(double beat) {
+    const auto& keys = intro::kMorph;
+    if (beat <= keys.front().beat) return keys.front().path;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (beat <= keys[i].beat) {
+            double t = (beat - keys[i - 1].beat) / (keys[i].beat - keys[i - 1].beat);
+            return keys[i - 1].path + (keys[i].path - keys[i - 1].path) * t * t * (3.0 - 2.0 * t);
+        }
+    return keys.back().path;
+}
+
+// Light level for a morph position: roughly the path's length against the ring's.
+float cloudLevel(double morph) {
+    const float levels[6] = {1.0f, 2.2f, 2.6f, 2.2f, 0.7f, 1.0f};
+    int i = std::clamp(int(std::floor(morph)), 0, 5);
+    int j = std::min(i + 1, 5);
+    float f = float(std::clamp(morph - i, 0.0, 1.0));
+    return levels[i] + (levels[j] - levels[i]) * f;
 }
 
 }  // namespace
@@ -61,10 +85,19 @@ IntroCurves introCurves() {
     // The splats swell as they land and breathe on the phrases.
     c.splatRadius.key(0, 3.0f, CurveShape::Hermite).ease(16, 5.5f).ease(20, 4.5f).ease(28, 6.0f).ease(kDrop, 6.5f);
 
-    // The cloud flares up at the drop and pulses on the accents.
-    c.cloudIntensity.key(kDrop - 0.01, 0.0f, CurveShape::Linear).key(kDrop, 2.2f, CurveShape::Linear).ease(kDrop + 4, 1.0f);
-    addFlashes(c.cloudIntensity, kDrop + 8, intro::kEnd, 1.0f, 1.8f, 3.0);
-    c.cloudIntensity.ease(intro::kEnd, 1.0f);
+    // The cloud flares up at the drop and pulses on the accents. Its light is shared by all 2047
+    // particles, so a long shape spreads it thinner: the level follows the morph, brighter while the
+    // cloud is spread along a long path than on the ring.
+    c.cloudIntensity.key(kDrop - 0.01, 0.0f, CurveShape::Stepped);
+    for (double beat = kDrop; beat <= intro::kEnd + 1e-9; beat += 0.5) {
+        float level = cloudLevel(morphAt(beat));
+        float flash = 0.0f;
+        for (const timing::Accent& accent : timing::accents())
+            if (accent.beat <= beat && accent.beat >= kDrop && accent.beat < intro::kEnd)
+                flash = std::max(flash, float(accent.strength * (accent.beat == kDrop ? 1.5 : 0.8) *
+                                              std::exp(-(beat - accent.beat) / 1.5)));
+        c.cloudIntensity.key(beat, level * (1.0f + flash), CurveShape::Linear);
+    }
 
     // Cuts: a stepped key on every cut, half way into the camera's number so the integer part is exact.
     for (const intro::Cut& cut : intro::kCuts) c.cameraSwitch.step(cut.beat, float(cut.camera) + 0.5f);
