@@ -14,7 +14,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cd "$root/build/test"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure --parallel "$(nproc)"
 
 "$root/scripts/build.sh" fuzz
 "$root/scripts/fuzz.sh" "${SELVARA_FUZZ_SECONDS:-30}"

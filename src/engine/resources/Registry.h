@@ -31,6 +31,8 @@ public:
 
     static bool contains(std::string_view name) { return entries().count(std::string(name)) != 0; }
     static size_t size() { return entries().size(); }
+    // Drops the registry's reference; unknown names are ignored.
+    static void remove(std::string_view name) { entries().erase(std::string(name)); }
 
     static void clear() {
         std::unordered_map<std::string, Ref<T>> released;

@@ -18,8 +18,9 @@ void panelFacing(MeshBuilder& b, Vector3 origin, Vector3 u, Vector3 v, Vector3 f
     addPanel(b, origin, u, v, u.length() * tpu, v.length() * tpu);
 }
 
-// The intro backdrop: 80 × 45 units in the xy plane facing +z, a frame of girders around a grid of
-// raised, bevelled plates.
+// The intro backdrop: 80 × 45 units in the xy plane, a frame of girders around a grid of raised,
+// bevelled plates. Built facing +z, then turned half round about y: the intro's cameras, splats and
+// roads are all on the -z side.
 MeshBuilder buildWall() {
     MeshBuilder b;
     b.beginRange();
@@ -36,6 +37,10 @@ MeshBuilder buildWall() {
     for (int c = 0; c <= cols; ++c) addBevelBox(b, {-w + c * pw - 0.3f, -h, -0.1f}, {-w + c * pw + 0.3f, h, 0.7f}, 0.08f, tpu);
     for (int r = 0; r <= rows; ++r) addBevelBox(b, {-w, -h + r * ph - 0.25f, -0.1f}, {w, -h + r * ph + 0.25f, 0.6f}, 0.08f, tpu);
     b.endRange();
+    for (MeshVertex& v : b.vertexList()) {
+        v.position = {-v.position.x, v.position.y, -v.position.z};
+        v.normal = {-v.normal.x, v.normal.y, -v.normal.z};
+    }
     return b;
 }
 
