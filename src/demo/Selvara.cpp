@@ -5,6 +5,7 @@
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
 #include "demo/Timeline.h"
+#include "demo/parts/Hexagons.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 
@@ -154,6 +155,6 @@ void Selvara::initializeNoiseTables() {}
 
 bool Selvara::createSharedResources() { return true; }
 
-void Selvara::registerParts() {}
+void Selvara::registerParts() { registerPart("Hexagons", greyfern::Ref<Part>(new Hexagons), 562.0f, 614.0f); }
 
 }  // namespace selvara

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/HexagonsData.h"
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
+#include "scenes/HexagonsScene.h"
 #include "textures/Textures.h"
 #include "sound/Soundtrack.h"
 
@@ -23,6 +25,8 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
+    {"hexagons scene", bakeHexagonsScene},
+    {"hexagons data", bakeHexagonsData},
 };
 }  // namespace
 
