@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../effects/EffectsPicture.h"
+#include "effects/EffectsPicture.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
 #include "demo/parts/Hexagons.h"
@@ -109,14 +109,14 @@ TEST(HexagonsSpecks, GroupsFollowTheirRecipesWithOneGeneratorRunningOn) {
 TEST(HexagonsCamera, SwitchValuesOneAndAHalfAndFiveSelectTheSecondOfTwoCameras) {
     for (float value : {1.5f, 5.0f}) {
         Ref<Hexagons> part(new Hexagons);
-        Ref<Camera> first(new Camera), second(new Camera);
+        Ref<Camera> first(new Camera(45, 1, 256)), second(new Camera(45, 1, 256));
         part->cameras = {first, second};
         part->cameraSwitch = constantEnvelope(value);
         part->update(570.0f, 0.0f);
         EXPECT_EQ(part->currentCamera.get(), second.get()) << value;
     }
     Ref<Hexagons> part(new Hexagons);
-    Ref<Camera> first(new Camera), second(new Camera);
+    Ref<Camera> first(new Camera(45, 1, 256)), second(new Camera(45, 1, 256));
     part->cameras = {first, second};
     part->cameraSwitch = constantEnvelope(0.5f);
     part->update(570.0f, 0.0f);
@@ -225,8 +225,21 @@ protected:
         if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(window, Width, Height);
         initNoiseTables();
         RenderTargetSizes sizes{Width, Height, Width, Height};
-        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedPrograms() &&
-                 loadSharedTextures() && loadSharedMeshes();
+        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
+        // Only the programs this part draws with, so that the test does not hang on the others.
+        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
+                                          std::end(DeferredScene::lightProgramNames));
+        for (const char* name : {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                                 "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur",
+                                 "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur",
+                                 "hexagons/hexagons", "hexagons/particle"})
+            programs.push_back(name);
+        for (const std::string& name : programs) {
+            Ref<Program> program = buildProgram("data/shaders/", name, true);
+            if (!program) ADD_FAILURE() << name << " did not build";
+            loaded = loaded && program;
+            if (program) ProgramRegistry::add(name, program);
+        }
         if (!loaded) return;
         device = new Device;
         part = new Hexagons;
