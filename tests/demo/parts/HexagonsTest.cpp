@@ -222,7 +222,7 @@ protected:
         selvara::test::GlTestContext::instance().makeCurrent();
         if (!std::filesystem::exists("data/hexagons.hex") || !std::filesystem::exists("data/Hexagons.dat")) return;
         // The window's back buffer receives the composite: it must be as large as the targets.
-        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(window, Width, Height);
+        resizeWindow(Width, Height);
         initNoiseTables();
         RenderTargetSizes sizes{Width, Height, Width, Height};
         loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
@@ -254,7 +254,17 @@ protected:
         TextureRegistry::clear();
         FramebufferRegistry::clear();
         ProgramRegistry::clear();
-        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(window, 64, 64);
+        resizeWindow(64, 64);
+    }
+
+    // The driver picks up the new drawable size at the next buffer swap.
+    static void resizeWindow(int32_t width, int32_t height) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return;
+        SDL_SetWindowSize(window, width, height);
+        SDL_PumpEvents();
+        SDL_GL_SwapWindow(window);
+        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
     }
 
     void SetUp() override {
@@ -276,6 +286,18 @@ protected:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         device->resetState();
+        return pixels;
+    }
+
+    // The lit image the composite starts from, opaque for viewing.
+    static std::vector<uint8_t> litImage() {
+        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
+        const Ref<Texture>& lit = TextureRegistry::get("light_accumulation");
+        if (!lit) return pixels;
+        lit->bind();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        lit->unbind();
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         return pixels;
     }
 
@@ -313,7 +335,9 @@ TEST_F(HexagonsShowTest, FramesOfTheFinaleAreLitAndVariedAndTheLastIsBlack) {
     for (float beat : {565.0f, 580.0f, 595.0f, 610.0f}) {
         SCOPED_TRACE(beat);
         std::vector<uint8_t> pixels = frame(beat);
-        selvara::test::writePng("pictures/hexagons/beat-" + std::to_string(int(beat)) + ".png", Width, Height, pixels);
+        const std::string name = std::to_string(int(beat));
+        selvara::test::writePng("pictures/hexagons/beat-" + name + ".png", Width, Height, pixels);
+        selvara::test::writePng("pictures/hexagons/lit-" + name + ".png", Width, Height, litImage());
         Stats s = stats(pixels);
         if (beat < 605.0f) {
             EXPECT_GT(s.mean, 20.0);

@@ -6,8 +6,8 @@ namespace selvara::bake {
 
 namespace {
 // The picture is black from here; the show ends at 614.
-constexpr double kBlack = 613.0;
-constexpr double kFadeStart = 598.0;
+constexpr double kBlack = 613.8;
+constexpr double kFadeStart = 607.0;
 // A gamma this small sends everything the grade leaves below white to black.
 constexpr float kClosedGamma = 0.01f;
 }  // namespace

@@ -17,8 +17,8 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kStart = 562.0;
 constexpr double kEnd = 614.0;
 // Lights are at full strength until here and dark by kDark, shortly before the gamma closes the picture.
-constexpr double kFadeStart = 600.0;
-constexpr double kDark = 612.0;
+constexpr double kFadeStart = 608.0;
+constexpr double kDark = 613.5;
 
 // The field as the part draws it: the instances are squeezed to a third along x, so the 128 x 128
 // grid covers about x in [-32, 32] and z in [-111, 111]; the prisms stand up to about 5 units.
@@ -32,11 +32,11 @@ struct Shot {
 // One per cut, in order.
 const Shot kShots[] = {
     // Gliding low up the length of the field towards the centre.
-    {0, {2, 5.5f, -104}, {-1, 4.5f, -74}, {0, 1.5f, -50}, {0, 1.0f, -22}},
+    {0, {2, 7.5f, -104}, {-1, 6.5f, -74}, {0, 0.0f, -66}, {0, 0.0f, -38}},
     // Tracking along its left side, looking across the rows.
     {1, {-34, 8, -52}, {-31, 6.5f, -22}, {6, 0, -30}, {6, 0, -2}},
     // Skimming the centre, where the rings of the wave start.
-    {2, {9, 4.5f, 26}, {-3, 3.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
+    {2, {9, 7.5f, 26}, {-3, 6.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
     // The right side, drifting outwards.
     {1, {30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
     // The finale: up and away from the centre while the field goes dark.
@@ -94,7 +94,7 @@ Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) *
 // Heading and pitch (LightWave convention, radians) that aim a camera along d.
 void cameraAngles(const Vector3& d, float& heading, float& pitch) {
     Vector3 n = d.normalized();
-    pitch = std::asin(std::clamp(n.y, -1.0f, 1.0f));
+    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
     heading = std::atan2(-n.x, n.z);
 }
 
@@ -179,6 +179,7 @@ Curve intensity(float level, const std::vector<HexagonsCut>& cuts) {
     curve.key(kStart, level * 1.3f, CurveShape::Linear).ease(kStart + 2.0, level);
     for (size_t i = 1; i < cuts.size(); ++i) {
         if (cuts[i].beat >= kFadeStart) break;
+        curve.key(cuts[i].beat - 0.01, level, CurveShape::Linear);
         curve.key(cuts[i].beat, level * 1.3f, CurveShape::Linear).ease(cuts[i].beat + 2.0, level);
     }
     curve.ease(kFadeStart, level).ease(kDark, 0.0f);
@@ -214,14 +215,14 @@ LwsWriter designHexagonsScene() {
     rakeLeft.range = 75.0f;
     rakeLeft.coneAngle = 40.0f;
     rakeLeft.edgeAngle = 16.0f;
-    rakeLeft.intensityCurve = intensity(1.7f, cuts);
+    rakeLeft.intensityCurve = intensity(3.2f, cuts);
     animateLight(scene, scene.addLight(rakeLeft), kRakeLeft, cuts, true);
 
     LwsLight rakeRight = rakeLeft;
     rakeRight.name = "rake_right";
     rakeRight.color[0] = 0.95f, rakeRight.color[1] = 0.8f, rakeRight.color[2] = 0.6f;
     rakeRight.range = 65.0f;
-    rakeRight.intensityCurve = intensity(1.1f, cuts);
+    rakeRight.intensityCurve = intensity(2.2f, cuts);
     animateLight(scene, scene.addLight(rakeRight), kRakeRight, cuts, true);
 
     LwsLight lattice;
@@ -231,7 +232,7 @@ LwsWriter designHexagonsScene() {
     lattice.range = 120.0f;
     lattice.coneAngle = 42.0f;
     lattice.edgeAngle = 8.0f;
-    lattice.intensityCurve = intensity(0.9f, cuts);
+    lattice.intensityCurve = intensity(2.0f, cuts);
     animateLight(scene, scene.addLight(lattice), kLattice, cuts, true);
 
     LwsLight glint;
@@ -239,7 +240,7 @@ LwsWriter designHexagonsScene() {
     glint.type = LwsLightType::Point;
     std::copy(gold, gold + 3, glint.color);
     glint.range = 22.0f;
-    glint.intensityCurve = intensity(1.4f, cuts);
+    glint.intensityCurve = intensity(2.5f, cuts);
     animateLight(scene, scene.addLight(glint), kGold, cuts, false);
 
     // Low and from the side, so the flanks never drop to black between the spots.
@@ -247,7 +248,7 @@ LwsWriter designHexagonsScene() {
     fill.name = "fill";
     fill.type = LwsLightType::Directional;
     std::copy(virus, virus + 3, fill.color);
-    fill.intensityCurve = intensity(0.16f, cuts);
+    fill.intensityCurve = intensity(0.5f, cuts);
     int item = scene.addLight(fill);
     float heading, pitch;
     lightAngles(Vector3(1.0f, -0.35f, 0.45f), heading, pitch);
