@@ -7,7 +7,7 @@ namespace selvara::bake {
 namespace {
 // The picture is black from here; the show ends at 614.
 constexpr double kBlack = 613.8;
-constexpr double kFadeStart = 607.0;
+constexpr double kFadeStart = 609.0;
 // A gamma this small sends everything the grade leaves below white to black.
 constexpr float kClosedGamma = 0.01f;
 }  // namespace
@@ -18,9 +18,9 @@ CompositeSettings hexagonsComposite() {
     s.distortParams[0] = 0.001f;
     s.distortParams[1] = 1.0f;
     // Sharp from the near prisms to the middle distance, softening towards the far end of the field.
-    s.dofParams[0] = 28.0f;
-    s.dofParams[1] = 22.0f;
-    s.dofParams[2] = 70.0f;
+    s.dofParams[0] = 50.0f;
+    s.dofParams[1] = 44.0f;
+    s.dofParams[2] = 150.0f;
     s.gammaParams[0] = 1.0f;
     s.gammaParams[1] = 1.05f;
     s.noiseSpeed = 24.0f;

@@ -17,7 +17,7 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kStart = 562.0;
 constexpr double kEnd = 614.0;
 // Lights are at full strength until here and dark by kDark, shortly before the gamma closes the picture.
-constexpr double kFadeStart = 608.0;
+constexpr double kFadeStart = 609.0;
 constexpr double kDark = 613.5;
 
 // The field as the part draws it: the instances are squeezed to a third along x, so the 128 x 128
@@ -40,7 +40,7 @@ const Shot kShots[] = {
     // The right side, drifting outwards.
     {1, {30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
     // The finale: up and away from the centre while the field goes dark.
-    {3, {0, 6, -34}, {0, 62, -118}, {0, 1, 0}, {0, 0, 16}},
+    {3, {0, 6, -34}, {0, 40, -84}, {0, 1, 0}, {0, 0, 12}},
 };
 constexpr int kShotCount = int(std::size(kShots));
 
@@ -53,18 +53,18 @@ struct LightPath {
 // Per light, one path per shot. Spots rake from either side close above the tops, so every prism
 // throws its flank into the light and its neighbour into shade.
 const LightPath kRakeLeft[kShotCount] = {
-    {{-30, 7, -80}, {-30, 7, -50}, {10, 0, -62}, {10, 0, -30}},
+    {{-30, 7, -96}, {-30, 7, -66}, {8, 0, -84}, {8, 0, -52}},
     {{-38, 5, -20}, {-38, 5, 0}, {10, 0, -38}, {10, 0, -8}},
     {{-26, 6, -6}, {-26, 6, 4}, {6, 0, 8}, {6, 0, -2}},
     {{-20, 6, 20}, {-20, 6, 50}, {20, 0, 36}, {20, 0, 64}},
-    {{-30, 8, -20}, {-30, 14, 10}, {10, 0, 0}, {10, 0, 10}},
+    {{-30, 10, -20}, {-34, 24, -30}, {10, 0, 0}, {10, 0, 10}},
 };
 const LightPath kRakeRight[kShotCount] = {
     {{30, 5, -40}, {30, 5, -70}, {-10, 0, -58}, {-10, 0, -40}},
     {{26, 6, -50}, {26, 6, -24}, {-4, 0, -26}, {-4, 0, -6}},
     {{24, 5, 12}, {24, 5, -8}, {-6, 0, -4}, {-6, 0, -8}},
     {{34, 6, 4}, {34, 6, 30}, {0, 0, 20}, {0, 0, 50}},
-    {{30, 8, 20}, {30, 14, -10}, {-10, 0, 0}, {-10, 0, 0}},
+    {{30, 10, 20}, {34, 24, 20}, {-10, 0, 0}, {-10, 0, -10}},
 };
 // The lattice projector hangs above the shot and points down at where the camera looks.
 const LightPath kLattice[kShotCount] = {
@@ -91,14 +91,15 @@ float ease(double t) {
 
 Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
 
-// Heading and pitch (LightWave convention, radians) that aim a camera along d.
+// Heading and pitch (radians) that aim a camera along d. The camera controller turns the heading
+// by pi and the camera looks down its -z; a positive pitch tips the view down.
 void cameraAngles(const Vector3& d, float& heading, float& pitch) {
     Vector3 n = d.normalized();
     pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(-n.x, n.z);
+    heading = std::atan2(n.x, n.z);
 }
 
-// The same for a light, whose angles run the other way.
+// The same for a light, which shines along its -z and takes its angles without the camera's turn.
 void lightAngles(const Vector3& d, float& heading, float& pitch) {
     Vector3 n = d.normalized();
     pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
@@ -215,14 +216,14 @@ LwsWriter designHexagonsScene() {
     rakeLeft.range = 75.0f;
     rakeLeft.coneAngle = 40.0f;
     rakeLeft.edgeAngle = 16.0f;
-    rakeLeft.intensityCurve = intensity(3.2f, cuts);
+    rakeLeft.intensityCurve = intensity(4.5f, cuts);
     animateLight(scene, scene.addLight(rakeLeft), kRakeLeft, cuts, true);
 
     LwsLight rakeRight = rakeLeft;
     rakeRight.name = "rake_right";
     rakeRight.color[0] = 0.95f, rakeRight.color[1] = 0.8f, rakeRight.color[2] = 0.6f;
     rakeRight.range = 65.0f;
-    rakeRight.intensityCurve = intensity(2.2f, cuts);
+    rakeRight.intensityCurve = intensity(3.2f, cuts);
     animateLight(scene, scene.addLight(rakeRight), kRakeRight, cuts, true);
 
     LwsLight lattice;
@@ -248,7 +249,7 @@ LwsWriter designHexagonsScene() {
     fill.name = "fill";
     fill.type = LwsLightType::Directional;
     std::copy(virus, virus + 3, fill.color);
-    fill.intensityCurve = intensity(0.5f, cuts);
+    fill.intensityCurve = intensity(0.7f, cuts);
     int item = scene.addLight(fill);
     float heading, pitch;
     lightAngles(Vector3(1.0f, -0.35f, 0.45f), heading, pitch);
