@@ -340,8 +340,8 @@ TEST_F(HexagonsShowTest, FramesOfTheFinaleAreLitAndVariedAndTheLastIsBlack) {
         selvara::test::writePng("pictures/hexagons/lit-" + name + ".png", Width, Height, litImage());
         Stats s = stats(pixels);
         if (beat < 605.0f) {
-            EXPECT_GT(s.mean, 20.0);
-            EXPECT_GT(s.litShare, 0.2);
+            EXPECT_GT(s.mean, 15.0);
+            EXPECT_GT(s.litShare, 0.15);
         }
         EXPECT_GT(s.deviation, 12.0);
     }

@@ -76,7 +76,7 @@ const LightPath kLattice[kShotCount] = {
 };
 // A gold light travelling low over the tops near the middle of each shot's picture.
 const LightPath kGold[kShotCount] = {
-    {{-8, 6, -58}, {8, 6, -40}, {}, {}},
+    {{-7, 5.5f, -70}, {6, 5.5f, -54}, {}, {}},
     {{-6, 5, -34}, {2, 6, -10}, {}, {}},
     {{6, 4.5f, 6}, {-6, 4.5f, 0}, {}, {}},
     {{-12, 6, 34}, {-16, 6, 56}, {}, {}},
@@ -249,7 +249,7 @@ LwsWriter designHexagonsScene() {
     fill.name = "fill";
     fill.type = LwsLightType::Directional;
     std::copy(virus, virus + 3, fill.color);
-    fill.intensityCurve = intensity(0.7f, cuts);
+    fill.intensityCurve = intensity(0.85f, cuts);
     int item = scene.addLight(fill);
     float heading, pitch;
     lightAngles(Vector3(1.0f, -0.35f, 0.45f), heading, pitch);
