@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "data/HexagonsData.h"
+#include "data/IntroData.h"
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
 #include "scenes/HexagonsScene.h"
+#include "scenes/IntroScene.h"
 #include "textures/Textures.h"
 #include "sound/Soundtrack.h"
 
@@ -25,6 +27,8 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
+    {"intro scene", bakeIntroScene},
+    {"intro data", bakeIntroData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };
