@@ -6,6 +6,7 @@
 #include "app/SetupDialog.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
+#include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
@@ -172,6 +173,9 @@ bool Selvara::createSharedResources() {
 }
 
 // Parts not yet built are left out; the show ends where the registered parts end.
-void Selvara::registerParts() { registerPart("Intro", greyfern::Ref<Part>(new Intro), 0.0f, 128.0f); }
+void Selvara::registerParts() {
+    registerPart("Intro", greyfern::Ref<Part>(new Intro), 0.0f, 128.0f);
+    registerPart("Hexagons", greyfern::Ref<Part>(new Hexagons), 562.0f, 614.0f);
+}
 
 }  // namespace selvara

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/HexagonsData.h"
 #include "data/IntroData.h"
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
+#include "scenes/HexagonsScene.h"
 #include "scenes/IntroScene.h"
 #include "textures/Textures.h"
 #include "sound/Soundtrack.h"
@@ -27,6 +29,8 @@ const Family kFamilies[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"hexagons scene", bakeHexagonsScene},
+    {"hexagons data", bakeHexagonsData},
 };
 }  // namespace
 

@@ -1,0 +1,79 @@
+#pragma once
+// The show's last part (beats 562 to 614): a field of 16384 instanced hexagonal prisms rising and
+// falling in waves, lit by the lights of its scene file and seen through that file's cameras, with
+// 1280 glowing specks drawn as sprites into the lit image. The per-instance data of the prisms comes
+// from "data/hexagons.hex" through the buffer texture "hexagon_data"; all motion of the prisms and
+// the specks is the shaders', driven by the "time" uniforms, so nothing moves on the processor side
+// after createScene. The composite's gamma follows an envelope of the data file and closes the show
+// to black.
+//
+// The hexagon file must hold at least HexagonCount records: every instance reads its own texel.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "effects/ParticleSystem.h"
+#include "engine/animation/Envelope.h"
+#include "engine/gpu/Program.h"
+#include "engine/gpu/SamplerSet.h"
+#include "engine/gpu/Texture.h"
+#include "engine/gpu/VertexArrayObject.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Ref.h"
+#include "render/BlitEngine.h"
+#include "render/DeferredScene.h"
+
+namespace selvara {
+
+class Hexagons : public DeferredScene {
+public:
+    static constexpr int32_t HexagonCount = 16384;
+    // One record of the hexagon file: four float32, one RGBA32F texel.
+    static constexpr int32_t HexagonRecordSize = 16;
+    static constexpr int32_t ParticleCount = 1280;
+    // Specks 0-255 hover low over the field, 256-767 a little higher, 768-1279 lie on the sky.
+    static constexpr int32_t LowSpeckEnd = 256;
+    static constexpr int32_t HighSpeckEnd = 768;
+
+    Hexagons();
+    ~Hexagons() override;
+
+    void update(float beat, float frameTime) override;
+    void render(greyfern::Device& device, float beat, float frameTime) override;
+    void renderAfterLights(greyfern::Device& device, const greyfern::Matrix4& view, float beat) override;
+    greyfern::Ref<greyfern::Scene> createScene() override;
+
+    // The records of the hexagon file in a buffer object behind an RGBA32F buffer texture, one texel
+    // per record, all of the file's records uploaded. Null when the file cannot be opened, holds
+    // fewer than minimumCount records (zero always fails) or ends before its count says; the size is
+    // checked before anything is allocated.
+    static greyfern::Ref<greyfern::TextureBuffer> readHexagonData(const std::string& path,
+                                                                  uint32_t minimumCount = HexagonCount);
+    // The speck records from a fresh generator (state 1) running on through the three groups.
+    static void fillParticles(std::span<ParticleRecord> particles);
+    // The "time" uniforms of the two programs at a beat.
+    static float hexagonTime(float beat) { return beat; }
+    static float particleTime(float beat) { return beat * 2.0f; }
+
+    greyfern::Ref<BlitEngine> composite;
+    greyfern::Ref<greyfern::Camera> currentCamera;
+    greyfern::Ref<greyfern::Envelope> gammaEnvelope;
+    greyfern::Ref<ParticleSystem> particleSystem;
+    greyfern::Ref<greyfern::SamplerSet> particleSamplers;
+    greyfern::Ref<greyfern::Program> particleProgram;
+    greyfern::Ref<greyfern::VertexArrayObject> particleVertexArray;
+    // "hexagons/hexagons", resolved once so that render looks nothing up.
+    greyfern::Ref<greyfern::Program> hexagonProgram;
+
+    // The files createScene reads; beside the executable unless a caller points them elsewhere.
+    std::string hexagonFile;
+    std::string sceneFile;
+    std::string dataFile;
+
+private:
+    // Locations of the speck pass's array and plain uniforms; -1 where the program lacks one.
+    int32_t particleViewport = -1;
+    int32_t particleProjCoeffs = -1;
+};
+
+}  // namespace selvara

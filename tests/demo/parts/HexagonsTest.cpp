@@ -1,0 +1,364 @@
+// The finale part: its speck recipe, camera choice and "time" values, the hexagon file's loading and
+// its failures, and frames of the whole part rendered from the baked data into pictures/hexagons/.
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/EffectsPicture.h"
+#include "demo/SharedResources.h"
+#include "demo/Timeline.h"
+#include "demo/parts/Hexagons.h"
+#include "demo/parts/PartRandom.h"
+#include "engine/gpu/Device.h"
+#include "engine/gpu/GL.h"
+#include "engine/resources/Registry.h"
+#include "render/GradientNoise.h"
+#include "support/GlTest.h"
+
+using namespace greyfern;
+using namespace selvara;
+
+namespace {
+
+// The generator's uniform value for a state, worked out without the generator.
+float uniformOf(uint32_t state) {
+    uint32_t bits = (state >> 9) | 0x40000000u;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value - 3.0f;
+}
+
+std::vector<ParticleRecord> specks() {
+    std::vector<ParticleRecord> records(size_t(Hexagons::ParticleCount));
+    Hexagons::fillParticles(records);
+    return records;
+}
+
+Ref<Envelope> constantEnvelope(float value) {
+    Ref<Envelope> envelope(new Envelope);
+    EnvelopeKey key;
+    key.value = value;
+    envelope->addKey(key);
+    return envelope;
+}
+
+}  // namespace
+
+TEST(HexagonsSpecks, FirstSpeckXComesFromTheGeneratorsFirstStep) {
+    std::vector<ParticleRecord> records = specks();
+    EXPECT_FLOAT_EQ(records[0].values[0], 32.0f * uniformOf(16807u));
+}
+
+TEST(HexagonsSpecks, GroupsFollowTheirRecipesWithOneGeneratorRunningOn) {
+    std::vector<ParticleRecord> records = specks();
+    for (int32_t i = 0; i < Hexagons::ParticleCount; ++i) {
+        const float* v = records[size_t(i)].values;
+        SCOPED_TRACE(i);
+        for (int k = 3; k < 9; ++k) EXPECT_EQ(v[k], 0.0f);
+        EXPECT_GE(v[10], -3.1415927f);
+        EXPECT_LT(v[10], 3.1415927f);
+        if (i < Hexagons::LowSpeckEnd) {
+            EXPECT_TRUE(std::fabs(v[0]) <= 32.0f && v[1] >= 0.0f && v[1] < 2.0f && std::fabs(v[2]) <= 32.0f);
+            EXPECT_TRUE(v[9] >= 0.1f && v[9] < 0.5f);
+        } else if (i < Hexagons::HighSpeckEnd) {
+            EXPECT_TRUE(v[1] >= 2.0f && v[1] < 6.0f);
+            EXPECT_TRUE(v[11] >= 0.0f && v[11] < 0.4f);
+        } else {
+            // The upper half of the ellipsoid with semi-axes 256, 64, 256.
+            EXPECT_GE(v[1], 0.0f);
+            float e = (v[0] / 256) * (v[0] / 256) + (v[1] / 64) * (v[1] / 64) + (v[2] / 256) * (v[2] / 256);
+            EXPECT_NEAR(e, 1.0f, 1e-4f);
+            EXPECT_TRUE(v[9] >= 0.2f && v[9] < 1.0f);
+            EXPECT_TRUE(v[11] >= 0.0f && v[11] < 0.4f);
+        }
+    }
+
+    // The second and third groups start where the generator left off: the Gaussian of every first-group
+    // speck included, no restart at a group boundary.
+    PartRandom random(1);
+    for (int32_t i = 0; i < Hexagons::LowSpeckEnd; ++i) {
+        float u1 = random.uniform(), u2 = random.uniform();
+        for (int k = 0; k < 3; ++k) random.uniform();
+        float g = random.gaussian(1.0f);
+        if (i == 1) {
+            EXPECT_FLOAT_EQ(records[1].values[0], 32.0f * u1);
+            EXPECT_FLOAT_EQ(records[1].values[1], u2 + 1.0f);
+            EXPECT_FLOAT_EQ(records[1].values[11], 0.5f * g + 0.5f);
+        }
+    }
+    EXPECT_FLOAT_EQ(records[256].values[0], 32.0f * random.uniform());
+    for (int k = 0; k < 5; ++k) random.uniform();
+    for (int32_t i = Hexagons::LowSpeckEnd + 1; i < Hexagons::HighSpeckEnd; ++i)
+        for (int k = 0; k < 6; ++k) random.uniform();
+    float x = random.uniform(), y = random.uniform(), z = random.uniform();
+    float length = std::sqrt(x * x + y * y + z * z);
+    EXPECT_FLOAT_EQ(records[768].values[0], 256.0f * x / length);
+    EXPECT_FLOAT_EQ(records[768].values[1], 64.0f * std::fabs(y) / length);
+}
+
+TEST(HexagonsCamera, SwitchValuesOneAndAHalfAndFiveSelectTheSecondOfTwoCameras) {
+    for (float value : {1.5f, 5.0f}) {
+        Ref<Hexagons> part(new Hexagons);
+        Ref<Camera> first(new Camera(45, 1, 256)), second(new Camera(45, 1, 256));
+        part->cameras = {first, second};
+        part->cameraSwitch = constantEnvelope(value);
+        part->update(570.0f, 0.0f);
+        EXPECT_EQ(part->currentCamera.get(), second.get()) << value;
+    }
+    Ref<Hexagons> part(new Hexagons);
+    Ref<Camera> first(new Camera(45, 1, 256)), second(new Camera(45, 1, 256));
+    part->cameras = {first, second};
+    part->cameraSwitch = constantEnvelope(0.5f);
+    part->update(570.0f, 0.0f);
+    EXPECT_EQ(part->currentCamera.get(), first.get());
+}
+
+TEST(HexagonsTime, ThePrismsRunOnTheBeatAndTheSpecksTwiceAsFast) {
+    EXPECT_EQ(Hexagons::hexagonTime(600.0f), 600.0f);
+    EXPECT_EQ(Hexagons::particleTime(600.0f), 1200.0f);
+}
+
+namespace {
+
+class HexagonsFileTest : public selvara::test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        directory = std::filesystem::temp_directory_path() / ("hexagons_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(directory, error);
+        GlTest::TearDown();
+    }
+
+    // A file with the given count word followed by `records` records whose floats count up.
+    std::string write(const char* name, uint32_t count, uint32_t records, size_t extraBytes = 0) {
+        std::string path = (directory / name).string();
+        std::ofstream out(path, std::ios::binary);
+        unsigned char word[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+        out.write(reinterpret_cast<const char*>(word), 4);
+        for (uint32_t i = 0; i < records * 4; ++i) {
+            float value = float(i);
+            out.write(reinterpret_cast<const char*>(&value), 4);
+        }
+        for (size_t i = 0; i < extraBytes; ++i) out.put(0);
+        return path;
+    }
+
+    std::filesystem::path directory;
+};
+
+}  // namespace
+
+TEST_F(HexagonsFileTest, EmptyShortOrTooSmallHexagonFilesFailTheLoad) {
+    std::string truncatedCount = (directory / "two_bytes.hex").string();
+    std::ofstream(truncatedCount, std::ios::binary).write("\x10\x00", 2);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing file", (directory / "absent.hex").string()},
+        {"count cut short", truncatedCount},
+        {"zero records", write("zero.hex", 0, 0, 64)},
+        {"records cut short", write("short.hex", 16384, 100)},
+        {"last record cut short", write("partial.hex", 16384, 16383, 12)},
+        {"fewer than the instances", write("few.hex", 100, 100)},
+        {"corrupt count", write("huge.hex", 0xffffffffu, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Hexagons::readHexagonData(c.path));
+        // The part fails at its first step, before anything else is looked up, and the timeline stops
+        // the show's loading ("Failed to load demo").
+        Ref<Hexagons> part(new Hexagons);
+        part->hexagonFile = c.path;
+        registerPart("Hexagons", part, 562.0f, 614.0f);
+        EXPECT_FALSE(loadParts());
+        unloadParts();
+    }
+    EXPECT_FALSE(TextureRegistry::contains("hexagon_data"));
+}
+
+TEST_F(HexagonsFileTest, EveryRecordOfALargerFileIsUploadedUnchanged) {
+    const uint32_t count = 20000;
+    Ref<TextureBuffer> texture = Hexagons::readHexagonData(write("large.hex", count, count));
+    ASSERT_TRUE(texture);
+    ASSERT_TRUE(texture->buffer);
+    EXPECT_EQ(texture->buffer->kind, BufferKind::Texture);
+    std::vector<float> stored(size_t(count) * 4, -1.0f);
+    texture->buffer->bind();
+    GLint size = 0;
+    glGetBufferParameteriv(GL_TEXTURE_BUFFER, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, GLint(count * 16));
+    glGetBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(stored.size() * 4), stored.data());
+    texture->buffer->unbind();
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (stored[i] != float(i)) FAIL() << "float " << i << " is " << stored[i];
+}
+
+namespace {
+
+// The show's shared resources at 640 x 400, loaded from the baked data beside the tests, and the part
+// on top of them; frames are drawn through the part's own render into the window's back buffer.
+class HexagonsShowTest : public ::testing::Test {
+protected:
+    static constexpr int32_t Width = 640;
+    static constexpr int32_t Height = 400;
+
+    static void SetUpTestSuite() {
+        selvara::test::GlTestContext::instance().makeCurrent();
+        if (!std::filesystem::exists("data/hexagons.hex") || !std::filesystem::exists("data/Hexagons.dat")) return;
+        // The window's back buffer receives the composite: it must be as large as the targets.
+        resizeWindow(Width, Height);
+        initNoiseTables();
+        RenderTargetSizes sizes{Width, Height, Width, Height};
+        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
+        // Only the programs this part draws with, so that the test does not hang on the others.
+        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
+                                          std::end(DeferredScene::lightProgramNames));
+        for (const char* name : {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                                 "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur",
+                                 "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur",
+                                 "hexagons/hexagons", "hexagons/particle"})
+            programs.push_back(name);
+        for (const std::string& name : programs) {
+            Ref<Program> program = buildProgram("data/shaders/", name, true);
+            if (!program) ADD_FAILURE() << name << " did not build";
+            loaded = loaded && program;
+            if (program) ProgramRegistry::add(name, program);
+        }
+        if (!loaded) return;
+        device = new Device;
+        part = new Hexagons;
+        loaded = part->load();
+    }
+
+    static void TearDownTestSuite() {
+        if (part) part->unload();
+        part.reset();
+        device.reset();
+        MeshRegistry::clear();
+        TextureRegistry::clear();
+        FramebufferRegistry::clear();
+        ProgramRegistry::clear();
+        resizeWindow(64, 64);
+    }
+
+    // The driver picks up the new drawable size at the next buffer swap.
+    static void resizeWindow(int32_t width, int32_t height) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return;
+        SDL_SetWindowSize(window, width, height);
+        SDL_PumpEvents();
+        SDL_GL_SwapWindow(window);
+        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
+    }
+
+    void SetUp() override {
+        if (!std::filesystem::exists("data/hexagons.hex")) GTEST_SKIP() << "the baked content is not in data/";
+        ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
+    }
+
+    // One frame the way the show draws it: reset, clear, update, render; the picture read back.
+    static std::vector<uint8_t> frame(float beat) {
+        device->resetState();
+        device->bindDefaultFramebuffer(Width, Height);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        part->update(beat, 1.0f / 60.0f);
+        part->render(*device, beat, 1.0f / 60.0f);
+        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        device->resetState();
+        return pixels;
+    }
+
+    // The lit image the composite starts from, opaque for viewing.
+    static std::vector<uint8_t> litImage() {
+        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
+        const Ref<Texture>& lit = TextureRegistry::get("light_accumulation");
+        if (!lit) return pixels;
+        lit->bind();
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        lit->unbind();
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+        return pixels;
+    }
+
+    struct Stats {
+        double mean = 0.0;
+        double deviation = 0.0;
+        double litShare = 0.0;
+    };
+
+    static Stats stats(const std::vector<uint8_t>& rgba) {
+        Stats s;
+        double sum = 0.0, squares = 0.0;
+        size_t lit = 0, count = rgba.size() / 4;
+        for (size_t i = 0; i < count; ++i) {
+            double y = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
+            sum += y;
+            squares += y * y;
+            if (y > 24.0) ++lit;
+        }
+        s.mean = sum / double(count);
+        s.deviation = std::sqrt(std::max(0.0, squares / double(count) - s.mean * s.mean));
+        s.litShare = double(lit) / double(count);
+        return s;
+    }
+
+    static inline bool loaded = false;
+    static inline Ref<Device> device;
+    static inline Ref<Hexagons> part;
+};
+
+}  // namespace
+
+TEST_F(HexagonsShowTest, FramesOfTheFinaleAreLitAndVariedAndTheLastIsBlack) {
+    EXPECT_GE(part->cameras.size(), 2u);
+    for (float beat : {565.0f, 580.0f, 595.0f, 610.0f}) {
+        SCOPED_TRACE(beat);
+        std::vector<uint8_t> pixels = frame(beat);
+        const std::string name = std::to_string(int(beat));
+        selvara::test::writePng("pictures/hexagons/beat-" + name + ".png", Width, Height, pixels);
+        selvara::test::writePng("pictures/hexagons/lit-" + name + ".png", Width, Height, litImage());
+        Stats s = stats(pixels);
+        if (beat < 605.0f) {
+            EXPECT_GT(s.mean, 15.0);
+            EXPECT_GT(s.litShare, 0.15);
+        }
+        EXPECT_GT(s.deviation, 12.0);
+    }
+    std::vector<uint8_t> last = frame(613.9f);
+    selvara::test::writePng("pictures/hexagons/beat-613.9.png", Width, Height, last);
+    EXPECT_LT(stats(last).mean, 4.0);
+}
+
+TEST_F(HexagonsShowTest, AtBeat600ThePrismsTimeIs600AndTheSpecksTime1200) {
+    frame(600.0f);
+    float value = 0.0f;
+    const UniformInfo* hexagonTime = part->hexagonProgram->findUniform("time");
+    ASSERT_TRUE(hexagonTime);
+    glGetUniformfv(part->hexagonProgram->name, hexagonTime->location, &value);
+    EXPECT_EQ(value, 600.0f);
+    const UniformInfo* particleTime = part->particleProgram->findUniform("time");
+    ASSERT_TRUE(particleTime);
+    glGetUniformfv(part->particleProgram->name, particleTime->location, &value);
+    EXPECT_EQ(value, 1200.0f);
+}

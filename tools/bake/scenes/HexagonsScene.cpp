@@ -1,0 +1,266 @@
+#include "scenes/HexagonsScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/scene/Vector3.h"
+#include "timing/TimingSheet.h"
+
+namespace selvara::bake {
+
+using greyfern::Vector3;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kStart = 562.0;
+constexpr double kEnd = 614.0;
+// Lights are at full strength until here and dark by kDark, shortly before the gamma closes the picture.
+constexpr double kFadeStart = 609.0;
+constexpr double kDark = 613.5;
+
+// The field as the part draws it: the instances are squeezed to a third along x, so the 128 x 128
+// grid covers about x in [-32, 32] and z in [-111, 111]; the prisms stand up to about 5 units.
+
+struct Shot {
+    int camera;
+    Vector3 fromEye, toEye;
+    Vector3 fromTarget, toTarget;
+};
+
+// One per cut, in order.
+const Shot kShots[] = {
+    // Gliding low up the length of the field towards the centre.
+    {0, {2, 7.5f, -104}, {-1, 6.5f, -74}, {0, 0.0f, -66}, {0, 0.0f, -38}},
+    // Tracking along its left side, looking across the rows.
+    {1, {-34, 8, -52}, {-31, 6.5f, -22}, {6, 0, -30}, {6, 0, -2}},
+    // Skimming the centre, where the rings of the wave start.
+    {2, {9, 7.5f, 26}, {-3, 6.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
+    // The right side, drifting outwards.
+    {1, {30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
+    // The finale: up and away from the centre while the field goes dark.
+    {3, {0, 6, -34}, {0, 40, -84}, {0, 1, 0}, {0, 0, 12}},
+};
+constexpr int kShotCount = int(std::size(kShots));
+
+// Where a light stands during a shot, moving from `from` to `to` and aimed from `aimFrom` to `aimTo`.
+struct LightPath {
+    Vector3 from, to;
+    Vector3 aimFrom, aimTo;
+};
+
+// Per light, one path per shot. Spots rake from either side close above the tops, so every prism
+// throws its flank into the light and its neighbour into shade.
+const LightPath kRakeLeft[kShotCount] = {
+    {{-30, 7, -96}, {-30, 7, -66}, {8, 0, -84}, {8, 0, -52}},
+    {{-38, 5, -20}, {-38, 5, 0}, {10, 0, -38}, {10, 0, -8}},
+    {{-26, 6, -6}, {-26, 6, 4}, {6, 0, 8}, {6, 0, -2}},
+    {{-20, 6, 20}, {-20, 6, 50}, {20, 0, 36}, {20, 0, 64}},
+    {{-30, 10, -20}, {-34, 24, -30}, {10, 0, 0}, {10, 0, 10}},
+};
+const LightPath kRakeRight[kShotCount] = {
+    {{30, 5, -40}, {30, 5, -70}, {-10, 0, -58}, {-10, 0, -40}},
+    {{26, 6, -50}, {26, 6, -24}, {-4, 0, -26}, {-4, 0, -6}},
+    {{24, 5, 12}, {24, 5, -8}, {-6, 0, -4}, {-6, 0, -8}},
+    {{34, 6, 4}, {34, 6, 30}, {0, 0, 20}, {0, 0, 50}},
+    {{30, 10, 20}, {34, 24, 20}, {-10, 0, 0}, {-10, 0, -10}},
+};
+// The lattice projector hangs above the shot and points down at where the camera looks.
+const LightPath kLattice[kShotCount] = {
+    {{0, 40, -52}, {0, 40, -30}, {0, 0, -50}, {0, 0, -24}},
+    {{-4, 40, -28}, {-4, 40, -4}, {2, 0, -30}, {2, 0, -6}},
+    {{0, 40, 0}, {0, 40, 0}, {0, 0, 2}, {0, 0, -4}},
+    {{-4, 40, 30}, {-4, 40, 54}, {-4, 0, 26}, {-4, 0, 54}},
+    {{0, 60, 0}, {0, 60, 0}, {0, 0, 0}, {0, 0, 0}},
+};
+// A gold light travelling low over the tops near the middle of each shot's picture.
+const LightPath kGold[kShotCount] = {
+    {{-7, 5.5f, -70}, {6, 5.5f, -54}, {}, {}},
+    {{-6, 5, -34}, {2, 6, -10}, {}, {}},
+    {{6, 4.5f, 6}, {-6, 4.5f, 0}, {}, {}},
+    {{-12, 6, 34}, {-16, 6, 56}, {}, {}},
+    {{0, 7, 4}, {0, 9, -4}, {}, {}},
+};
+
+// Motion that never stops dead: half linear, half eased.
+float ease(double t) {
+    double s = t * t * (3.0 - 2.0 * t);
+    return float(0.5 * t + 0.5 * s);
+}
+
+Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
+
+// Heading and pitch (radians) that aim a camera along d. The camera controller turns the heading
+// by pi and the camera looks down its -z; a positive pitch tips the view down.
+void cameraAngles(const Vector3& d, float& heading, float& pitch) {
+    Vector3 n = d.normalized();
+    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
+    heading = std::atan2(n.x, n.z);
+}
+
+// The same for a light, which shines along its -z and takes its angles without the camera's turn.
+void lightAngles(const Vector3& d, float& heading, float& pitch) {
+    Vector3 n = d.normalized();
+    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
+    heading = std::atan2(n.x, -n.z);
+}
+
+double cutEnd(const std::vector<HexagonsCut>& cuts, size_t i) { return i + 1 < cuts.size() ? cuts[i + 1].beat : kEnd; }
+
+// Appends keys from `start` to `end` every half beat; the first key of a shot is a step so that the
+// item jumps at the cut instead of sliding in from its previous place.
+template <class Sample>
+void keyShot(Curve* channels, int channelCount, double start, double end, bool first, float* lastHeading,
+             int headingChannel, Sample sample) {
+    // The last key sits just before the end, where the next shot of the same item may step in.
+    const double last = end < kEnd ? end - 0.01 : end;
+    for (double beat = start; beat <= last + 1e-9; beat = std::min(beat + 0.5, beat < last ? last : beat + 1.0)) {
+        double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
+        float values[6];
+        sample(ease(t), values);
+        if (headingChannel >= 0) {
+            // Keep the heading continuous so no key swings the item the long way round.
+            float& h = values[headingChannel];
+            while (h - *lastHeading > float(kPi)) h -= float(2.0 * kPi);
+            while (h - *lastHeading < -float(kPi)) h += float(2.0 * kPi);
+            *lastHeading = h;
+        }
+        for (int k = 0; k < channelCount; ++k) {
+            if (beat == start && !first) channels[k].step(beat, values[k]);
+            else channels[k].key(beat, values[k]);
+        }
+    }
+}
+
+void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
+    for (int c = 0; c < kHexagonsCameraCount; ++c) {
+        int item = scene.addCamera();
+        Curve channels[6];
+        float lastHeading = 0.0f;
+        bool first = true;
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            if (kShots[i].camera != c) continue;
+            const Shot& shot = kShots[i];
+            keyShot(channels, 6, cuts[i].beat, cutEnd(cuts, i), first, &lastHeading, 3, [&](float s, float* v) {
+                Vector3 eye = lerp(shot.fromEye, shot.toEye, s);
+                Vector3 target = lerp(shot.fromTarget, shot.toTarget, s);
+                float heading, pitch;
+                cameraAngles(target - eye, heading, pitch);
+                const float values[6] = {eye.x, eye.y, eye.z, heading, pitch, 0.0f};
+                std::copy(values, values + 6, v);
+            });
+            first = false;
+        }
+        for (int k = 0; k < 6; ++k) scene.setChannel(item, k, channels[k]);
+    }
+}
+
+void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std::vector<HexagonsCut>& cuts,
+                  bool aimed) {
+    Curve channels[6];
+    float lastHeading = 0.0f;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const LightPath& path = paths[i];
+        keyShot(channels, aimed ? 6 : 3, cuts[i].beat, cutEnd(cuts, i), i == 0, &lastHeading, aimed ? 3 : -1,
+                [&](float s, float* v) {
+                    Vector3 at = lerp(path.from, path.to, s);
+                    float heading = 0.0f, pitch = 0.0f;
+                    if (aimed) lightAngles(lerp(path.aimFrom, path.aimTo, s) - at, heading, pitch);
+                    const float values[6] = {at.x, at.y, at.z, heading, pitch, 0.0f};
+                    std::copy(values, values + 6, v);
+                });
+    }
+    for (int k = 0; k < (aimed ? 6 : 3); ++k) scene.setChannel(item, k, channels[k]);
+}
+
+// Full strength through the shots, a lift on every cut, out before the end.
+Curve intensity(float level, const std::vector<HexagonsCut>& cuts) {
+    Curve curve;
+    curve.key(kStart, level * 1.3f, CurveShape::Linear).ease(kStart + 2.0, level);
+    for (size_t i = 1; i < cuts.size(); ++i) {
+        if (cuts[i].beat >= kFadeStart) break;
+        curve.key(cuts[i].beat - 0.01, level, CurveShape::Linear);
+        curve.key(cuts[i].beat, level * 1.3f, CurveShape::Linear).ease(cuts[i].beat + 2.0, level);
+    }
+    curve.ease(kFadeStart, level).ease(kDark, 0.0f);
+    return curve;
+}
+
+}  // namespace
+
+std::vector<HexagonsCut> hexagonsCuts() {
+    // The finale's bells toll every two bars until the last chord: the cuts fall on them.
+    std::vector<HexagonsCut> cuts;
+    for (const timing::Accent& strike : timing::bellStrikes())
+        if (strike.beat >= kStart && strike.beat < kEnd && int(cuts.size()) < kShotCount)
+            cuts.push_back({strike.beat, kShots[cuts.size()].camera});
+    if (cuts.empty() || cuts.front().beat != kStart) cuts.insert(cuts.begin(), {kStart, kShots[0].camera});
+    if (int(cuts.size()) > kShotCount) cuts.resize(size_t(kShotCount));
+    for (size_t i = 0; i < cuts.size(); ++i) cuts[i].camera = kShots[i].camera;
+    return cuts;
+}
+
+LwsWriter designHexagonsScene() {
+    const std::vector<HexagonsCut> cuts = hexagonsCuts();
+    LwsWriter scene;
+    addCameras(scene, cuts);
+
+    const float virus[3] = {0.8f, 0.9f, 1.0f};
+    const float gold[3] = {1.0f, 0.72f, 0.38f};
+
+    LwsLight rakeLeft;
+    rakeLeft.name = "rake_left";
+    rakeLeft.type = LwsLightType::Spot;
+    std::copy(virus, virus + 3, rakeLeft.color);
+    rakeLeft.range = 75.0f;
+    rakeLeft.coneAngle = 40.0f;
+    rakeLeft.edgeAngle = 16.0f;
+    rakeLeft.intensityCurve = intensity(4.5f, cuts);
+    animateLight(scene, scene.addLight(rakeLeft), kRakeLeft, cuts, true);
+
+    LwsLight rakeRight = rakeLeft;
+    rakeRight.name = "rake_right";
+    rakeRight.color[0] = 0.95f, rakeRight.color[1] = 0.8f, rakeRight.color[2] = 0.6f;
+    rakeRight.range = 65.0f;
+    rakeRight.intensityCurve = intensity(3.2f, cuts);
+    animateLight(scene, scene.addLight(rakeRight), kRakeRight, cuts, true);
+
+    LwsLight lattice;
+    lattice.name = "lattice";
+    lattice.type = LwsLightType::Projector;
+    std::copy(virus, virus + 3, lattice.color);
+    lattice.range = 120.0f;
+    lattice.coneAngle = 42.0f;
+    lattice.edgeAngle = 8.0f;
+    lattice.intensityCurve = intensity(2.0f, cuts);
+    animateLight(scene, scene.addLight(lattice), kLattice, cuts, true);
+
+    LwsLight glint;
+    glint.name = "gold";
+    glint.type = LwsLightType::Point;
+    std::copy(gold, gold + 3, glint.color);
+    glint.range = 22.0f;
+    glint.intensityCurve = intensity(2.5f, cuts);
+    animateLight(scene, scene.addLight(glint), kGold, cuts, false);
+
+    // Low and from the side, so the flanks never drop to black between the spots.
+    LwsLight fill;
+    fill.name = "fill";
+    fill.type = LwsLightType::Directional;
+    std::copy(virus, virus + 3, fill.color);
+    fill.intensityCurve = intensity(0.85f, cuts);
+    int item = scene.addLight(fill);
+    float heading, pitch;
+    lightAngles(Vector3(1.0f, -0.35f, 0.45f), heading, pitch);
+    scene.place(item, 0.0f, 30.0f, 0.0f, heading, pitch, 0.0f);
+    return scene;
+}
+
+bool bakeHexagonsScene(const std::string& dataDir) {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir + "/scenes", error);
+    return designHexagonsScene().save(dataDir + "/scenes/hexagons.lws");
+}
+
+}  // namespace selvara::bake
