@@ -13,7 +13,10 @@ for target in "${targets[@]}"; do
   name=$(basename "$target")
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
+  # Seed inputs kept in the tree (read only; new finds go to the build corpus).
+  seeds=()
+  [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
   echo "Fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>"$root/build/fuzz/$name.log" ||
+  "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$root/build/fuzz/$name.log" ||
     { tail -n 60 "$root/build/fuzz/$name.log"; echo "$name found a fault" >&2; exit 1; }
 done

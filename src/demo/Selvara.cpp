@@ -4,9 +4,11 @@
 
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
+#include "demo/SharedResources.h"
 #include "demo/Timeline.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
+#include "render/GradientNoise.h"
 
 namespace selvara {
 
@@ -15,6 +17,7 @@ using greyfern::ApplicationSettings;
 Selvara::Selvara() = default;
 
 Selvara::~Selvara() {
+    loadingScreen = nullptr;
     device = nullptr;
     song = nullptr;
     soundDevice = nullptr;
@@ -153,15 +156,28 @@ void Selvara::clearRegistries() {
 // Steps that other parts of the show fill in. Until then they succeed and do nothing, so the show
 // loads, plays its soundtrack and ends on its first beat with no part registered.
 
-bool Selvara::createLoadingScreen() { return true; }
+bool Selvara::createLoadingScreen() {
+    loadingScreen = new LoadingScreen();
+    return loadingScreen->load();
+}
 
-void Selvara::drawLoadingScreen(float level) {}
+void Selvara::drawLoadingScreen(float level) { loadingScreen->draw(*device, level); }
 
-void Selvara::releaseLoadingScreen() {}
+void Selvara::releaseLoadingScreen() { loadingScreen = nullptr; }
 
-void Selvara::initializeNoiseTables() {}
+void Selvara::initializeNoiseTables() { initNoiseTables(); }
 
-bool Selvara::createSharedResources() { return true; }
+bool Selvara::createSharedResources() {
+    RenderTargetSizes sizes;
+    sizes.width = settings.width;
+    sizes.height = settings.height;
+    sizes.clientWidth = clientWidth;
+    sizes.clientHeight = clientHeight;
+    if (!createRenderTextures(sizes)) return false;
+    smallTargetWidth = sizes.smallTargetWidth;
+    smallTargetHeight = sizes.smallTargetHeight;
+    return createFramebuffers(sizes) && loadSharedPrograms() && loadSharedTextures() && loadSharedMeshes();
+}
 
 void Selvara::registerParts() {}
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ApplicationAdapter.h"
+#include "demo/LoadingScreen.h"
 #include "engine/scene/Ref.h"
 #include "engine/sound/Song.h"
 #include "engine/sound/SoundDevice.h"
@@ -76,6 +77,7 @@ private:
     int32_t clientHeight = 0;
     int32_t smallTargetWidth = 0;
     int32_t smallTargetHeight = 0;
+    greyfern::Ref<LoadingScreen> loadingScreen;
 };
 
 }  // namespace selvara

@@ -92,7 +92,7 @@ void buildOpenProfile(const Superformula& shape, float scale, uint32_t sides,
                       std::vector<ProfilePoint>& profile) {
     GF_ASSERT(sides >= 3);
     placePoints(shape, scale, sides, 2.0f * std::numbers::pi_v<float> / static_cast<float>(sides), profile);
-    // Edge normals first, into the nx/ny slots of the edge's start point, then the shifted sum.
+    // Edge normals first; each point then takes the sum of the two edges that follow it.
     std::vector<float> edges(2 * sides);
     for (uint32_t k = 0; k < sides; ++k)
         edgeNormal(profile[k], profile[(k + 1) % sides], edges[2 * k], edges[2 * k + 1]);

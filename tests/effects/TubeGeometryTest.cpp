@@ -38,9 +38,8 @@ TEST(TubeGeometry, SuperformulaWithMZeroAndExponentsTwoIsAUnitCircle) {
     buildOpenProfile(circle, 2.5f, 12, profile);
     for (size_t k = 0; k < profile.size(); ++k) {
         EXPECT_NEAR(radiusOf(profile[k]), 2.5f, 1e-5f) << k;
-        // The stored normal belongs to the edges after the point: it points between k+1 and k+2's
-        // edge, i.e. at angle (k + 1.5) * step... of the following edge pair; for a circle it is the
-        // direction of point k + 1.
+        // The stored normal is the sum of the two edges after point k, which on a circle points
+        // exactly at point k + 1.
         const ProfilePoint& next = profile[(k + 1) % profile.size()];
         EXPECT_NEAR(profile[k].nx, next.x / 2.5f, 1e-5f) << k;
         EXPECT_NEAR(profile[k].ny, next.y / 2.5f, 1e-5f) << k;

@@ -9,6 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/EffectsPicture.h"
+#include "effects/WormDrawable.h"
+#include "effects/WormModel.h"
+#include "engine/animation/Envelope.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/StateNodes.h"
+#include "support/GlTest.h"
+
 // Every allocation of the process is counted, so a test can prove that a stretch of code makes none.
 // The replacements pair malloc with free, which GCC cannot see through once they are inlined.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -170,6 +179,186 @@ TEST(Worm, GeneratingAFrameAllocatesNothing) {
     auto* probe = new int(3);
     EXPECT_EQ(allocations.load(), before + 1);
     delete probe;
+}
+
+// Records glDrawRangeElements while it lives, by taking GLEW's pointer.
+class DrawRecorder {
+public:
+    struct Draw {
+        GLenum mode;
+        GLuint start, end;
+        GLsizei count;
+        GLenum type;
+        intptr_t offset;
+    };
+    DrawRecorder() {
+        real = __glewDrawRangeElements;
+        draws.clear();
+        __glewDrawRangeElements = &recording;
+    }
+    ~DrawRecorder() { __glewDrawRangeElements = real; }
+    static inline std::vector<Draw> draws;
+
+private:
+    static void GLAPIENTRY recording(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                     const void* offset) {
+        draws.push_back({mode, start, end, count, type, reinterpret_cast<intptr_t>(offset)});
+        real(mode, start, end, count, type, offset);
+    }
+    static inline PFNGLDRAWRANGEELEMENTSPROC real = nullptr;
+};
+
+greyfern::Ref<greyfern::Envelope> loopingEnvelope(std::initializer_list<float> values) {
+    greyfern::Ref<greyfern::Envelope> envelope(new greyfern::Envelope);
+    float time = 0;
+    for (float value : values) {
+        greyfern::EnvelopeKey key;
+        key.time = time;
+        key.value = value;
+        key.shape = greyfern::EnvelopeShape::TCB;
+        envelope->addKey(key);
+        time += 4;
+    }
+    envelope->postBehavior = greyfern::EnvelopeBehavior::Repeat;
+    return envelope;
+}
+
+class WormGlTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        device = new greyfern::Device;
+        worm = new Worm;
+        worm->path = std::make_unique<SplineWormFunctor>(loopingEnvelope({0, 3, 0, -3, 0}),
+                                                         loopingEnvelope({0, 1, 2, 1, 0}),
+                                                         loopingEnvelope({-3, 0, 3, 0, -3}));
+        worm->segmentsPerUnit = 8;
+        worm->setShape(1, 1, 0, 2, 2, 2, 0.35f);
+        worm->setRepeat(1, 16);
+        ASSERT_TRUE(worm->init(8.0f));
+    }
+    void TearDown() override {
+        device->resetState();
+        device->bindDefaultFramebuffer(64, 64);
+        GlTest::TearDown();
+    }
+
+    greyfern::Ref<greyfern::Device> device;
+    greyfern::Ref<Worm> worm;
+};
+
+GLint bufferSize(greyfern::BufferObject& buffer) {
+    GLint size = 0;
+    buffer.bind();
+    glGetBufferParameteriv(bufferTarget(buffer.kind), GL_BUFFER_SIZE, &size);
+    buffer.unbind();
+    return size;
+}
+
+TEST_F(WormGlTest, InitSizesBothMeshesForTheMaximumLength) {
+    EXPECT_EQ(worm->maxRings, 64);
+    EXPECT_EQ(worm->current, 0);
+    for (const auto& mesh : worm->meshes) {
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(bufferSize(*mesh->vertexBuffer), (8 * 66 + 2) * 32);
+        EXPECT_EQ(bufferSize(*mesh->indexBuffer), (8 * (6 * 64 + 3) + 3) * 2);
+        EXPECT_EQ(mesh->indexBuffer->indexSize, 2);
+        EXPECT_EQ(mesh->ranges.at(0).indexCount, 0);
+    }
+    EXPECT_NE(worm->meshes[0], worm->meshes[1]);
+}
+
+TEST_F(WormGlTest, UpdatesAlternateMeshesAndTheNodesUseTheLastOne) {
+    greyfern::Ref<WormModel> model(new WormModel(worm));
+    greyfern::Ref<WormDrawable> drawable(new WormDrawable(worm));
+    greyfern::Ref<greyfern::StateSet> set(new greyfern::StateSet);
+    set->device = device;
+    set->reset();
+
+    worm->update(10.0f, 8.0f);
+    EXPECT_EQ(worm->current, 1);
+    EXPECT_EQ(worm->meshes[1]->ranges[0], (greyfern::MeshRange{0, 0, 6 * 8 * 64, 0, 8 * 66 + 1, GL_TRIANGLES}));
+    model->apply(*set);
+    EXPECT_EQ(device->vertexBuffer(), worm->meshes[1]->vertexBuffer);
+    EXPECT_EQ(device->indexBuffer(), worm->meshes[1]->indexBuffer);
+
+    worm->update(10.5f, 2.0f);
+    EXPECT_EQ(worm->current, 0);
+    EXPECT_EQ(worm->meshes[0]->ranges[0].indexCount, 6 * 8 * 16);
+    // The mesh drawn before is left as it was.
+    EXPECT_EQ(worm->meshes[1]->ranges[0].indexCount, 6 * 8 * 64);
+    model->apply(*set);
+    EXPECT_EQ(device->vertexBuffer(), worm->meshes[0]->vertexBuffer);
+    {
+        DrawRecorder recorder;
+        drawable->draw(device, 0.0f);
+        ASSERT_EQ(DrawRecorder::draws.size(), 1u);
+        const DrawRecorder::Draw& draw = DrawRecorder::draws[0];
+        EXPECT_EQ(draw.mode, GLenum(GL_TRIANGLES));
+        EXPECT_EQ(draw.start, 0u);
+        EXPECT_EQ(draw.end, GLuint(8 * 18 + 1));
+        EXPECT_EQ(draw.count, 6 * 8 * 16);
+        EXPECT_EQ(draw.type, GLenum(GL_UNSIGNED_SHORT));
+        EXPECT_EQ(draw.offset, 0);
+    }
+
+    // Too short: the current mesh is emptied in place and nothing is drawn.
+    worm->update(11.0f, 0.2f);
+    EXPECT_EQ(worm->current, 0);
+    EXPECT_EQ(worm->meshes[0]->ranges[0].indexCount, 0);
+    {
+        DrawRecorder recorder;
+        drawable->draw(device, 0.0f);
+        EXPECT_TRUE(DrawRecorder::draws.empty());
+    }
+    device->resetState();
+}
+
+TEST_F(WormGlTest, UpdateThroughMappedBuffersAllocatesNothing) {
+    worm->update(3.0f, 8.0f);
+    worm->update(3.1f, 8.0f);
+    long before = allocations.load();
+    for (int frame = 0; frame < 20; ++frame) worm->update(3.2f + frame * 0.05f, 0.1f + frame * 0.5f);
+    EXPECT_EQ(allocations.load(), before);
+}
+
+TEST_F(WormGlTest, PictureOfTheWormCrawling) {
+    greyfern::Ref<greyfern::Program> program = test::makeShadedProgram();
+    ASSERT_TRUE(program);
+    greyfern::Ref<greyfern::Scene> scene(new greyfern::Scene);
+    greyfern::Ref<greyfern::Node> programNode(new greyfern::ProgramNode(program));
+    greyfern::Ref<greyfern::Node> model(new WormModel(worm));
+    greyfern::addChild(programNode, model);
+    greyfern::addChild(model, greyfern::Ref<greyfern::Node>(new WormDrawable(worm)));
+    scene->root = programNode;
+    scene->update(0.0f);
+    greyfern::Ref<greyfern::StateSet> set(new greyfern::StateSet);
+    set->device = device;
+
+    const int size = 360;
+    test::OffscreenTarget target(size, size);
+    std::vector<uint8_t> strip(size_t(size) * 3 * size * 4);
+    const float heads[3] = {6.0f, 7.5f, 9.0f};
+    greyfern::Matrix4 view = test::lookAt({0, 9, 8}, {0, 0.5f, 0});
+    for (int frame = 0; frame < 3; ++frame) {
+        worm->update(heads[frame], 6.0f);
+        target.begin(*device, 0.1f, 0.1f, 0.12f);
+        set->reset();
+        greyfern::DepthStencilState depth;
+        depth.depthTest = true;
+        depth.depthFunction = greyfern::CompareFunction::LessEqual;
+        device->applyDepthStencilState(depth);
+        device->bindProgram(program);
+        device->setMatrix(greyfern::StandardMatrix::Projection, greyfern::perspective(45, 1, 0.5f, 100));
+        scene->render(view, set, 0);
+        std::vector<uint8_t> pixels = target.read();
+        EXPECT_GT(test::coveredPixels(pixels, 26, 26, 31), size * size / 100) << frame;
+        for (int y = 0; y < size; ++y)
+            std::copy_n(pixels.data() + size_t(y) * size * 4, size * 4,
+                        strip.data() + (size_t(y) * 3 * size + size_t(frame) * size) * 4);
+    }
+    EXPECT_TRUE(test::writePng("pictures/effects/worm_crawling.png", 3 * size, size, strip));
+    scene->releaseGraph();
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 using namespace greyfern;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    // Most inputs get the header for free so that the fuzzer spends its time on the keywords.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (size > 0 && (data[0] & 1) == 0) text = "LWSC\n" + text.substr(1);
+    std::istringstream in(text);
     Ref<LightwaveSceneLoader> loader(new LightwaveSceneLoader(140.0f));
     if (!loader->load(in)) return 0;
     Ref<Mesh> mesh(new Mesh());

@@ -323,6 +323,25 @@ void Device::setMatrix(StandardMatrix slot, const Matrix3& matrix) {
     if (boundProgram->declaresMatrix(slot)) uploadMatrix(slot);
 }
 
+void Device::storeMatrix(StandardMatrix slot, const Matrix4& matrix) {
+    GF_ASSERT(int32_t(slot) >= 0 && isStandardMatrix4(slot));
+    matrices4[int32_t(slot)] = matrix;
+}
+
+void Device::storeMatrix(StandardMatrix slot, const Matrix3& matrix) {
+    GF_ASSERT(!isStandardMatrix4(slot) && int32_t(slot) < StandardMatrixCount);
+    matrices3[int32_t(slot) - StandardMatrix4Count] = matrix;
+}
+
+void Device::setProgramPointSize(bool enabled) {
+    if (enabled == programPointSizeOn) return;
+    programPointSizeOn = enabled;
+    if (enabled)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+    else
+        glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
 void Device::resetState() {
     applyBlendState(BlendState());
     applyDepthStencilState(DepthStencilState());

@@ -55,6 +55,13 @@ public:
     // program declares it. A program must be bound.
     void setMatrix(StandardMatrix slot, const Matrix4& matrix);
     void setMatrix(StandardMatrix slot, const Matrix3& matrix);
+    // Stores the matrix without uploading it; the next program bound, or the next setMatrix of a
+    // derived slot, sees it. Needs no bound program (the scene stores the view before drawing).
+    void storeMatrix(StandardMatrix slot, const Matrix4& matrix);
+    void storeMatrix(StandardMatrix slot, const Matrix3& matrix);
+
+    // Lets vertex shaders write gl_PointSize (point sprites of the particle passes).
+    void setProgramPointSize(bool enabled);
 
     // Default records, identity matrices, nothing bound but the device's own vertex array, both
     // binding switches on. The framebuffer stays bound.
@@ -109,6 +116,7 @@ private:
     Matrix3 matrices3[StandardMatrixCount - StandardMatrix4Count];
     bool programBindingOn = true;
     bool textureBindingOn = true;
+    bool programPointSizeOn = false;
 };
 
 }  // namespace greyfern

@@ -3,14 +3,13 @@
 // passes and derives positions and directions from the node's world matrix; the light type is the
 // node kind minus NodeKind::Light. Angles passed to constructors are radians, except the projective
 // light's fov (degrees); the cone cosines are computed once at construction.
+#include "engine/gpu/Texture.h"
 #include "engine/scene/Matrix4.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Vector3.h"
 
 namespace greyfern {
-
-class Texture;
 
 namespace LightType {
 constexpr int32_t Directional = 0;

@@ -16,6 +16,11 @@ const void* indexOffset(const Device& device, int32_t firstIndex) {
 }
 }  // namespace
 
+Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<Mesh>& mesh) {
+    GF_ASSERT(program && mesh);
+    return createVertexArray(program, mesh->vertexBuffer, mesh->indexBuffer);
+}
+
 bool isDrawableRange(const MeshRange& r) {
     return r.primitive >= 0 && r.primitive <= kLastPrimitive && r.minVertex <= r.maxVertex &&
            r.firstIndex >= 0 && r.indexCount >= 0 && r.minVertex >= 0;

@@ -33,6 +33,10 @@ public:
     Ref<VertexArrayObject> vertexArray;
 };
 
+// A vertex array for the program from the mesh's vertex and index buffers (only the attributes the
+// program uses are enabled). The mesh must stay registered while the vertex array is in use.
+Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<Mesh>& mesh);
+
 // Whether a range can be drawn: primitive 0-13, minVertex <= maxVertex, no negative start or count.
 bool isDrawableRange(const MeshRange& range);
 

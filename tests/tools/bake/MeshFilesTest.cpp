@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,29 @@ TEST(MeshFiles, TerrainHasLowValleysAndSnowyPeaks) {
     EXPECT_GT(valley / n, 0.3f);
     EXPECT_GT(peak / n, 0.03f);
     EXPECT_GT(highest, 38.0f);
+}
+
+TEST(MeshFiles, RobotJointsHangFromEarlierPartsAndSitOnTheirPart) {
+    const MeshBuilder& robot = mesh("robot-1.rmsh");
+    std::set<std::string> names;
+    for (int i = 0; i < kRobotPartCount; ++i) {
+        const RobotPart& part = robotParts()[i];
+        EXPECT_TRUE(names.insert(part.name).second) << part.name;
+        EXPECT_LT(part.parent, i) << part.name;
+        EXPECT_GE(part.parent, i == 0 ? -1 : 0) << part.name;
+        // The pivot lies at the part: inside its bounds, give or take a joint's width.
+        const MeshRangeRecord& r = robot.rangeList()[i];
+        Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+        for (int k = r.minVertex; k <= r.maxVertex; ++k)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], robot.vertexList()[k].position[a]);
+                hi[a] = std::max(hi[a], robot.vertexList()[k].position[a]);
+            }
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_GT(part.pivot[a], lo[a] - 0.2f) << part.name << " axis " << a;
+            EXPECT_LT(part.pivot[a], hi[a] + 0.2f) << part.name << " axis " << a;
+        }
+    }
 }
 
 TEST(MeshFiles, TitleBlocksShowTheirOwnLetterOnTheFront) {

@@ -119,9 +119,9 @@ TEST(Placements, HexagonFieldFillsEveryInstance) {
     ASSERT_GE(field.size(), 16384u);
     for (const HexFieldRecord& r : field) {
         EXPECT_GE(r.phase, 0.0f);
-        EXPECT_LT(r.phase, 1.0f);
-        EXPECT_GE(r.height, 0.25f);
-        EXPECT_LE(r.height, 4.0f);
+        EXPECT_LT(r.phase, 6.2831854f);
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.y, 3.0f);
     }
     // Neighbours in a row sit 1.5 apart, so unit hexagons touch without overlapping.
     EXPECT_NEAR(field[1].x - field[0].x, 1.5f, 1e-4f);

@@ -58,17 +58,22 @@ MeshBuilder buildPlainBox() {
     return b;
 }
 
-// One pin-screen cell is 1 × 1 in xz; every shape stands on y = 0 and reaches y = 1, the direction the
-// pin programs extrude. Range 0 a pin (thin shaft, round head), range 1 a sphere, range 2 a square box.
+// The pin-screen shapes. The pin programs lay their grid in the xy plane, two units from cell to cell,
+// and push or stretch each shape along +z by what the capture saw; so every shape faces +z and fits a
+// 1.8-unit cell. Range 0 a pin: a long shaft reaching back to z = -4 under a round head at z = 0.8 to
+// 1; range 1 a sphere of radius 0.9 at the origin (scaled about it); range 2 a square box from z = 0
+// to z = 1 (stretched along z).
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
-    addCylinder(b, 0.1f, 0.0f, 0.88f, 10, false);
-    addLathe(b, {{0.0f, 0.86f}, {0.42f, 0.88f}, {0.45f, 0.93f}, {0.38f, 0.98f}, {0.0f, 1.0f}}, 16);
+    b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
+    addCylinder(b, 0.12f, -4.0f, 0.82f, 10, false);
+    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 20);
+    b.setFrame(Frame());
     b.beginRange();
-    addSphere(b, {0, 0.5f, 0}, 0.5f, 10, 16);
+    addSphere(b, {0, 0, 0}, 0.9f, 12, 18);
     b.beginRange();
-    addBox(b, {-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f});
+    addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     b.endRange();
     return b;
 }
@@ -161,18 +166,18 @@ MeshBuilder buildVirus() {
     return b;
 }
 
-// A rail segment two units long along x (the rail frames' forward axis), track across z, resting on y = 0:
-// two rails on three sleepers.
+// A rail segment two units long along z (the rail program maps x to the frame's side axis, y to up and
+// z to forward), resting on y = 0: two rails half a unit either side of the centre on three sleepers.
 MeshBuilder buildRails() {
     MeshBuilder b;
     b.beginRange();
     for (int s = -1; s <= 1; s += 2) {
-        float z = s * 0.5f;
-        addBox(b, {-1.0f, 0.0f, z - 0.08f}, {1.0f, 0.04f, z + 0.08f}, 1.0f);   // foot
-        addBox(b, {-1.0f, 0.04f, z - 0.02f}, {1.0f, 0.16f, z + 0.02f}, 1.0f);  // web
-        addBox(b, {-1.0f, 0.16f, z - 0.06f}, {1.0f, 0.24f, z + 0.06f}, 1.0f);  // head
+        float x = s * 0.5f;
+        addBox(b, {x - 0.08f, 0.0f, -1.0f}, {x + 0.08f, 0.04f, 1.0f}, 1.0f);   // foot
+        addBox(b, {x - 0.02f, 0.04f, -1.0f}, {x + 0.02f, 0.16f, 1.0f}, 1.0f);  // web
+        addBox(b, {x - 0.06f, 0.16f, -1.0f}, {x + 0.06f, 0.24f, 1.0f}, 1.0f);  // head
     }
-    for (int i = -1; i <= 1; ++i) addBevelBox(b, {i * 0.67f - 0.12f, -0.1f, -0.8f}, {i * 0.67f + 0.12f, 0.0f, 0.8f}, 0.02f, 1.0f);
+    for (int i = -1; i <= 1; ++i) addBevelBox(b, {-0.8f, -0.1f, i * 0.67f - 0.12f}, {0.8f, 0.0f, i * 0.67f + 0.12f}, 0.02f, 1.0f);
     b.endRange();
     return b;
 }

@@ -42,11 +42,11 @@ std::vector<HexFieldRecord> hexField() {
             float x = i * dx - ox, z = k * dz + (i & 1 ? dz * 0.5f : 0.0f) - oz;
             float u = x / 256.0f, v = z / 256.0f;
             float wobble = fbm(u * 4, v * 4, 0, 3, 501) * 0.08f;
-            float phase = std::hypot(x, z) / 48.0f + wobble;
-            phase -= std::floor(phase);
+            float wave = std::hypot(x, z) / 48.0f + wobble;
+            float phase = (wave - std::floor(wave)) * 6.2831853f;
             float land = fbm(u * 3, v * 3, 0, 5, 502) * 0.5f + 0.5f;
-            float height = 0.25f + 3.75f * smoothstep(0.25f, 0.8f, land);
-            records.push_back({x, z, phase, height});
+            float y = 3.0f * smoothstep(0.35f, 0.85f, land);
+            records.push_back({x, y, z, phase});
         }
     return records;
 }

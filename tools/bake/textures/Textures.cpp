@@ -298,41 +298,35 @@ Image metalDetail2() {
     return out;
 }
 
+// One paint splat filling the sprite it is drawn on: a ragged blob with drops thrown out along rays,
+// all inside the soft disc the splat program multiplies it with.
 Image splats() {
     const int size = 512;
     Image out(size, size, grey(0.0f));
-    for (int cell = 0; cell < 4; ++cell) {
-        float cx = (cell % 2 + 0.5f) * size / 2, cy = (cell / 2 + 0.5f) * size / 2;
-        Random random(131 + cell);
-        float radius = size * random.range(0.09f, 0.13f);
-        // Drops thrown out from the impact, on rays whose lengths vary.
-        struct Drop { float x, y, r; };
-        std::vector<Drop> drops;
-        int rays = 9 + cell * 2;
-        for (int i = 0; i < rays; ++i) {
-            float a = random.unit() * 2 * kPi, reach = radius * random.range(1.2f, 2.1f);
-            int n = 2 + static_cast<int>(random.unit() * 4);
-            for (int k = 0; k < n; ++k) {
-                float t = reach * (0.85f + 0.3f * k);
-                drops.push_back({cx + std::cos(a) * t, cy + std::sin(a) * t, radius * random.range(0.04f, 0.14f) / (1 + k * 0.4f)});
-            }
+    const float cx = size * 0.5f, cy = size * 0.5f, radius = size * 0.2f;
+    Random random(131);
+    struct Drop { float x, y, r; };
+    std::vector<Drop> drops;
+    for (int i = 0; i < 17; ++i) {
+        float a = random.unit() * 2 * kPi, reach = radius * random.range(1.15f, 2.0f);
+        int n = 2 + static_cast<int>(random.unit() * 4);
+        for (int k = 0; k < n; ++k) {
+            float t = std::min(reach * (0.8f + 0.28f * k), size * 0.46f);
+            drops.push_back({cx + std::cos(a) * t, cy + std::sin(a) * t, radius * random.range(0.05f, 0.16f) / (1 + k * 0.5f)});
         }
-        for (int y = static_cast<int>(cy - size / 4); y < static_cast<int>(cy + size / 4); ++y)
-            for (int x = static_cast<int>(cx - size / 4); x < static_cast<int>(cx + size / 4); ++x) {
-                float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-                float angle = std::atan2(dy, dx);
-                float wobble = 1.0f + 0.25f * gradientNoise(std::cos(angle) * 3 + cell * 7, std::sin(angle) * 3, 0, 132) +
-                               0.18f * std::pow(std::fabs(std::sin(angle * (5 + cell))), 8.0f);
-                float d = std::hypot(dx, dy) / (radius * wobble);
-                float value = clamp01((1.0f - d) * radius * 0.5f);
-                for (const Drop& drop : drops) {
-                    float dd = std::hypot(x + 0.5f - drop.x, y + 0.5f - drop.y);
-                    value = std::max(value, clamp01(drop.r - dd + 0.5f));
-                }
-                float inner = 0.85f + 0.15f * (fbm(x / 32.0f, y / 32.0f, 0, 3, 133) * 0.5f + 0.5f);
-                out.blend(x, y, grey(inner), value);
-            }
     }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            float angle = std::atan2(dy, dx);
+            float wobble = 1.0f + 0.22f * gradientNoise(std::cos(angle) * 3, std::sin(angle) * 3, 0, 132) +
+                           0.2f * std::pow(std::fabs(std::sin(angle * 7.0f)), 10.0f);
+            float d = std::hypot(dx, dy) / (radius * wobble);
+            float value = clamp01((1.0f - d) * radius * 0.5f);
+            for (const Drop& drop : drops) value = std::max(value, clamp01(drop.r - std::hypot(x + 0.5f - drop.x, y + 0.5f - drop.y) + 0.5f));
+            float inner = 0.85f + 0.15f * (fbm(x / 32.0f, y / 32.0f, 0, 3, 133) * 0.5f + 0.5f);
+            out.blend(x, y, grey(inner), value);
+        }
     return out;
 }
 

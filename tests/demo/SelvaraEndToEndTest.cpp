@@ -1,0 +1,300 @@
+// Runs the show's executable as a user would, on a virtual display of its own, and drives its windows
+// with xdotool: the setup dialog, the message box and the show's window.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Mp3Writer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTitle = "Selvara / Tollemark at 1891";
+using Clock = std::chrono::steady_clock;
+
+std::string buildFolder() {
+    char executable[PATH_MAX] = {};
+    if (readlink("/proc/self/exe", executable, sizeof(executable) - 1) <= 0) return ".";
+    return fs::path(executable).parent_path().string();
+}
+
+// An Xvfb server of the test's own, so that no other test's windows get in the way.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd waiting{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&waiting, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    std::string name;
+
+private:
+    pid_t server = -1;
+};
+
+struct Window {
+    std::string id;
+    std::string title;
+    int width = 0, height = 0, x = 0, y = 0;
+};
+
+class ShowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+        char pattern[] = "/tmp/selvara-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::create_directories(folder + "/data");
+        fs::copy_file(buildFolder() + "/selvara", folder + "/selvara");
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(folder);
+    }
+
+    void placeSoundtrack(double seconds) {
+        ASSERT_TRUE(selvara::test::writeToneMp3(folder + "/data/Selvara-Skaldmere.mp3", seconds));
+    }
+
+    // Started from another working directory, so that only the executable's own folder can lead it
+    // to its data.
+    void start(bool withDisplay = true) {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+            variables.push_back(variable);
+        }
+        if (withDisplay) variables.push_back("DISPLAY=" + display.name);
+        variables.push_back("SDL_AUDIODRIVER=dummy");
+        variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, "/");
+        const std::string program = folder + "/selvara";
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    std::string shell(const std::string& command) const {
+        std::string output;
+        FILE* pipe = popen(("DISPLAY=" + display.name + " " + command + " 2>/dev/null").c_str(), "r");
+        if (!pipe) return output;
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, read);
+        pclose(pipe);
+        return output;
+    }
+
+    // Top-level windows with the title, as the server lists them (xdotool cannot read the names of
+    // every toolkit's windows).
+    std::vector<Window> windowsNamed(const std::string& title) const {
+        std::vector<Window> found;
+        std::istringstream tree(shell("xwininfo -root -children"));
+        for (std::string text; std::getline(tree, text);) {
+            // Lines read: 0x600002 "Title": (class)  WIDTHxHEIGHT+X+Y  +X+Y
+            const size_t id = text.find("0x");
+            const size_t open = text.find('"');
+            const size_t close = text.rfind("\": (");
+            if (id == std::string::npos || open == std::string::npos || close == std::string::npos || close <= open)
+                continue;
+            if (text.compare(open + 1, close - open - 1, title) != 0 || close - open - 1 != title.size()) continue;
+            const size_t geometry = text.find(')', close);
+            Window window;
+            window.id = text.substr(id, text.find(' ', id) - id);
+            window.title = title;
+            if (geometry == std::string::npos ||
+                std::sscanf(text.c_str() + geometry + 1, " %dx%d+%d+%d", &window.width, &window.height, &window.x,
+                            &window.y) != 4)
+                continue;
+            // Toolkits keep small unmapped helper windows under the same name.
+            if (window.width > 50 && window.height > 50 && viewable(window)) found.push_back(window);
+        }
+        return found;
+    }
+
+    bool viewable(const Window& window) const {
+        return shell("xwininfo -id " + window.id).find("Map State: IsViewable") != std::string::npos;
+    }
+
+    bool running() {
+        if (pid <= 0) return false;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exitStatus = status;
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<Window> waitForWindow(const std::string& title, const std::function<bool(const Window&)>& accept,
+                                        int seconds) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline && running()) {
+            for (const Window& window : windowsNamed(title))
+                if (accept(window)) return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Window> waitForDialog() {
+        return waitForWindow(kTitle, [](const Window& w) { return w.width < 800; }, 180);
+    }
+
+    // A window may be mapped a moment before it listens to keys: press again until it is gone.
+    void press(const Window& window, const char* key) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && running()) {
+            shell("xdotool windowfocus --sync " + window.id);
+            shell(std::string("xdotool key ") + key);
+            for (int i = 0; i < 30 && running(); ++i) {
+                if (!viewable(window)) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+
+    // Waits for the program to end, noting every window of the show's size seen meanwhile.
+    bool waitForExit(int seconds, const std::function<void()>& whileRunning = nullptr) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            if (!running()) return true;
+            if (whileRunning) whileRunning();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string errors() const {
+        std::ifstream file(folder + "/stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    void screenshot(const Window& window, const std::string& path) {
+        shell("xdotool mousemove 0 0");
+        fs::create_directories(fs::path(path).parent_path());
+        shell("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(window.width) + "x" +
+              std::to_string(window.height) + " -i " + display.name + "+" + std::to_string(window.x) + "," +
+              std::to_string(window.y) + " -frames:v 1 " + path);
+    }
+
+    PrivateDisplay display;
+    std::string folder;
+    pid_t pid = -1;
+    int exitStatus = -1;
+};
+
+bool showWindow(const Window& w) { return w.width == 1280 && w.height == 800; }
+
+TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
+    start();
+    const std::optional<Window> dialog = waitForDialog();
+    ASSERT_TRUE(dialog) << errors();
+    // Let the dialog finish drawing, then keep a picture of it beside the tests.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot(*dialog, buildFolder() + "/screenshots/setup-dialog.png");
+    press(*dialog, "Escape");
+    bool sawShowWindow = false;
+    ASSERT_TRUE(waitForExit(60, [&] { sawShowWindow |= !windowsNamed(kTitle).empty() && showWindow(windowsNamed(kTitle).front()); }));
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+    EXPECT_FALSE(sawShowWindow);
+    // Without a soundtrack, a window would have led to "Failed to load demo".
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowWhichEndsByItself) {
+    placeSoundtrack(3.0);
+    start();
+    const std::optional<Window> dialog = waitForDialog();
+    ASSERT_TRUE(dialog) << errors();
+    press(*dialog, "Return");
+    // No mode of the virtual display is 1280 × 800, so the preset full screen falls back to a window
+    // of exactly the chosen size.
+    const std::optional<Window> show = waitForWindow(kTitle, showWindow, 180);
+    EXPECT_TRUE(show) << errors();
+    ASSERT_TRUE(waitForExit(180)) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+    EXPECT_EQ(errors(), "") << "a 3.3 core context, GLEW and the soundtrack were all there";
+}
+
+TEST_F(ShowRun, MissingSoundtrackReportsFailedToLoadAndExitsWithZero) {
+    start();
+    const std::optional<Window> dialog = waitForDialog();
+    ASSERT_TRUE(dialog) << errors();
+    press(*dialog, "Return");
+    const std::optional<Window> box = waitForWindow("Greyfern", [](const Window&) { return true; }, 180);
+    ASSERT_TRUE(box) << errors();
+    screenshot(*box, buildFolder() + "/screenshots/failed-to-load.png");
+    press(*box, "Return");
+    ASSERT_TRUE(waitForExit(60)) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+    EXPECT_EQ(errors(), "Failed to load demo\n");
+}
+
+TEST_F(ShowRun, WithoutADisplayTheProgramEndsQuietlyWithZero) {
+    placeSoundtrack(1.0);
+    start(false);
+    ASSERT_TRUE(waitForExit(120)) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Include expansion over a set of in-memory files: the input is split at NUL bytes into the main
+// source and files named "1", "2", ... Expansion must end, stay bounded and never over-read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/resources/ShaderLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(char(data[i]));
+    }
+    std::string text = pieces[0];
+    const std::string original = text;
+    auto read = [&](const std::string& name) -> std::string {
+        if (name.empty() || name.size() > 3 || name.find_first_not_of("0123456789") != std::string::npos) return {};
+        const size_t index = std::stoul(name);
+        return index < pieces.size() ? pieces[index] : std::string();
+    };
+    const bool expanded = greyfern::ShaderLoader::expandIncludes(text, read);
+    if (expanded && text.size() > greyfern::ShaderLoader::MaxExpandedSize) std::abort();
+    if (!expanded && text != original) std::abort();
+    return 0;
+}
