@@ -4,6 +4,8 @@
 // frame plus the driver's command handling. Needs a display (xvfb-run) and data/ beside the build.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -76,6 +78,8 @@ BENCHMARK(BM_CaptureFrameToPng)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 int main(int argc, char** argv) {
     setenv("GALLIUM_NOOP", "1", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The show reads "data/..." from the executable's directory.
+    if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

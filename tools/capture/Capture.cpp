@@ -1,6 +1,10 @@
 #include "Capture.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -32,7 +36,7 @@ int runCapture(const std::vector<std::string>& args) {
         std::fprintf(stderr, "selvara-capture: %s\n(selvara-capture --help shows the options)\n", parsed.error.c_str());
         return kBadCommandLine;
     }
-    const CaptureOptions& options = parsed.options;
+    CaptureOptions options = parsed.options;
     if (options.help) {
         std::fputs(captureUsage().c_str(), stdout);
         return kDone;
@@ -43,6 +47,13 @@ int runCapture(const std::vector<std::string>& args) {
     if (!std::filesystem::is_directory(dataFolder, code))
         return fail("no data folder at " + dataFolder + "; build the project first, it lays out data/ beside the "
                     "executables");
+    // The show reads "data/..." from the executable's directory, as `selvara` does; the output path
+    // keeps meaning what it meant where the command was given.
+    options.out = std::filesystem::absolute(options.out, code).lexically_normal().string();
+    if (code) return fail("cannot resolve the output path: " + code.message());
+    const std::string executableDirectory = Selvara::resolveDataPath("");
+    if (::chdir(executableDirectory.c_str()) != 0)
+        return fail("cannot enter " + executableDirectory + ": " + std::strerror(errno));
 
     const FrameSchedule schedule(options);
     std::unique_ptr<PngFrameWriter> pictures;

@@ -127,6 +127,8 @@ FrameLook look(const std::vector<uint8_t>& rgb) {
 class WholeShow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The show reads "data/..." from the executable's directory.
+        ASSERT_EQ(chdir(executableDirectory().c_str()), 0);
         show = new OffscreenShow(kWidth, kHeight);
         if (!show->open()) openError = show->error();
     }
