@@ -6,6 +6,7 @@
 #include "app/SetupDialog.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
+#include "demo/parts/Intro.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -179,6 +180,7 @@ bool Selvara::createSharedResources() {
     return createFramebuffers(sizes) && loadSharedPrograms() && loadSharedTextures() && loadSharedMeshes();
 }
 
-void Selvara::registerParts() {}
+// Parts not yet built are left out; the show ends where the registered parts end.
+void Selvara::registerParts() { registerPart("Intro", greyfern::Ref<Part>(new Intro), 0.0f, 128.0f); }
 
 }  // namespace selvara

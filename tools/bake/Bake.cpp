@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/IntroData.h"
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
+#include "scenes/IntroScene.h"
 #include "textures/Textures.h"
 #include "sound/Soundtrack.h"
 
@@ -23,6 +25,8 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
+    {"intro scene", bakeIntroScene},
+    {"intro data", bakeIntroData},
 };
 }  // namespace
 

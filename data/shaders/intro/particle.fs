@@ -1,2 +1,52 @@
 #version 330 core
-#include <include/particle_sprite_fragment.glsl>
+// One cloud particle as a light: what it adds to the surface the G-buffer holds under the pixel
+// (the wall behind it, the neighbouring boxes), fading to nothing at its reach and only on surfaces
+// that face it, plus the small glowing core of the "particle" sprite, which the particle's own box
+// does not hide but anything further in front does.
+#include <include/gbuffer.glsl>
+#include <include/lighting.glsl>
+
+uniform sampler2D particle;
+uniform sampler2D normal_depth;
+uniform vec2 viewport;
+uniform float projCoeffs[5];
+
+in vec2 spriteCoord;
+flat in vec3 lightCentre;
+flat in float lightReach;
+flat in float lightSize;
+flat in vec4 lightColour;
+
+out vec4 fragColour;
+
+// The core's radius in multiples of the particle's size.
+const float CORE = 2.2;
+
+void main()
+{
+    vec4 nd = texelFetch(normal_depth, ivec2(gl_FragCoord.xy), 0);
+    float sceneDistance = 1e6;
+    float lit = 0.0;
+    if (nd.w < GBUFFER_FAR_DEPTH) {
+        vec3 p = gbufferViewPosition(gl_FragCoord.xy * viewport, nd.w, projCoeffs);
+        sceneDistance = -p.z;
+        vec3 toLight = lightCentre - p;
+        float d = length(toLight);
+        if (d < lightReach) {
+            // A little wrap so that surfaces edge-on to the particle still catch some light.
+            float facing = clamp((dot(nd.xyz, toLight / max(d, 1e-4)) + 0.15) / 1.15, 0.0, 1.0);
+            lit = rangeAttenuation(d, lightReach) * facing;
+        }
+    }
+
+    vec2 coreCoord = spriteCoord * (lightReach / (lightSize * CORE)) * 0.5 + 0.5;
+    float core = 0.0;
+    if (all(greaterThanEqual(coreCoord, vec2(0.0))) && all(lessThanEqual(coreCoord, vec2(1.0)))) {
+        // Hidden only by surfaces in front of the particle's own box.
+        float inFront = (-lightCentre.z - lightSize * 1.3) - sceneDistance;
+        core = texture(particle, coreCoord).a * clamp(1.0 - inFront / max(lightSize, 1e-4), 0.0, 1.0);
+    }
+
+    vec3 light = lightColour.rgb * lightColour.a * (lit + core * 0.8);
+    fragColour = vec4(light, 0.0);
+}

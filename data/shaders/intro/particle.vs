@@ -1,6 +1,7 @@
 #version 330 core
 // The intro's particle cloud as small lights. Record: POSITION = world position, TANGENT = (size,
-// 1, index / 2048).
+// 1, index / 2048). The light reaches LIGHT_REACH times the particle's size; its colour runs from
+// the virus light's blue-white to a warm gold along the cloud, gold only on a few particles.
 uniform mat4 ModelViewMatrix;
 uniform float intensity;
 
@@ -8,13 +9,20 @@ in vec3 POSITION;
 in vec3 TANGENT;
 
 out vec3 vCentre;
-out float vHalfSize;
+out float vReach;
+out float vSize;
 out vec4 vColour;
+
+const float LIGHT_REACH = 11.0;
 
 void main()
 {
     vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
-    vHalfSize = TANGENT.x;
-    vColour = vec4(mix(vec3(0.8, 0.9, 1.0), vec3(1.0, 0.75, 0.4), TANGENT.z), intensity);
+    vSize = TANGENT.x;
+    vReach = TANGENT.x * LIGHT_REACH;
+    // Every 32nd particle glints gold; the rest share the cold light with a slight drift of hue.
+    float gold = fract(TANGENT.z * 64.0) < 0.03 ? 1.0 : 0.0;
+    vec3 cold = mix(vec3(0.7, 0.85, 1.0), vec3(0.85, 0.92, 1.0), fract(TANGENT.z * 7.0));
+    vColour = vec4(mix(cold, vec3(1.0, 0.74, 0.36), gold), max(intensity, 0.0));
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -1,6 +1,7 @@
 #version 330 core
 // The intro's paint splats. Record: POSITION = current position, TANGENT = (size, flight weight
-// (1 in flight, 0 landed), launch phase).
+// (1 in flight, 0 landed), launch phase). A splat in flight is a small hot droplet; it spreads to
+// its full size as it lands and keeps glowing on the wall.
 uniform mat4 ModelViewMatrix;
 uniform float global_radius;
 
@@ -14,7 +15,11 @@ out vec4 vColour;
 void main()
 {
     vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
-    vHalfSize = TANGENT.x * mix(1.0, 0.25, TANGENT.y) * max(global_radius, 0.0);
-    vColour = vec4(1.0, 0.55, 0.2, 1.0 - 0.5 * TANGENT.y);
+    float flight = clamp(TANGENT.y, 0.0, 1.0);
+    vHalfSize = TANGENT.x * mix(1.0, 0.22, flight) * max(global_radius, 0.0);
+    // Molten gold in flight, cooling towards amber with a hint of the blue light once it rests.
+    vec3 hot = vec3(1.0, 0.82, 0.5);
+    vec3 rest = mix(vec3(0.95, 0.55, 0.22), vec3(0.75, 0.6, 0.5), fract(TANGENT.z * 3.7));
+    vColour = vec4(mix(rest, hot, flight), mix(0.85, 1.0, flight));
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -1,0 +1,418 @@
+#include "demo/parts/Intro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "demo/parts/PartHelpers.h"
+#include "demo/parts/PartRandom.h"
+#include "effects/Road.h"
+#include "engine/animation/LightwaveSceneLoader.h"
+#include "engine/gpu/GL.h"
+#include "engine/gpu/RenderState.h"
+#include "engine/gpu/Texture.h"
+#include "engine/resources/Registry.h"
+#include "engine/scene/Model.h"
+#include "engine/scene/StateNodes.h"
+#include "render/Uniforms.h"
+
+using namespace greyfern;
+
+namespace selvara {
+
+namespace {
+
+constexpr float Pi = 3.1415927f;
+constexpr float GaussianSpread = 0.01f;
+
+struct RoadRecipe {
+    const char* directions;
+    float halfWidth;
+    const char* meshName;
+};
+
+const RoadRecipe roads[2] = {
+    {"uluCluuCluldldCdrrdCdrrdrrCruuuruCrur", 0.1f, "intro_road_1"},
+    {"rrdCdlCdllullCluuurrCrurruurddCdrrrrr", 0.05f, "intro_road_2"},
+};
+
+Vector3 floats(const ParticleRecord& record, int32_t first) {
+    return Vector3(record.values[first], record.values[first + 1], record.values[first + 2]);
+}
+
+void setFloats(ParticleRecord& record, int32_t first, const Vector3& v) {
+    record.values[first] = v.x;
+    record.values[first + 1] = v.y;
+    record.values[first + 2] = v.z;
+}
+
+// A copy of a path channel with every key time at or after 0 multiplied by scale, so that a path
+// starting at 0 runs over [0, 1]; a missing channel stays missing (it evaluates as 0).
+Ref<Envelope> rescaled(const Ref<Envelope>& source, float scale) {
+    if (!source) return nullptr;
+    Ref<Envelope> copy(new Envelope);
+    copy->tag = source->tag;
+    copy->preBehavior = source->preBehavior;
+    copy->postBehavior = source->postBehavior;
+    for (EnvelopeKey key : source->allKeys()) {
+        if (key.time >= 0.0f) key.time *= scale;
+        copy->addKey(key);
+    }
+    return copy;
+}
+
+float evaluate(const Ref<Envelope>& envelope, float t) { return envelope ? envelope->evaluate(t) : 0.0f; }
+
+int32_t uniformLocation(const Program& program, const char* name, const char* arrayName = nullptr) {
+    if (const UniformInfo* info = program.findUniform(name)) return info->location;
+    if (arrayName)
+        if (const UniformInfo* info = program.findUniform(arrayName)) return info->location;
+    return -1;
+}
+
+// Additive sprites into the lit image's first draw buffer.
+BlendState spriteBlend(BlendFactor source) {
+    BlendState state;
+    state.enabled = true;
+    state.equation = BlendEquation::Add;
+    state.srcColor = state.srcAlpha = source;
+    state.dstColor = state.dstAlpha = BlendFactor::One;
+    state.bufferBlendMask = 1;
+    return state;
+}
+
+DepthStencilState boxDepth(CompareFunction function) {
+    DepthStencilState state;
+    state.depthTest = true;
+    state.depthWrite = true;
+    state.depthClamp = false;
+    state.depthFunction = function;
+    state.stencilTest = false;
+    return state;
+}
+
+}  // namespace
+
+Intro::Intro() {
+    clearColour[0] = clearColour[1] = clearColour[2] = clearColour[3] = 0.0f;
+}
+
+Intro::~Intro() = default;
+
+void Intro::initCloudParticle(ParticleRecord& record, int32_t index, PartRandom& random) {
+    for (int32_t i = 0; i < 9; ++i) record.values[i] = 0.0f;
+    record.values[9] = (random.uniform() * 0.02f + 0.05f) * 4.0f;
+    record.values[10] = 1.0f;
+    record.values[11] = float(index) * 0.00048828125f;
+}
+
+void Intro::initSplat(ParticleRecord& record, PartRandom& random) {
+    float u1 = random.uniform();
+    float u2 = random.uniform();
+    float u3 = random.uniform();
+    float u4 = random.uniform();
+    float u5 = random.uniform();
+    Vector3 start(6.0f * u1, 4.0f * u2, 5.0f * u3 - 16.0f);
+    setFloats(record, 0, start);
+    setFloats(record, 3, start);
+    setFloats(record, 6, splatLanding(start));
+    record.values[9] = (u4 * 0.3f + 0.8f) * 0.25f;
+    record.values[10] = 1.0f;
+    record.values[11] = (u5 * 0.5f + 0.5f) * 5.0f;
+}
+
+Vector3 Intro::splatLanding(const Vector3& start) {
+    // The plane n.p + offset = 0 with n = (0, 0, -1).
+    const Vector3 normal(0.0f, 0.0f, -1.0f);
+    const Vector3 direction = Vector3(start.x, start.y, -start.z) - start;
+    float along = normal.dot(direction);
+    if (along == 0.0f) return start;
+    float t = -(normal.dot(start) + SplatPlaneOffset) / along;
+    return start + direction * t;
+}
+
+void Intro::animateSplats(std::span<ParticleRecord> splats, float progress) {
+    for (ParticleRecord& splat : splats) {
+        float weight = std::clamp((splat.values[11] - progress) * 0.25f, 0.0f, 1.0f);
+        splat.values[10] = weight;
+        Vector3 start = floats(splat, 3);
+        setFloats(splat, 0, start + (floats(splat, 6) - start) * (1.0f - weight));
+    }
+}
+
+void Intro::morphCloud(std::span<ParticleRecord> cloud, const std::vector<std::vector<Vector3>>& targets, float morph) {
+    const auto count = uint32_t(targets.size());
+    if (count == 0) return;
+    float base = std::floor(morph);
+    float fraction = std::clamp(morph - base, 0.0f, 1.0f);
+    // The path number wraps as an unsigned 32-bit count; bounded first so the conversion is defined.
+    auto whole = uint32_t(int64_t(std::clamp(base, -2147483648.0f, 2147483520.0f)));
+    uint32_t i0 = whole % count;
+    uint32_t i1 = (i0 + 1) % count;
+    const std::vector<Vector3>& from = targets[i0];
+    const std::vector<Vector3>& to = targets[i1];
+    size_t n = std::min({cloud.size(), from.size(), to.size()});
+    for (size_t p = 0; p < n; ++p) setFloats(cloud[p], 0, from[p] + (to[p] - from[p]) * fraction);
+}
+
+void Intro::runCloudMorph(float beat) {
+    morphCloud(particleSystem->particles, morphTargets, morphEnvelope ? morphEnvelope->evaluate(beat) : 0.0f);
+    particleSystem->upload();
+}
+
+void Intro::resolveSpriteUniforms(const Program& program, const char* envelopeUniform, SpriteUniforms& uniforms) {
+    uniforms.viewport = uniformLocation(program, "viewport");
+    uniforms.projCoeffs = uniformLocation(program, "projCoeffs", "projCoeffs[0]");
+    uniforms.xAxis = uniformLocation(program, "XAxis");
+    uniforms.yAxis = uniformLocation(program, "YAxis");
+    uniforms.envelope = uniformLocation(program, envelopeUniform);
+}
+
+Ref<Scene> Intro::createScene() {
+    Ref<LightwaveSceneLoader> reader(new LightwaveSceneLoader(140.0f));
+    if (!reader->load(partDataPath("data/scenes/intro.lws"))) return nullptr;
+    const std::vector<SceneItem>& items = reader->sceneItems();
+    // The five motion paths lead the file; without them there is nothing to morph between.
+    if (int32_t(items.size()) < MorphPathCount) return nullptr;
+
+    // The cloud.
+    particleSystem = new ParticleSystem;
+    particleSystem->create(CloudCount);
+    PartRandom random(1);
+    for (int32_t i = 0; i < CloudCount; ++i) initCloudParticle(particleSystem->particles[size_t(i)], i, random);
+    particleSystem->upload();
+    Ref<TextureBuffer> coordinates(new TextureBuffer);
+    coordinates->create(particleSystem->buffer);
+    if (!TextureRegistry::contains("introParticles")) TextureRegistry::add("introParticles", coordinates);
+    particleProgram = ProgramRegistry::get("intro/particle");
+    if (!particleProgram) return nullptr;
+    particleVertexArray = createVertexArray(particleProgram, particleSystem->buffer, nullptr);
+    resolveSpriteUniforms(*particleProgram, "intensity", cloudUniforms);
+    particleSamplers = buildSamplerSet(particleProgram, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
+
+    // The splats.
+    splatSystem = new ParticleSystem;
+    splatSystem->create(SplatCount);
+    random.restart(1);
+    for (ParticleRecord& splat : splatSystem->particles) initSplat(splat, random);
+    splatSystem->upload();
+    splatProgram = ProgramRegistry::get("intro/splatting");
+    if (!splatProgram) return nullptr;
+    splatVertexArray = createVertexArray(splatProgram, splatSystem->buffer, nullptr);
+    resolveSpriteUniforms(*splatProgram, "global_radius", splatUniforms);
+    splatSamplers = buildSamplerSet(splatProgram, {{"circle2.png", "particle"},
+                                                   {"splatting.jpg", "splat"},
+                                                   {"normal_depth", "normal_depth"}});
+
+    // The motion paths, then a copy of the first so that the morph closes its loop.
+    morphTargets.clear();
+    for (int32_t k = 0; k < MorphPathCount; ++k) {
+        const SceneItem& item = items[size_t(k)];
+        float duration = 0.0f;
+        if (item.channels[0] && item.channels[0]->keyCount() > 0)
+            duration = item.channels[0]->lastKey()->time - item.channels[0]->firstKey()->time;
+        // A path of one key (or none) has no length to normalise; it stays a point.
+        float scale = duration > 0.0f ? 1.0f / duration : 1.0f;
+        Ref<Envelope> x = rescaled(item.channels[0], scale);
+        Ref<Envelope> y = rescaled(item.channels[1], scale);
+        Ref<Envelope> z = rescaled(item.channels[2], scale);
+
+        std::vector<Vector3>& points = morphTargets.emplace_back();
+        points.reserve(CloudCount);
+        random.restart(1);
+        for (int32_t i = 0; i < CloudCount; ++i) {
+            float t = float(i) / float(CloudCount - 1);
+            Vector3 p;
+            p.x = evaluate(x, t) + random.gaussian(GaussianSpread);
+            p.y = evaluate(y, t) + random.gaussian(GaussianSpread);
+            p.z = evaluate(z, t) + random.gaussian(GaussianSpread);
+            points.push_back(p);
+        }
+        if (k == 0) {
+            // The paint lands along the first path, where the cloud will appear.
+            for (int32_t j = 0; j < SplatCount; ++j) {
+                float t = float(j) / float(SplatCount - 1);
+                float px = evaluate(x, t), py = evaluate(y, t);
+                ParticleRecord& splat = splatSystem->particles[size_t(j)];
+                splat.values[0] = px;
+                splat.values[1] = py;
+                setFloats(splat, 3, Vector3(px, py, splat.values[2]));
+                splat.values[6] = px;
+                splat.values[7] = py;
+            }
+        }
+    }
+    morphTargets.push_back(morphTargets.front());
+
+    // The composite and the data file.
+    composite = createComposite("color_map5.png");
+    if (!composite) return nullptr;
+    std::ifstream data(partDataPath("data/Intro.dat"), std::ios::binary);
+    if (!data) return nullptr;
+    composite->read(data);
+    composite->passes[BlitEngine::Blur] = 2;
+    const float range[4] = {1.0f, 256.0f, 255.0f, -256.0f};
+    std::copy(range, range + 4, composite->cameraRange);
+    morphEnvelope = readEnvelope(data);
+    splatEnvelope = readEnvelope(data);
+    splatRadiusEnvelope = readEnvelope(data);
+    particleIntensityEnvelope = readEnvelope(data);
+    cameraSwitch = readEnvelope(data);
+    gammaEnvelope = readEnvelope(data);
+    extrudeEnvelope = readEnvelope(data);
+    gradientEnvelope = readEnvelope(data);
+    data.close();
+    runCloudMorph(0.0f);
+
+    // Cameras and lights of the scene file.
+    Ref<Group> root(new Group);
+    root->mask = ~0u;
+    cameras.clear();
+    cameras.reserve(4);
+    if (!reader->createCameras(root, cameras, 45.0f, 1.0f, 256.0f)) return nullptr;
+    if (cameras.empty()) return nullptr;
+    currentCamera = cameras.front();
+    reader->setTextures(TextureRegistry::get("cubemaps/viruslight_c04.png"), TextureRegistry::get("cubemaps/viruslight"));
+    reader->createLights(root);
+
+    if (!buildSceneGraph(root)) return nullptr;
+
+    reader->clear();
+    Ref<Scene> result(new Scene);
+    result->root = root;
+    return result;
+}
+
+bool Intro::buildSceneGraph(const Ref<Node>& root) {
+    // The wall.
+    Ref<Program> wallProgram = ProgramRegistry::get("deferred/geometry_dot3");
+    const Ref<Mesh>& wall = MeshRegistry::get("wall-1.rmsh");
+    if (!wallProgram || !wall || wall->ranges.empty()) return false;
+    Ref<ProgramNode> wallNode(new ProgramNode(wallProgram));
+    addChild(root, wallNode);
+    Ref<SamplerSetNode> wallSamplers(new SamplerSetNode(buildSamplerSet(wallProgram, {{"metal-detail.jpg", "detail"},
+                                                                                      {"metal2-diff.jpg", "diffuse"},
+                                                                                      {"metal2-spec.jpg", "specular"},
+                                                                                      {"metal2-dot3.jpg", "bump"}})));
+    addChild(wallNode, wallSamplers);
+    Ref<VAOModel> wallModel(new VAOModel(createVertexArray(wallProgram, wall->vertexBuffer, wall->indexBuffer)));
+    addChild(wallSamplers, wallModel);
+    Ref<SubModel> wallDrawable(new SubModel(wall->ranges[0]));
+    wallDrawable->transform.mode = TransformMode::Position;
+    wallDrawable->transform.position = Vector3(0.0f, 0.0f, 0.25f);
+    addChild(wallModel, wallDrawable);
+
+    // The two roads, each drawn twice, turned into the wall's plane.
+    linesProgram = ProgramRegistry::get("intro/lines");
+    if (!linesProgram) return false;
+    Ref<ProgramNode> linesNode(new ProgramNode(linesProgram));
+    linesNode->transform.mode = TransformMode::Position | TransformMode::Rotation;
+    linesNode->transform.position = Vector3(0.0f, 1.0f, -0.3f);
+    linesNode->transform.rotation = Vector3(0.0f, -Pi / 2.0f, 0.0f);
+    addChild(root, linesNode);
+    Ref<SamplerSetNode> linesSamplers(new SamplerSetNode(buildSamplerSet(
+        linesProgram, {{"noise.png", "gradient"}, {"black.png", "diffuse"}, {"black.png", "specular"}})));
+    addChild(linesNode, linesSamplers);
+    for (int32_t r = 0; r < 2; ++r) {
+        Ref<Road> road(new Road);
+        road->directions = roads[r].directions;
+        road->step = 1.0f;
+        road->halfWidth = roads[r].halfWidth;
+        Ref<Mesh> mesh = road->build();
+        if (!mesh) return false;
+        MeshRegistry::add(roads[r].meshName, mesh);
+        Ref<VAOModel> model(new VAOModel(createVertexArray(linesProgram, mesh->vertexBuffer, nullptr)));
+        addChild(linesSamplers, model);
+        Ref<ArrayModel> straight(new ArrayModel(mesh->ranges[0]));
+        addChild(model, straight);
+        Ref<ArrayModel> turned(new ArrayModel(mesh->ranges[0]));
+        turned->transform.mode = r == 0 ? TransformMode::Rotation : TransformMode::Position | TransformMode::Rotation;
+        if (r == 1) turned->transform.position = Vector3(0.0f, 0.0f, 0.5f);
+        turned->transform.rotation = Vector3(Pi, 0.0f, 0.0f);
+        addChild(model, turned);
+    }
+
+    // The boxes, one per cloud particle: metal where they lie behind what is already drawn, brick in
+    // front.
+    Ref<Program> boxProgram = ProgramRegistry::get("intro/box");
+    const Ref<Mesh>& box = MeshRegistry::get("box-1.rmsh");
+    if (!boxProgram || !box || box->ranges.size() < 2) return false;
+    Ref<ProgramNode> boxNode(new ProgramNode(boxProgram));
+    addChild(root, boxNode);
+    Ref<VAOModel> boxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
+    addChild(boxNode, boxModel);
+    struct BoxVariant {
+        TextureBinding diffuse, specular, bump;
+        CompareFunction depth;
+        int32_t range;
+    };
+    const BoxVariant variants[2] = {
+        {{"metal2-diff.jpg", "diffuse"}, {"metal2-spec.jpg", "specular"}, {"metal2-dot3.jpg", "bump"},
+         CompareFunction::Greater, 1},
+        {{"brick03.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"},
+         CompareFunction::LessEqual, 0},
+    };
+    for (const BoxVariant& variant : variants) {
+        Ref<SamplerSetNode> samplers(new SamplerSetNode(buildSamplerSet(
+            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}})));
+        addChild(boxModel, samplers);
+        Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(variant.depth)));
+        addChild(samplers, depth);
+        addChild(depth, Ref<Node>(new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount)));
+    }
+    return true;
+}
+
+void Intro::update(float beat, float frameTime) {
+    if (beat < CloudBeat) {
+        animateSplats(splatSystem->particles, splatEnvelope->evaluate(beat));
+        splatSystem->upload();
+    } else {
+        runCloudMorph(beat);
+    }
+    DeferredScene::update(beat, frameTime);
+    currentCamera = selectCamera(beat);
+}
+
+void Intro::render(Device& device, float beat, float frameTime) {
+    linesProgram->use();
+    setUniform(*linesProgram, "extrude_time", extrudeEnvelope->evaluate(beat));
+    setUniform(*linesProgram, "gradient_time", gradientEnvelope->evaluate(beat));
+    linesProgram->release();
+
+    camera = currentCamera;
+    clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
+    clearColour[3] = clearAlpha(beat);
+    DeferredScene::render(device, beat, frameTime);
+
+    composite->gammaParams[0] = gammaEnvelope->evaluate(beat);
+    composite->time = beat;
+    composite->render(device);
+}
+
+void Intro::renderAfterLights(Device& device, const Matrix4& view, float beat) {
+    const bool splats = beat < CloudBeat;
+    const Ref<Program>& program = splats ? splatProgram : particleProgram;
+    const SpriteUniforms& uniforms = splats ? splatUniforms : cloudUniforms;
+    device.applyBlendState(spriteBlend(splats ? BlendFactor::SrcAlpha : BlendFactor::One));
+    device.bindProgram(program);
+    device.setMatrix(StandardMatrix::ModelView, view);
+    if (uniforms.viewport >= 0) glUniform2f(uniforms.viewport, invViewport[0], invViewport[1]);
+    if (uniforms.projCoeffs >= 0) glUniform1fv(uniforms.projCoeffs, 5, projCoeffs);
+    Vector3 xAxis(1.0f, 0.0f, 0.0f), yAxis(0.0f, 1.0f, 0.0f);
+    if (splats) {
+        // The world's X and Y axes in view space: the splats lie flat on the wall.
+        xAxis = Vector3(view(0, 0), view(1, 0), view(2, 0)).normalized();
+        yAxis = Vector3(view(0, 1), view(1, 1), view(2, 1)).normalized();
+    }
+    if (uniforms.xAxis >= 0) glUniform3f(uniforms.xAxis, xAxis.x, xAxis.y, xAxis.z);
+    if (uniforms.yAxis >= 0) glUniform3f(uniforms.yAxis, yAxis.x, yAxis.y, yAxis.z);
+    const Ref<Envelope>& envelope = splats ? splatRadiusEnvelope : particleIntensityEnvelope;
+    if (uniforms.envelope >= 0) glUniform1f(uniforms.envelope, envelope->evaluate(beat));
+    device.bindSamplerSet(splats ? splatSamplers : particleSamplers);
+    device.bindVertexArray(splats ? splatVertexArray : particleVertexArray);
+    glDrawArrays(GL_POINTS, 0, splats ? SplatCount : CloudLightCount);
+    device.bindVertexArray(nullptr);
+}
+
+}  // namespace selvara

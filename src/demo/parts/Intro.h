@@ -1,0 +1,107 @@
+#pragma once
+// The show's first part (beats 0 to 128): a panelled metal wall lit by the lights of its scene file
+// and seen through that file's cameras. Before beat 32, 256 paint splats fly along +z onto the wall
+// and are drawn as sprites into the lit image; from beat 32 a cloud of 2048 particles, morphing
+// through five paths from the scene file and back to the first, is drawn as 2047 small lights, and
+// 2047 instanced boxes stand at the particles' positions (they read them through the buffer texture
+// "introParticles"). Two road drawings grow across the wall under "intro/lines".
+//
+// Every animated value is a function of the beat alone: the same beat gives the same frame in any
+// order. Until beat 32 the cloud keeps the positions computed for beat 0 at load.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "effects/ParticleSystem.h"
+#include "engine/animation/Envelope.h"
+#include "engine/gpu/Program.h"
+#include "engine/gpu/SamplerSet.h"
+#include "engine/gpu/VertexArrayObject.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Vector3.h"
+#include "render/BlitEngine.h"
+#include "render/DeferredScene.h"
+
+namespace selvara {
+
+class PartRandom;
+
+class Intro : public DeferredScene {
+public:
+    static constexpr int32_t CloudCount = 2048;
+    // The cloud's last particle carries a box but is never drawn as a light.
+    static constexpr int32_t CloudLightCount = 2047;
+    static constexpr int32_t BoxCount = 2047;
+    static constexpr int32_t SplatCount = 256;
+    static constexpr int32_t MorphPathCount = 5;
+    // The beat at which the splats give way to the cloud, the clear alpha turns to 1 and the sprite
+    // pass changes.
+    static constexpr float CloudBeat = 32.0f;
+    static constexpr float SplatPlaneOffset = -0.01f;
+
+    Intro();
+    ~Intro() override;
+
+    void update(float beat, float frameTime) override;
+    void render(greyfern::Device& device, float beat, float frameTime) override;
+    void renderAfterLights(greyfern::Device& device, const greyfern::Matrix4& view, float beat) override;
+    greyfern::Ref<greyfern::Scene> createScene() override;
+
+    // The steps of the part that need no GL context, shared by createScene and update.
+
+    // Cloud record i as drawn from the generator: size, weight 1, index / 2048.
+    static void initCloudParticle(ParticleRecord& record, int32_t index, PartRandom& random);
+    // A splat from five draws: start, landing point on the plane z = -0.01, size, weight 1, phase.
+    static void initSplat(ParticleRecord& record, PartRandom& random);
+    // Where the line from start towards (x, y, -z) meets the plane of normal (0, 0, -1) and offset
+    // -0.01; the start point itself when the line runs parallel to the plane.
+    static greyfern::Vector3 splatLanding(const greyfern::Vector3& start);
+    // The splats at splat progress a: waiting at their start, in flight, or resting on the plane.
+    static void animateSplats(std::span<ParticleRecord> splats, float progress);
+    // The cloud at morph position a: between the path floor(a) and the next, modulo the list count.
+    static void morphCloud(std::span<ParticleRecord> cloud, const std::vector<std::vector<greyfern::Vector3>>& targets,
+                           float morph);
+    // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
+    static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
+
+    greyfern::Ref<BlitEngine> composite;
+    greyfern::Ref<ParticleSystem> particleSystem;
+    greyfern::Ref<greyfern::Program> particleProgram;
+    greyfern::Ref<greyfern::VertexArrayObject> particleVertexArray;
+    greyfern::Ref<greyfern::SamplerSet> particleSamplers;
+    std::vector<std::vector<greyfern::Vector3>> morphTargets;
+    greyfern::Ref<greyfern::Envelope> morphEnvelope;
+    greyfern::Ref<greyfern::Camera> currentCamera;
+    greyfern::Ref<ParticleSystem> splatSystem;
+    greyfern::Ref<greyfern::Program> splatProgram;
+    greyfern::Ref<greyfern::VertexArrayObject> splatVertexArray;
+    greyfern::Ref<greyfern::SamplerSet> splatSamplers;
+    greyfern::Ref<greyfern::Envelope> splatEnvelope;
+    greyfern::Ref<greyfern::Envelope> splatRadiusEnvelope;
+    greyfern::Ref<greyfern::Envelope> particleIntensityEnvelope;
+    greyfern::Ref<greyfern::Envelope> gammaEnvelope;
+    greyfern::Ref<greyfern::Envelope> extrudeEnvelope;
+    greyfern::Ref<greyfern::Envelope> gradientEnvelope;
+
+private:
+    // Uniform locations of the two sprite programs, resolved once at load.
+    struct SpriteUniforms {
+        int32_t viewport = -1;
+        int32_t projCoeffs = -1;
+        int32_t xAxis = -1;
+        int32_t yAxis = -1;
+        int32_t envelope = -1;
+    };
+
+    static void resolveSpriteUniforms(const greyfern::Program& program, const char* envelopeUniform,
+                                      SpriteUniforms& uniforms);
+    void runCloudMorph(float beat);
+    bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
+
+    greyfern::Ref<greyfern::Program> linesProgram;
+    SpriteUniforms splatUniforms;
+    SpriteUniforms cloudUniforms;
+};
+
+}  // namespace selvara

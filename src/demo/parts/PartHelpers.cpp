@@ -1,0 +1,38 @@
+#include "demo/parts/PartHelpers.h"
+
+#include "demo/Selvara.h"
+#include "engine/resources/Registry.h"
+#include "engine/scene/SamplerSetBuilder.h"
+
+using namespace greyfern;
+
+namespace selvara {
+
+std::string partDataPath(const char* path) { return Selvara::resolveDataPath(path); }
+
+Ref<BlitEngine> createComposite(const char* lutTextureName) {
+    const Ref<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
+    if (!backbuffer || backbuffer->width < 1 || backbuffer->height < 1) return nullptr;
+    Ref<BlitEngine> composite(new BlitEngine);
+    if (!composite->init(backbuffer->width, backbuffer->height, lutTextureName)) return nullptr;
+    return composite;
+}
+
+Ref<Envelope> readEnvelope(std::istream& in) {
+    Ref<Envelope> envelope(new Envelope);
+    envelope->read(in);
+    return envelope;
+}
+
+Ref<SamplerSet> buildSamplerSet(const Ref<Program>& program, std::initializer_list<TextureBinding> bindings) {
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.create();
+    for (const TextureBinding& binding : bindings) {
+        const Ref<Texture>& texture = TextureRegistry::get(binding.texture);
+        if (texture) builder.add(texture, binding.sampler);
+    }
+    return builder.result();
+}
+
+}  // namespace selvara

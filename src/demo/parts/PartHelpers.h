@@ -1,0 +1,41 @@
+#pragma once
+// Steps every part's createScene repeats: the composite built for the shared back buffer and filled
+// from the part's data file, the envelopes that follow the settings block, sampler sets made from
+// texture names, and data paths resolved beside the executable. All of them need the shared
+// registries filled (programs, textures, framebuffers) and run while the show loads, never per frame.
+#include <cstdint>
+#include <initializer_list>
+#include <istream>
+#include <string>
+
+#include "engine/animation/Envelope.h"
+#include "engine/gpu/Program.h"
+#include "engine/gpu/SamplerSet.h"
+#include "engine/scene/Ref.h"
+#include "render/BlitEngine.h"
+
+namespace selvara {
+
+// A file under the data folder beside the executable ("data/Intro.dat" and the like).
+std::string partDataPath(const char* path);
+
+// A composite initialised at the size of the shared "backbuffer" with the named colour look-up
+// texture; null when the back buffer is missing or the composite cannot be initialised.
+greyfern::Ref<BlitEngine> createComposite(const char* lutTextureName);
+
+// The next binary envelope record of a data file as a new envelope. Like every part, the caller
+// does not check the result: a file that ends early leaves the envelope with the keys read so far.
+greyfern::Ref<greyfern::Envelope> readEnvelope(std::istream& in);
+
+// A texture looked up by name, bound to a sampler of the program.
+struct TextureBinding {
+    const char* texture;
+    const char* sampler;
+};
+
+// A new sampler set for the program; bindings whose texture is not registered or whose sampler the
+// program does not declare are left out.
+greyfern::Ref<greyfern::SamplerSet> buildSamplerSet(const greyfern::Ref<greyfern::Program>& program,
+                                                    std::initializer_list<TextureBinding> bindings);
+
+}  // namespace selvara

@@ -1,0 +1,143 @@
+// The Intro's numbers that need no picture: the generator and Gaussian sequence from state 1, the
+// cloud and splat records it draws, the splats' flight, the cloud's morph between its paths, the
+// camera choice and the clear alpha at the switch to the cloud. Expected values were worked out
+// independently of the code (state arithmetic modulo 2^32 and the float built from the top bits).
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "demo/parts/Intro.h"
+#include "demo/parts/PartRandom.h"
+
+using namespace greyfern;
+using namespace selvara;
+
+namespace {
+
+TEST(PartRandom, UniformSequenceFromStateOne) {
+    PartRandom random(1);
+    const uint32_t states[5] = {16807u, 282475249u, 1622647863u, 3095271137u, 1578110407u};
+    const float values[5] = {-0.99999237f, -0.86846232f, -0.24439573f, 0.44134784f, -0.26513529f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(random.uniform(), values[i]) << i;
+        EXPECT_EQ(random.currentState(), states[i]) << i;
+    }
+}
+
+TEST(PartRandom, GaussianUsesThePolarMethodOnTheSameState) {
+    PartRandom random(1);
+    const float expected[4] = {-0.80140955f, -2.00305591f, 0.26521411f, -0.95536792f};
+    for (float value : expected) EXPECT_NEAR(random.gaussian(1.0f), value, 2e-5f);
+    PartRandom scaled(1);
+    EXPECT_NEAR(scaled.gaussian(0.01f), -0.0080140955f, 2e-7f);
+}
+
+TEST(IntroRecords, CloudParticlesTakeSizeWeightAndIndex) {
+    PartRandom random(1);
+    std::vector<ParticleRecord> cloud(3);
+    for (int i = 0; i < 3; ++i) Intro::initCloudParticle(cloud[size_t(i)], i, random);
+    const float sizes[3] = {0.12000061f, 0.13052301f, 0.18044834f};
+    for (int i = 0; i < 3; ++i) {
+        for (int f = 0; f < 9; ++f) EXPECT_EQ(cloud[size_t(i)].values[f], 0.0f);
+        EXPECT_FLOAT_EQ(cloud[size_t(i)].values[9], sizes[i]);
+        EXPECT_EQ(cloud[size_t(i)].values[10], 1.0f);
+        EXPECT_EQ(cloud[size_t(i)].values[11], float(i) / 2048.0f);
+    }
+}
+
+TEST(IntroRecords, FirstSplatStartsFromFiveDrawsAndLandsOnThePlane) {
+    PartRandom random(1);
+    ParticleRecord splat;
+    Intro::initSplat(splat, random);
+    const float start[3] = {-5.9999542f, -3.4738493f, -17.221979f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(splat.values[k], start[k]) << "position " << k;
+        EXPECT_FLOAT_EQ(splat.values[3 + k], start[k]) << "start " << k;
+    }
+    EXPECT_FLOAT_EQ(splat.values[6], start[0]);
+    EXPECT_FLOAT_EQ(splat.values[7], start[1]);
+    EXPECT_NEAR(splat.values[8], -0.01f, 1e-6f);
+    EXPECT_FLOAT_EQ(splat.values[9], 0.23310109f);
+    EXPECT_EQ(splat.values[10], 1.0f);
+    EXPECT_FLOAT_EQ(splat.values[11], 1.8371618f);
+    EXPECT_EQ(random.currentState(), 1578110407u);
+}
+
+TEST(IntroRecords, LandingPointMeetsThePlaneOrKeepsAParallelStart) {
+    Vector3 landed = Intro::splatLanding(Vector3(2.0f, -3.0f, -12.5f));
+    EXPECT_FLOAT_EQ(landed.x, 2.0f);
+    EXPECT_FLOAT_EQ(landed.y, -3.0f);
+    EXPECT_NEAR(landed.z, -0.01f, 1e-6f);
+    // A start on z = 0 looks towards itself: the line is parallel to the plane.
+    Vector3 parallel = Intro::splatLanding(Vector3(1.0f, 2.0f, 0.0f));
+    EXPECT_EQ(parallel.x, 1.0f);
+    EXPECT_EQ(parallel.y, 2.0f);
+    EXPECT_EQ(parallel.z, 0.0f);
+}
+
+TEST(IntroAnimation, SplatWaitsFliesAndRestsByProgress) {
+    ParticleRecord splat;
+    const Vector3 start(1.0f, 2.0f, -14.0f), landing(1.0f, 2.0f, -0.01f);
+    splat.values[3] = start.x, splat.values[4] = start.y, splat.values[5] = start.z;
+    splat.values[6] = landing.x, splat.values[7] = landing.y, splat.values[8] = landing.z;
+    splat.values[11] = 4.5f;
+    struct Case {
+        float progress, weight, z;
+    };
+    for (const Case& c : {Case{-3.0f, 1.0f, start.z}, Case{0.5f, 1.0f, start.z}, Case{2.5f, 0.5f, (start.z + landing.z) / 2},
+                          Case{4.5f, 0.0f, landing.z}, Case{9.0f, 0.0f, landing.z}}) {
+        Intro::animateSplats({&splat, 1}, c.progress);
+        EXPECT_FLOAT_EQ(splat.values[10], c.weight) << c.progress;
+        EXPECT_FLOAT_EQ(splat.values[2], c.z) << c.progress;
+        EXPECT_FLOAT_EQ(splat.values[0], 1.0f);
+    }
+}
+
+TEST(IntroAnimation, MorphBlendsNeighbouringPathsAndWrapsToTheFirst) {
+    // Six lists as the part builds them: five paths and the copy of the first.
+    std::vector<std::vector<Vector3>> targets;
+    for (int k = 0; k < 5; ++k) targets.push_back({Vector3(float(k), 10.0f * float(k), -float(k)), Vector3(float(k), 1, 1)});
+    targets.push_back(targets.front());
+    std::vector<ParticleRecord> cloud(2);
+    struct Case {
+        float morph, x;
+    };
+    for (const Case& c : {Case{2.5f, 2.5f}, Case{5.5f, 0.0f}, Case{6.0f, 0.0f}, Case{0.0f, 0.0f}, Case{3.0f, 3.0f},
+                          Case{4.25f, 3.0f}}) {
+        Intro::morphCloud(cloud, targets, c.morph);
+        EXPECT_FLOAT_EQ(cloud[0].values[0], c.x) << c.morph;
+        EXPECT_FLOAT_EQ(cloud[0].values[1], 10.0f * c.x) << c.morph;
+        EXPECT_FLOAT_EQ(cloud[0].values[2], -c.x) << c.morph;
+    }
+    // 5.5 lies between path 5 (the copy, x = 0) and path 0 again; 4.25 a quarter from path 4 to it.
+    Intro::morphCloud(cloud, targets, 4.75f);
+    EXPECT_FLOAT_EQ(cloud[0].values[0], 1.0f);
+}
+
+TEST(IntroCamera, SwitchValueSelectsCameraWithOverflowAndNegativeTakingTheLast) {
+    Ref<Intro> intro(new Intro);
+    for (int i = 0; i < 3; ++i) intro->cameras.push_back(Ref<Camera>(new Camera(45.0f, 1.0f, 256.0f)));
+    struct Case {
+        float value;
+        int index;
+    };
+    for (const Case& c : {Case{7.9f, 2}, Case{-0.5f, 2}, Case{0.5f, 0}, Case{1.99f, 1}, Case{2.0f, 2}}) {
+        intro->cameraSwitch = new Envelope;
+        EnvelopeKey key;
+        key.value = c.value;
+        intro->cameraSwitch->addKey(key);
+        EXPECT_EQ(intro->selectCamera(40.0f).get(), intro->cameras[size_t(c.index)].get()) << c.value;
+    }
+}
+
+TEST(IntroFrame, ClearAlphaSwitchesToOneAtBeat32) {
+    EXPECT_EQ(Intro::clearAlpha(0.0f), 0.0f);
+    EXPECT_EQ(Intro::clearAlpha(31.999f), 0.0f);
+    EXPECT_EQ(Intro::clearAlpha(32.0f), 1.0f);
+    EXPECT_EQ(Intro::clearAlpha(127.0f), 1.0f);
+    Ref<Intro> intro(new Intro);
+    EXPECT_EQ(intro->clearColour[3], 0.0f);
+}
+
+}  // namespace

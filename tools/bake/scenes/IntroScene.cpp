@@ -1,0 +1,292 @@
+#include "scenes/IntroScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+
+#include "common/StrokeFont.h"
+#include "scenes/IntroTiming.h"
+
+namespace selvara::bake {
+
+using greyfern::Vector3;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+// The point on the wall every shot is composed around: the middle of the ring.
+const Vector3 kCentre(0.0f, 1.5f, -2.5f);
+
+// Appends a point, timing it by the distance from the previous one; a jump takes almost no time.
+void append(IntroPath& path, const Vector3& p, bool jump = false) {
+    if (path.points.empty()) {
+        path.times.push_back(0.0);
+    } else {
+        double d = (p - path.points.back()).length();
+        path.times.push_back(path.times.back() + (jump ? std::max(1e-3, d * 1e-3) : std::max(d, 1e-4)));
+    }
+    path.points.push_back(p);
+}
+
+IntroPath ring() {
+    IntroPath path{"path_ring", {}, {}, true};
+    for (int i = 0; i <= 96; ++i) {
+        double a = 2.0 * kPi * i / 96.0;
+        append(path, Vector3(float(7.0 * std::cos(a)), float(1.5 + 7.0 * std::sin(a)), float(-2.5 + 0.8 * std::sin(3.0 * a))));
+    }
+    return path;
+}
+
+// Five turns widening from the middle, coming out of the wall towards the eye and back through it.
+IntroPath spiral() {
+    IntroPath path{"path_spiral", {}, {}, true};
+    const int steps = 200;
+    for (int i = 0; i <= steps; ++i) {
+        double t = double(i) / steps;
+        double a = 2.0 * kPi * 5.0 * t;
+        double r = 1.5 + 8.0 * t;
+        double z = -9.0 + 10.5 * t * t;
+        append(path, Vector3(float(r * std::cos(a)), float(1.5 + r * 0.75 * std::sin(a)), float(z)));
+    }
+    return path;
+}
+
+// Rows running back and forth, a sheet rolling towards the eye.
+IntroPath wave() {
+    IntroPath path{"path_wave", {}, {}, true};
+    const int rows = 6, steps = 40;
+    for (int row = 0; row < rows; ++row) {
+        double y = -5.0 + 13.0 * row / (rows - 1);
+        for (int i = 0; i <= steps; ++i) {
+            double u = double(i) / steps;
+            double x = row % 2 == 0 ? -15.0 + 30.0 * u : 15.0 - 30.0 * u;
+            double z = -1.5 - 2.5 * (1.0 + std::sin(x * 0.4 + row * 0.8));
+            append(path, Vector3(float(x), float(y), float(z)));
+        }
+    }
+    return path;
+}
+
+// A 7 x 5 x 3 grid visited in serpentine order, straight edges between the nodes.
+IntroPath lattice() {
+    IntroPath path{"path_lattice", {}, {}, false};
+    const int nx = 7, ny = 5, nz = 3;
+    for (int k = 0; k < nz; ++k)
+        for (int jj = 0; jj < ny; ++jj) {
+            int j = k % 2 == 0 ? jj : ny - 1 - jj;
+            for (int ii = 0; ii < nx; ++ii) {
+                int i = (jj + k) % 2 == 0 ? ii : nx - 1 - ii;
+                append(path, Vector3(-12.0f + 4.0f * float(i), -5.0f + 3.25f * float(j), -8.0f + 3.5f * float(k)));
+            }
+        }
+    return path;
+}
+
+// The title in the show's stroke lettering.
+IntroPath title() {
+    IntroPath path{"path_title", {}, {}, false};
+    const std::string_view text = "SELVARA";
+    const float scale = 0.6f;
+    const float width = (float(text.size()) - 1.0f) * kGlyphAdvance + kGlyphWidth;
+    for (size_t c = 0; c < text.size(); ++c) {
+        float left = float(c) * kGlyphAdvance - width * 0.5f;
+        for (const Stroke& stroke : glyphStrokes(text[c]))
+            for (size_t s = 0; s < stroke.size(); ++s) {
+                Vector3 p((left + stroke[s].x) * scale, 1.5f + (stroke[s].y - kGlyphHeight * 0.5f) * scale, -1.5f);
+                append(path, p, s == 0 && !path.points.empty());
+            }
+    }
+    return path;
+}
+
+// The LightWave heading and pitch that aim an item (camera or light) along direction d. Cameras get
+// heading pi - h in the engine and look down their -z; lights get the negated angles.
+void cameraAngles(const Vector3& d, float& heading, float& pitch) {
+    Vector3 n = d.normalized();
+    pitch = std::asin(std::clamp(n.y, -1.0f, 1.0f));
+    heading = std::atan2(-n.x, n.z);
+}
+
+void lightAngles(const Vector3& d, float& heading, float& pitch) {
+    Vector3 n = d.normalized();
+    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
+    heading = std::atan2(n.x, -n.z);
+}
+
+struct Shot {
+    Vector3 fromEye, toEye;
+    Vector3 fromTarget, toTarget;
+    // Orbits swing the eye around the target by these angles (degrees about y) at radius `toEye.x`,
+    // height from fromEye.y to toEye.y.
+    bool orbit = false;
+    float fromAngle = 0.0f, toAngle = 0.0f;
+};
+
+// One shot per cut of the schedule, in the same order.
+const Shot kShots[intro::kCuts.size()] = {
+    // 0-16: the paint arrives; truck along the wall, easing back.
+    {{-9, -1, -7}, {-2, 1, -11}, {-4, 0, 0}, {1, 1.5f, 0}},
+    // 16-28: grazing along the wall from the left.
+    {{-17, 5, -3}, {-15, 2, -4.5f}, {0, 0, -0.5f}, {4, 1, -0.5f}},
+    // 28-32: push in on the ring of paint.
+    {{3, 2, -12}, {1, 1.5f, -8.5f}, {0, 1.5f, 0}, {0, 1.5f, 0}},
+    // 32-48: the drop; wide frontal dolly in on the ring of lights.
+    {{0, 1.5f, -30}, {2, 2, -21}, kCentre, kCentre},
+    // 48-56: orbit around the spiral.
+    {{}, {17, 1, 0}, {0, 1.5f, -3}, {0, 1.5f, -3}, true, -35.0f, -5.0f},
+    // 56-64: grazing from the left while the spiral becomes the wave.
+    {{-18, -3, -5}, {-16, 0, -6}, {2, 1, -1}, {2, 1, -1}},
+    // 64-72: low frontal, craning up over the wave.
+    {{-3, -7, -18}, {3, 1, -20}, kCentre, kCentre},
+    // 72-80: orbit to the right as the lattice forms.
+    {{3, 0, 0}, {19, 3, 0}, {0, 1.5f, -4}, {0, 1.5f, -4}, true, 20.0f, 45.0f},
+    // 80-88: high angle down onto the lattice.
+    {{6, 14, -14}, {-4, 12, -16}, {0, 1, -3}, {0, 1, -3}},
+    // 88-96: frontal, pulling back while the title forms.
+    {{0, 2, -16}, {0, 1.5f, -24}, {0, 1.5f, -1.5f}, {0, 1.5f, -1.5f}},
+    // 96-104: slow orbit across the title.
+    {{1.5f, 0, 0}, {20, 1.5f, 0}, {0, 1.5f, -1.5f}, {0, 1.5f, -1.5f}, true, -25.0f, 25.0f},
+    // 104-112: close truck along the letters.
+    {{-6, 2, -14}, {6, 2, -14}, {-3, 1.5f, -1.5f}, {3, 1.5f, -1.5f}},
+    // 112-120: pulling back wide as the title falls back into the ring.
+    {{2, 3, -14}, {0, 2, -32}, kCentre, kCentre},
+    // 120-124: three-quarter view of the ring.
+    {{-8, 4, -18}, {-6, 3, -15}, kCentre, kCentre},
+    // 124-128: grazing from the right on the last fill.
+    {{16, 1, -4}, {14, 2, -6}, {0, 1.5f, -1}, {0, 1.5f, -1}},
+};
+
+// Motion that never stops dead: half linear, half eased.
+float phase(double t) {
+    double s = t * t * (3.0 - 2.0 * t);
+    return float(0.5 * t + 0.5 * s);
+}
+
+void shotAt(const Shot& shot, float s, Vector3& eye, Vector3& target) {
+    target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
+    if (shot.orbit) {
+        double angle = (shot.fromAngle + (shot.toAngle - shot.fromAngle) * s) * kPi / 180.0;
+        float radius = shot.toEye.x;
+        float height = shot.fromEye.y + (shot.toEye.y - shot.fromEye.y) * s;
+        eye = target + Vector3(float(radius * std::sin(angle)), height, float(-radius * std::cos(angle)));
+    } else {
+        eye = shot.fromEye + (shot.toEye - shot.fromEye) * s;
+    }
+}
+
+void addCameras(LwsWriter& scene) {
+    for (int c = 0; c < intro::kCameraCount; ++c) {
+        int item = scene.addCamera();
+        Curve channels[6];
+        float lastHeading = 0.0f;
+        for (size_t i = 0; i < intro::kCuts.size(); ++i) {
+            if (intro::kCuts[i].camera != c) continue;
+            double start = intro::kCuts[i].beat;
+            double end = i + 1 < intro::kCuts.size() ? intro::kCuts[i + 1].beat : intro::kEnd;
+            // Half a beat beyond each end, so the shot holds its line right up to the cuts.
+            for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += 0.5) {
+                double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
+                Vector3 eye, target;
+                shotAt(kShots[i], phase(t), eye, target);
+                float heading, pitch;
+                cameraAngles(target - eye, heading, pitch);
+                // Keep the heading continuous so that no key swings the camera the long way round.
+                while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
+                while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
+                lastHeading = heading;
+                const float values[6] = {eye.x, eye.y, eye.z, heading, pitch, 0.0f};
+                for (int k = 0; k < 6; ++k) channels[k].key(beat, values[k]);
+            }
+        }
+        for (int k = 0; k < 6; ++k) scene.setChannel(item, k, channels[k]);
+    }
+}
+
+void aimLight(LwsWriter& scene, int item, const Vector3& at, const Vector3& target) {
+    float heading, pitch;
+    lightAngles(target - at, heading, pitch);
+    scene.place(item, at.x, at.y, at.z, heading, pitch, 0.0f);
+}
+
+void addLights(LwsWriter& scene) {
+    const float virus[3] = {0.8f, 0.9f, 1.0f};
+    const double drop = 32.0;
+
+    // Raking spot from high on the left: every rivet and plate edge throws a highlight.
+    LwsLight rake;
+    rake.name = "rake";
+    rake.type = LwsLightType::Spot;
+    std::copy(virus, virus + 3, rake.color);
+    rake.range = 20.0f;
+    rake.coneAngle = 38.0f;
+    rake.edgeAngle = 14.0f;
+    rake.intensityCurve.key(0, 0.35f).ease(16, 0.55f).ease(28, 0.7f).step(drop, 1.3f).ease(128, 1.2f);
+    aimLight(scene, scene.addLight(rake), Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
+
+    // The virus light's lattice projected onto the wall from the right, once the beat drops.
+    LwsLight projector;
+    projector.name = "lattice";
+    projector.type = LwsLightType::Projector;
+    std::copy(virus, virus + 3, projector.color);
+    projector.range = 24.0f;
+    projector.coneAngle = 30.0f;
+    projector.edgeAngle = 6.0f;
+    projector.intensityCurve.key(0, 0.0f).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
+    aimLight(scene, scene.addLight(projector), Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
+
+    // A cold key low on the right, a warm gold glint low on the left.
+    LwsLight cold;
+    cold.name = "cold";
+    cold.type = LwsLightType::Point;
+    std::copy(virus, virus + 3, cold.color);
+    cold.range = 16.0f;
+    cold.intensityCurve.key(0, 0.25f).step(drop, 0.9f).ease(128, 0.9f);
+    aimLight(scene, scene.addLight(cold), Vector3(11, -6, -5), Vector3(11, -6, 0));
+
+    LwsLight gold;
+    gold.name = "gold";
+    gold.type = LwsLightType::Point;
+    gold.color[0] = 1.0f, gold.color[1] = 0.72f, gold.color[2] = 0.38f;
+    gold.range = 13.0f;
+    gold.intensityCurve.key(0, 0.5f).ease(32, 0.8f).ease(128, 0.7f);
+    aimLight(scene, scene.addLight(gold), Vector3(-12, -9, -4), Vector3(-12, -9, 0));
+
+    // A faint fill so the wall never drops to pure black between the lights.
+    LwsLight fill;
+    fill.name = "fill";
+    fill.type = LwsLightType::Directional;
+    std::copy(virus, virus + 3, fill.color);
+    fill.intensity = 0.1f;
+    aimLight(scene, scene.addLight(fill), Vector3(0, 10, -20), Vector3(0, 0, 0));
+}
+
+}  // namespace
+
+std::vector<IntroPath> introPaths() { return {ring(), spiral(), wave(), lattice(), title()}; }
+
+LwsWriter designIntroScene() {
+    LwsWriter scene;
+    for (const IntroPath& path : introPaths()) {
+        int item = scene.addNullObject(path.name);
+        Curve axes[3];
+        int32_t shape = path.smooth ? CurveShape::TCB : CurveShape::Linear;
+        for (size_t i = 0; i < path.points.size(); ++i) {
+            axes[0].key(path.times[i], path.points[i].x, shape);
+            axes[1].key(path.times[i], path.points[i].y, shape);
+            axes[2].key(path.times[i], path.points[i].z, shape);
+        }
+        for (int k = 0; k < 3; ++k) scene.setChannel(item, k, axes[k]);
+    }
+    addCameras(scene);
+    addLights(scene);
+    return scene;
+}
+
+bool bakeIntroScene(const std::string& dataDir) {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir + "/scenes", error);
+    return designIntroScene().save(dataDir + "/scenes/intro.lws");
+}
+
+}  // namespace selvara::bake
