@@ -13,6 +13,7 @@
 #include "FrameSchedule.h"
 #include "OffscreenShow.h"
 #include "PngFrameWriter.h"
+#include "demo/Timeline.h"
 
 namespace {
 
@@ -30,13 +31,23 @@ OffscreenShow& show() {
     return *instance;
 }
 
-// Frames of the whole show at 30 frames per second, over and over.
+// Frames at 30 frames per second through the beats the registered parts own, over and over (the
+// whole show when none is registered yet), so that every frame measured draws something.
 struct ShowClock {
     int64_t frame = 0;
+    static bool owned(double beat) {
+        const auto& parts = selvara::registeredParts();
+        if (parts.empty()) return true;
+        for (const selvara::PartEntry& entry : parts)
+            if (entry.startBeat <= beat && beat < entry.endBeat) return true;
+        return false;
+    }
     float beat() {
-        const double beat = static_cast<double>(frame++) * 140.0 / 60.0 / 30.0;
-        if (beat >= selvara::Selvara::kLastBeat) frame = 0;
-        return static_cast<float>(beat);
+        for (;;) {
+            const double beat = static_cast<double>(frame++) * 140.0 / 60.0 / 30.0;
+            if (beat >= selvara::Selvara::kLastBeat) frame = 0;
+            else if (owned(beat)) return static_cast<float>(beat);
+        }
     }
 };
 

@@ -11,8 +11,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -258,6 +260,42 @@ TEST(CaptureCommand, AVideoHoldsTheFramesAndTheSoundtrackOfTheSameBeats) {
     const double soundSeconds = std::atof(sound["duration"].c_str());
     EXPECT_NEAR(pictureSeconds, 1.75, frame);
     EXPECT_NEAR(soundSeconds, pictureSeconds, frame);
+
+    // The sound is the soundtrack from beat 568 on: both decoded alike, they match sample for sample
+    // (up to the video's lossy coding), and a shift by one millisecond already matches far worse.
+    const fs::path folder = video.parent_path();
+    const std::string soundtrack = executableDirectory() + "data/Selvara-Skaldmere.mp3";
+    const std::vector<std::string> toPcm = {"-ac", "1", "-ar", "8000", "-f", "s16le", "-y"};
+    std::vector<std::string> fromVideo = {"-v", "error", "-i", video.string(), "-vn"};
+    fromVideo.insert(fromVideo.end(), toPcm.begin(), toPcm.end());
+    fromVideo.push_back((folder / "video.pcm").string());
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", 568.0 * 60.0 / 140.0);
+    std::vector<std::string> fromSoundtrack = {"-v", "error", "-ss", start, "-t", "1.75", "-i", soundtrack};
+    fromSoundtrack.insert(fromSoundtrack.end(), toPcm.begin(), toPcm.end());
+    fromSoundtrack.push_back((folder / "soundtrack.pcm").string());
+    ASSERT_EQ(run("ffmpeg", fromVideo).exitCode, 0);
+    ASSERT_EQ(run("ffmpeg", fromSoundtrack).exitCode, 0);
+    auto samples = [](const fs::path& path) {
+        const std::string bytes = readFile(path);
+        std::vector<int16_t> values(bytes.size() / 2);
+        std::memcpy(values.data(), bytes.data(), values.size() * 2);
+        return values;
+    };
+    const std::vector<int16_t> heard = samples(folder / "video.pcm"), expected = samples(folder / "soundtrack.pcm");
+    ASSERT_GT(heard.size(), 8000u);
+    auto correlation = [&](size_t shift) {
+        const size_t n = std::min(heard.size(), expected.size()) - 16;
+        double both = 0.0, first = 0.0, second = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            both += double(heard[i]) * expected[i + shift];
+            first += double(heard[i]) * heard[i];
+            second += double(expected[i + shift]) * expected[i + shift];
+        }
+        return both / std::sqrt(first * second + 1.0);
+    };
+    EXPECT_GT(correlation(0), 0.95);
+    EXPECT_LT(correlation(8), correlation(0) - 0.05);
 }
 
 TEST(CaptureCommand, RefusesWhatItCannotDoWithAReasonAndAFailingExitCode) {
