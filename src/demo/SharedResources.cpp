@@ -225,7 +225,8 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
             cube->applySamplerState(state);
         }
         bool fits = loaded && face.width == cube->width && face.height == cube->height &&
-                    face.format == cube->format && face.rowBytes * face.height <= int64_t(face.pixels.size());
+                    face.format == cube->format && face.rowBytes == face.width * face.channels &&
+                    int64_t(face.rowBytes) * face.height <= int64_t(face.pixels.size());
         if (!fits) {
             if (cube->name != 0) cube->unbind();
             return nullptr;

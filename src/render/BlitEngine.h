@@ -62,6 +62,8 @@ public:
     };
 
     BlitEngine() = default;
+    BlitEngine(const BlitEngine&) = delete;
+    BlitEngine& operator=(const BlitEngine&) = delete;
     ~BlitEngine() override;
 
     // width and height (>= 1) are the back buffer's. False when a composite or engine program, a

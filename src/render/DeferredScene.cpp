@@ -331,7 +331,7 @@ void DeferredScene::bindLightProgram(Device& device, int32_t index) {
     device.bindVertexArray(lightArrays[size_t(index)]);
 }
 
-void DeferredScene::drawPoints(int32_t first, int32_t count) const {
+void DeferredScene::drawPoints(int32_t first, int32_t count) {
     if (count > 0) glDrawArrays(GL_POINTS, first, count);
 }
 

@@ -101,6 +101,9 @@ protected:
     void fillLightBuffer();
     void renderGeometry(greyfern::Device& device);
     void renderLights(greyfern::Device& device, float beat);
+    // One GL_POINTS draw of `count` light records from `first`; nothing for an empty range.
+    // Overridable so that a test can observe the draw pattern of the light passes.
+    virtual void drawPoints(int32_t first, int32_t count);
 
 private:
     // Locations of the per-pass uniforms, resolved once at load; -1 where a program lacks one.
@@ -114,7 +117,6 @@ private:
 
     greyfern::Camera& activeCamera() const;
     void bindLightProgram(greyfern::Device& device, int32_t index);
-    void drawPoints(int32_t first, int32_t count) const;
 
     LightUniforms lightUniforms[LightProgramCount];
 };

@@ -16,6 +16,7 @@
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
+#include "support/GlCallRecorder.h"
 #include "support/GlTestContext.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
@@ -182,8 +183,31 @@ public:
         return result;
     }
 
+    void drawPoints(int32_t first, int32_t count) override {
+        draws.push_back({first, count});
+        DeferredScene::drawPoints(first, count);
+    }
+
     Ref<Camera> activeCamera;
     std::vector<Ref<Node>> sceneLights;
+    std::vector<std::pair<int32_t, int32_t>> draws;
+};
+
+// Counts the light buffer's mappings by standing in for GLEW's glMapBuffer pointer.
+struct MapCounter {
+    MapCounter() : saved(__glewMapBuffer) {
+        count = 0;
+        original = saved;
+        __glewMapBuffer = &counting;
+    }
+    ~MapCounter() { __glewMapBuffer = saved; }
+    static void* GLAPIENTRY counting(GLenum target, GLenum access) {
+        ++count;
+        return original(target, access);
+    }
+    PFNGLMAPBUFFERPROC saved;
+    static inline PFNGLMAPBUFFERPROC original = nullptr;
+    static inline int32_t count = 0;
 };
 
 // The shared targets at the test size and the light and geometry programs, once per executable.
@@ -362,6 +386,42 @@ TEST_F(DeferredSceneTest, LightsAreGroupedByTypeKeepingSceneOrder) {
     EXPECT_EQ(part->lights[1]->color.y, 1.0f);
     EXPECT_EQ(part->lights[2]->type(), LightType::Cube);
     EXPECT_EQ(part->lights[3]->type(), LightType::Projective);
+}
+
+TEST_F(DeferredSceneTest, OneDrawPerLightTypeButOnePerCubeAndProjectiveLightAndOneMappingPerFrame) {
+    const Vector3 white(1, 1, 1);
+    Ref<TestScene> part(new TestScene({
+        placed(new CubeLight(white, 1, 3, whiteCube), {0, 1, -6}),
+        placed(new PointLight(white, 1, 3), {-2, 1, 0}),
+        placed(new ProjectiveLight(white, 1, 5, 60, 0.5f, 0.1f, TextureRegistry::get("pointlight.png")), {0, 4, 0}),
+        placed(new CubeLight(white, 1, 3, whiteCube), {3, 1, -6}),
+        placed(new PointLight(white, 1, 3), {2, 1, 0}),
+    }));
+    ASSERT_TRUE(part->load());
+    part->update(0.0f, 0.0f);
+    part->camera = part->activeCamera;
+    for (bool particles : {false, true}) {
+        SCOPED_TRACE(particles ? "with light particles" : "without light particles");
+        part->drawLightParticles = particles;
+        device->resetState();
+        part->draws.clear();
+        {
+            selvara::test::GlRecording recording;
+            MapCounter mappings;
+            part->render(*device, 0.0f, 0.0f);
+            EXPECT_EQ(MapCounter::count, 1);
+            EXPECT_EQ(selvara::test::GlCallRecorder::count("glBufferData"), 0);
+        }
+        // Points [0, 2) together, cubes [2, 4) one by one, the projective light [4, 5) alone; then the
+        // light particles of the point and the cube ranges.
+        std::vector<std::pair<int32_t, int32_t>> expected = {{0, 2}, {2, 1}, {3, 1}, {4, 1}};
+        if (particles) {
+            expected.push_back({0, 2});
+            expected.push_back({2, 2});
+        }
+        EXPECT_EQ(part->draws, expected);
+    }
+    part->unload();
 }
 
 TEST_F(DeferredSceneTest, SceneWithoutLightsFailsToLoad) {

@@ -1,5 +1,7 @@
 // Inputs shared by the fragment stages of the light programs: the G-buffer samplers and the
-// per-frame uniforms DeferredScene sets, and the surface record read back from them.
+// per-frame uniforms DeferredScene sets, and the surface record read back from them. Light passes
+// add colour only and write alpha 0, so the alpha of "light_accumulation" stays the clear alpha plus
+// whatever the forward passes after the lights add.
 #ifndef LIGHT_PASS_GLSL
 #define LIGHT_PASS_GLSL
 

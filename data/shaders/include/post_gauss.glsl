@@ -1,20 +1,20 @@
 #ifndef POST_GAUSS_GLSL
 #define POST_GAUSS_GLSL
-// One direction of a separable 9-tap Gaussian, read as five bilinear fetches placed between texel
-// pairs. TexelSize is one texel of the target along the blur direction and zero across it. The
+// One direction of a separable Gaussian (sigma 3 texels, 17 taps), read as nine bilinear fetches
+// placed between texel pairs. TexelSize is one texel of the target along the blur direction and zero
+// across it; on the half-size effect images one iteration reaches about 16 screen pixels. The
 // including program supplies gaussTap(at), the colour of the source at a point.
 uniform vec2 TexelSize;
 
 vec3 gaussTap(vec2 at);
 
 vec3 gaussianBlur(vec2 coord) {
-    const float offset1 = 1.3846153846;
-    const float offset2 = 3.2307692308;
-    const float weight0 = 0.2270270270;
-    const float weight1 = 0.3162162162;
-    const float weight2 = 0.0702702703;
-    return gaussTap(coord) * weight0
-         + (gaussTap(coord + TexelSize * offset1) + gaussTap(coord - TexelSize * offset1)) * weight1
-         + (gaussTap(coord + TexelSize * offset2) + gaussTap(coord - TexelSize * offset2)) * weight2;
+    const float offsets[4] = float[4](1.4584295168, 3.4039848067, 5.3518057801, 7.3029407160);
+    const float weights[4] = float[4](0.2333084327, 0.1359278107, 0.0513831778, 0.0125949686);
+    vec3 sum = gaussTap(coord) * 0.1335712203;
+    for (int i = 0; i < 4; ++i) {
+        sum += (gaussTap(coord + TexelSize * offsets[i]) + gaussTap(coord - TexelSize * offsets[i])) * weights[i];
+    }
+    return sum;
 }
 #endif

@@ -125,7 +125,9 @@ void Program::reflect() {
         GLenum type = 0;
         GLsizei length = 0;
         glGetActiveUniform(name, GLuint(i), GLsizei(buffer.size()), &length, &size, &type, buffer.data());
-        const std::string uniformName(buffer.data(), size_t(length));
+        std::string uniformName(buffer.data(), size_t(length));
+        // Drivers report an array as "name[0]"; callers know it by its plain name.
+        if (uniformName.size() > 3 && uniformName.ends_with("[0]")) uniformName.resize(uniformName.size() - 3);
         if (isSamplerType(type)) {
             const int32_t unit = samplerCount++;
             glUniform1i(glGetUniformLocation(name, uniformName.c_str()), unit);

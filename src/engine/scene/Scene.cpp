@@ -91,7 +91,9 @@ void Scene::drawChain(Node* node) {
 
 void Scene::setDrawableMatrices(const Node& node) {
     Device& device = *stateSet->device;
-    const Program* program = stateSet->currentProgram();
+    // With program binding switched off (a capture drawing everything with its own program) the
+    // program that actually draws is the device's, not the one on the stack.
+    const Program* program = device.programBindingEnabled() ? stateSet->currentProgram() : nullptr;
     if (!program) program = device.program().get();
     if (!program) return;
     uint32_t used = static_cast<uint32_t>(program->standardMatrixMask);
