@@ -63,11 +63,7 @@ bool Selvara::load() {
     // The last faded-in frame stays on screen while everything else loads.
     if (!openSoundtrack()) return false;
     song->setTempo(kBeatsPerMinute, kBeatsPerMs);
-    initializeNoiseTables();
-    if (!createSharedResources()) return false;
-    registerParts();
-    if (!loadParts()) return false;
-    resetDevice();
+    if (!loadShow()) return false;
 
     fadeLoadingScreen(false);
     releaseLoadingScreen();
@@ -76,6 +72,15 @@ bool Selvara::load() {
     counterFrequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
     frameTime = 0.0;
     song->play();
+    return true;
+}
+
+bool Selvara::loadShow() {
+    initializeNoiseTables();
+    if (!createSharedResources()) return false;
+    registerParts();
+    if (!loadParts()) return false;
+    resetDevice();
     return true;
 }
 
@@ -95,9 +100,13 @@ void Selvara::frame() {
 
     const float beat = song->beatPosition();
     song->update(200);
+    if (!renderFrame(beat, static_cast<float>(frameTime))) close();
+}
+
+bool Selvara::renderFrame(float beat, float frameTime) {
     resetDevice();
     clearFrame();
-    if (!renderParts(*device, beat, static_cast<float>(frameTime))) close();
+    return renderParts(*device, beat, frameTime);
 }
 
 void Selvara::keyUp(int key, int repeat) {

@@ -43,12 +43,22 @@ public:
     // path (relative to the data folder's parent) resolved beside the executable.
     static std::string resolveDataPath(const char* path);
 
+protected:
+    // What an offscreen renderer of the show (the capture tool) shares with load and frame, so that
+    // it draws exactly what the show draws. loadShow is the part of the load sequence that needs no
+    // window or sound: noise tables, shared resources, the part table and loading the parts; the
+    // device must exist. renderFrame is the frame after the clock: device reset, clear, then the
+    // timeline at beat and frameTime into the window's framebuffer; false once no part owns the beat.
+    bool createDevice();
+    bool loadShow();
+    bool renderFrame(float beat, float frameTime);
+    const greyfern::Ref<greyfern::Device>& showDevice() const { return device; }
+
 private:
     bool createLoadingScreen();
     void drawLoadingScreen(float level);
     void releaseLoadingScreen();
     void fadeLoadingScreen(bool in);
-    bool createDevice();
     void resetDevice();
     void clearFrame();
     bool openSoundtrack();

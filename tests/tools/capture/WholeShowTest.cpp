@@ -1,0 +1,327 @@
+// The whole show as the capture renders it: every registered part draws a picture at beats sampled
+// across its range, the same beats always give the same files, and a video carries the frames and
+// the soundtrack of the same stretch. The show loads once in this process at a small size; the
+// executable is run for what only the command shows (files, exit codes, the video).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "OffscreenShow.h"
+#include "PngFrameWriter.h"
+#include "demo/Timeline.h"
+
+extern char** environ;
+
+namespace selvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 100;
+
+std::string executableDirectory() {
+    char* base = SDL_GetBasePath();
+    std::string directory = base ? base : "./";
+    SDL_free(base);
+    return directory;
+}
+
+fs::path scratchFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("selvara-capture-test-" + std::to_string(::getpid())) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args (no shell); environment changes are NAME=VALUE entries replacing NAME.
+Outcome run(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environmentChanges = {}) {
+    const fs::path folder = scratchFolder("run-" + std::to_string(std::rand()));
+    const std::string outPath = (folder / "stdout").string(), errPath = (folder / "stderr").string();
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& change : environmentChanges)
+            replaced |= text.substr(0, text.find('=') + 1) == change.substr(0, change.find('=') + 1);
+        if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), environmentChanges.begin(), environmentChanges.end());
+
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    Outcome outcome;
+    if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = readFile(outPath);
+    outcome.err = readFile(errPath);
+    return outcome;
+}
+
+std::string captureExecutable() { return executableDirectory() + "selvara-capture"; }
+
+// How much of a frame is lit, and how much its brightness varies.
+struct FrameLook {
+    double litFraction = 0.0;
+    double brightnessSpread = 0.0;
+};
+
+FrameLook look(const std::vector<uint8_t>& rgb) {
+    const size_t pixels = rgb.size() / 3;
+    double sum = 0.0, sumSquares = 0.0;
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = rgb.data() + i * 3;
+        const double brightness = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        sum += brightness;
+        sumSquares += brightness * brightness;
+        lit += std::max({p[0], p[1], p[2]}) > 24;
+    }
+    const double mean = sum / pixels;
+    return {static_cast<double>(lit) / pixels, std::sqrt(std::max(0.0, sumSquares / pixels - mean * mean))};
+}
+
+class WholeShow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The show reads "data/..." from the executable's directory.
+        ASSERT_EQ(chdir(executableDirectory().c_str()), 0);
+        show = new OffscreenShow(kWidth, kHeight);
+        if (!show->open()) openError = show->error();
+    }
+    static void TearDownTestSuite() {
+        delete show;
+        show = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(openError, "") << "the show did not open"; }
+
+    static OffscreenShow* show;
+    static std::string openError;
+};
+
+OffscreenShow* WholeShow::show = nullptr;
+std::string WholeShow::openError;
+
+TEST_F(WholeShow, EveryRegisteredPartDrawsAPictureAcrossItsRange) {
+    // Frames land in the build folder, to be looked at.
+    const fs::path review = fs::current_path() / "test-output" / "capture";
+    fs::create_directories(review);
+    PngFrameWriter writer(review.string());
+    ASSERT_TRUE(writer.open());
+
+    std::vector<uint8_t> frame;
+    int partsSeen = 0;
+    for (const PartEntry& entry : registeredParts()) {
+        ++partsSeen;
+        for (double share : {0.25, 0.5, 0.75}) {
+            const float beat = entry.startBeat + static_cast<float>(share) * (entry.endBeat - entry.startBeat);
+            // A few frames lead up to the sampled one, as in a capture of the range.
+            bool running = true;
+            for (int lead = 3; lead >= 0; --lead)
+                running = show->render(beat - static_cast<float>(lead) * 140.0f / 60.0f / 30.0f, 1.0f / 30.0f);
+            show->readFrame(frame);
+            EXPECT_TRUE(running) << entry.name << " at beat " << beat;
+            char name[96];
+            std::snprintf(name, sizeof name, "%s-%07.3f.png", entry.name.c_str(), beat);
+            EXPECT_TRUE(writer.write(name, frame, kWidth, kHeight));
+            const FrameLook seen = look(frame);
+            EXPECT_GE(seen.litFraction, 0.01) << entry.name << " is black at beat " << beat;
+            EXPECT_GE(seen.brightnessSpread, 3.0) << entry.name << " is flat at beat " << beat;
+        }
+    }
+    RecordProperty("registeredParts", partsSeen);
+    std::printf("%d registered part(s) checked; frames in %s\n", partsSeen, review.c_str());
+}
+
+TEST_F(WholeShow, ABeatNoPartOwnsEndsTheShowOnABlackFrame) {
+    std::vector<uint8_t> frame;
+    if (!registeredParts().empty()) show->render(registeredParts().front().startBeat + 1.0f, 1.0f / 30.0f);
+    EXPECT_FALSE(show->render(Selvara::kLastBeat, 1.0f / 30.0f));
+    show->readFrame(frame);
+    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+    EXPECT_EQ(look(frame).litFraction, 0.0);
+}
+
+// One beat inside each part of the show's table, whichever parts are registered yet.
+const std::vector<std::string> kSampleBeats = {"--beats", "40,170,300,400,470,530,590.25"};
+
+TEST(CaptureCommand, TheSameBeatsGiveTheSameFiles) {
+    const fs::path first = scratchFolder("first"), second = scratchFolder("second");
+    for (const fs::path& folder : {first, second}) {
+        std::vector<std::string> args = kSampleBeats;
+        args.insert(args.end(), {"--size", "160x100", "--out", folder.string()});
+        const Outcome outcome = run(captureExecutable(), args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_NE(outcome.err.find("7/7 frames"), std::string::npos) << outcome.err;
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(first)) {
+        ++files;
+        const fs::path twin = second / entry.path().filename();
+        ASSERT_TRUE(fs::exists(twin)) << twin;
+        EXPECT_TRUE(readFile(entry.path()) == readFile(twin)) << entry.path().filename() << " differs";
+    }
+    EXPECT_EQ(files, 7);
+    EXPECT_TRUE(fs::exists(first / "beat-040.000.png"));
+    EXPECT_TRUE(fs::exists(first / "beat-590.250.png"));
+}
+
+std::map<std::string, std::string> probeStream(const std::string& probeOutput, const std::string& codecType) {
+    // One "key=value" per line, streams separated by [STREAM] blocks.
+    std::map<std::string, std::string> stream, current;
+    std::istringstream lines(probeOutput);
+    std::string line;
+    int matches = 0;
+    while (std::getline(lines, line)) {
+        if (line == "[STREAM]") current.clear();
+        else if (line == "[/STREAM]") {
+            if (current["codec_type"] == codecType) {
+                stream = current;
+                ++matches;
+            }
+        } else if (size_t eq = line.find('='); eq != std::string::npos)
+            current[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    if (matches != 1) return {};
+    return stream;
+}
+
+TEST(CaptureCommand, AVideoHoldsTheFramesAndTheSoundtrackOfTheSameBeats) {
+    if (run("ffprobe", {"-version"}).exitCode != 0) GTEST_SKIP() << "no ffprobe";
+    const fs::path video = scratchFolder("video") / "stretch.mp4";
+    const Outcome outcome = run(captureExecutable(), {"--from", "568", "--to", "572", "--fps", "12", "--size", "160x100",
+                                                      "--out", video.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("wrote " + video.string()), std::string::npos) << outcome.err;
+
+    const Outcome probe = run("ffprobe", {"-v", "error", "-show_streams", video.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    int videoStreams = 0, audioStreams = 0;
+    for (size_t at = 0; (at = probe.out.find("codec_type=", at)) != std::string::npos; ++at) {
+        videoStreams += probe.out.compare(at, 16, "codec_type=video") == 0;
+        audioStreams += probe.out.compare(at, 16, "codec_type=audio") == 0;
+    }
+    EXPECT_EQ(videoStreams, 1);
+    EXPECT_EQ(audioStreams, 1);
+    auto picture = probeStream(probe.out, "video");
+    auto sound = probeStream(probe.out, "audio");
+    EXPECT_EQ(picture["width"], "160");
+    EXPECT_EQ(picture["height"], "100");
+    EXPECT_EQ(picture["r_frame_rate"], "12/1");
+    // Four beats at 12 frames per second: 21 frames, 1.75 s.
+    EXPECT_EQ(picture["nb_frames"], "21");
+    const double frame = 1.0 / 12.0;
+    const double pictureSeconds = std::atof(picture["duration"].c_str());
+    const double soundSeconds = std::atof(sound["duration"].c_str());
+    EXPECT_NEAR(pictureSeconds, 1.75, frame);
+    EXPECT_NEAR(soundSeconds, pictureSeconds, frame);
+
+    // The sound is the soundtrack from beat 568 on: both decoded alike, they match sample for sample
+    // (up to the video's lossy coding), and a shift by one millisecond already matches far worse.
+    const fs::path folder = video.parent_path();
+    const std::string soundtrack = executableDirectory() + "data/Selvara-Skaldmere.mp3";
+    const std::vector<std::string> toPcm = {"-ac", "1", "-ar", "8000", "-f", "s16le", "-y"};
+    std::vector<std::string> fromVideo = {"-v", "error", "-i", video.string(), "-vn"};
+    fromVideo.insert(fromVideo.end(), toPcm.begin(), toPcm.end());
+    fromVideo.push_back((folder / "video.pcm").string());
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", 568.0 * 60.0 / 140.0);
+    std::vector<std::string> fromSoundtrack = {"-v", "error", "-ss", start, "-t", "1.75", "-i", soundtrack};
+    fromSoundtrack.insert(fromSoundtrack.end(), toPcm.begin(), toPcm.end());
+    fromSoundtrack.push_back((folder / "soundtrack.pcm").string());
+    ASSERT_EQ(run("ffmpeg", fromVideo).exitCode, 0);
+    ASSERT_EQ(run("ffmpeg", fromSoundtrack).exitCode, 0);
+    auto samples = [](const fs::path& path) {
+        const std::string bytes = readFile(path);
+        std::vector<int16_t> values(bytes.size() / 2);
+        std::memcpy(values.data(), bytes.data(), values.size() * 2);
+        return values;
+    };
+    const std::vector<int16_t> heard = samples(folder / "video.pcm"), expected = samples(folder / "soundtrack.pcm");
+    ASSERT_GT(heard.size(), 8000u);
+    auto correlation = [&](size_t shift) {
+        const size_t n = std::min(heard.size(), expected.size()) - 16;
+        double both = 0.0, first = 0.0, second = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            both += double(heard[i]) * expected[i + shift];
+            first += double(heard[i]) * heard[i];
+            second += double(expected[i + shift]) * expected[i + shift];
+        }
+        return both / std::sqrt(first * second + 1.0);
+    };
+    EXPECT_GT(correlation(0), 0.95);
+    EXPECT_LT(correlation(8), correlation(0) - 0.05);
+}
+
+TEST(CaptureCommand, RefusesWhatItCannotDoWithAReasonAndAFailingExitCode) {
+    const Outcome help = run(captureExecutable(), {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--beats B1,B2,..."), std::string::npos);
+
+    const Outcome badOption = run(captureExecutable(), {"--from", "8", "--to", "nine", "--out", "x"});
+    EXPECT_EQ(badOption.exitCode, 2);
+    EXPECT_NE(badOption.err.find("--to needs a beat, not 'nine'"), std::string::npos) << badOption.err;
+
+    const fs::path video = scratchFolder("no-ffmpeg") / "x.mp4";
+    const Outcome noFfmpeg = run(captureExecutable(), {"--from", "8", "--to", "9", "--out", video.string()},
+                                 {"PATH=/nonexistent"});
+    EXPECT_EQ(noFfmpeg.exitCode, 1);
+    EXPECT_NE(noFfmpeg.err.find("ffmpeg command was not found"), std::string::npos) << noFfmpeg.err;
+    EXPECT_FALSE(fs::exists(video));
+
+    // The same executable with no data folder beside it.
+    const fs::path lonely = scratchFolder("lonely") / "selvara-capture";
+    fs::copy_file(captureExecutable(), lonely);
+    const Outcome noData = run(lonely.string(), {"--beats", "8", "--out", (lonely.parent_path() / "frames").string()});
+    EXPECT_EQ(noData.exitCode, 1);
+    EXPECT_NE(noData.err.find("no data folder at " + lonely.parent_path().string() + "/data"), std::string::npos)
+        << noData.err;
+}
+
+}  // namespace
+}  // namespace selvara

@@ -1,0 +1,110 @@
+#include "Capture.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "CaptureOptions.h"
+#include "FrameSchedule.h"
+#include "OffscreenShow.h"
+#include "PngFrameWriter.h"
+#include "ProgressBar.h"
+#include "VideoEncoder.h"
+
+namespace selvara {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "selvara-capture: %s\n", message.c_str());
+    return kFailed;
+}
+
+}  // namespace
+
+int runCapture(const std::vector<std::string>& args) {
+    const CaptureOptionsResult parsed = parseCaptureOptions(args, Selvara::kLastBeat);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "selvara-capture: %s\n(selvara-capture --help shows the options)\n", parsed.error.c_str());
+        return kBadCommandLine;
+    }
+    CaptureOptions options = parsed.options;
+    if (options.help) {
+        std::fputs(captureUsage().c_str(), stdout);
+        return kDone;
+    }
+
+    const std::string dataFolder = Selvara::resolveDataPath("data");
+    std::error_code code;
+    if (!std::filesystem::is_directory(dataFolder, code))
+        return fail("no data folder at " + dataFolder + "; build the project first, it lays out data/ beside the "
+                    "executables");
+    // The show reads "data/..." from the executable's directory, as `selvara` does; the output path
+    // keeps meaning what it meant where the command was given.
+    options.out = std::filesystem::absolute(options.out, code).lexically_normal().string();
+    if (code) return fail("cannot resolve the output path: " + code.message());
+    const std::string executableDirectory = Selvara::resolveDataPath("");
+    if (::chdir(executableDirectory.c_str()) != 0)
+        return fail("cannot enter " + executableDirectory + ": " + std::strerror(errno));
+
+    const FrameSchedule schedule(options);
+    std::unique_ptr<PngFrameWriter> pictures;
+    std::unique_ptr<VideoEncoder> video;
+    VideoSettings videoSettings;
+    if (options.writesVideo()) {
+        if (VideoEncoder::findProgram("ffmpeg").empty())
+            return fail("the ffmpeg command was not found on PATH; it is needed to write a video (install ffmpeg, "
+                        "or give a folder to --out for PNG frames)");
+        videoSettings.soundtrackPath = Selvara::resolveDataPath(Selvara::kSoundtrack);
+        if (!std::filesystem::is_regular_file(videoSettings.soundtrackPath, code))
+            return fail("no soundtrack at " + videoSettings.soundtrackPath);
+        videoSettings.outPath = options.out;
+        videoSettings.width = options.width;
+        videoSettings.height = options.height;
+        videoSettings.fps = options.fps;
+        videoSettings.audioStart = schedule.startSeconds();
+        videoSettings.duration = schedule.durationSeconds();
+    } else {
+        pictures = std::make_unique<PngFrameWriter>(options.out);
+        if (!pictures->open()) return fail(pictures->error());
+    }
+
+    OffscreenShow show(options.width, options.height);
+    if (!show.open()) return fail(show.error());
+    if (options.writesVideo()) {
+        video = std::make_unique<VideoEncoder>();
+        if (!video->open(videoSettings)) return fail(video->error());
+    }
+
+    std::vector<uint8_t> frame(static_cast<size_t>(options.width) * options.height * 3);
+    ProgressBar progress(schedule.frameCount(), stderr);
+    for (int64_t n = 0; n < schedule.frameCount(); ++n) {
+        show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
+        show.readFrame(frame);
+        if (video && !video->write(frame)) {
+            progress.finish();
+            video->finish();
+            return fail(video->error());
+        }
+        if (pictures && !pictures->write(schedule.fileName(n), frame, options.width, options.height)) {
+            progress.finish();
+            return fail(pictures->error());
+        }
+        progress.update(n + 1);
+    }
+    progress.finish();
+    if (video && !video->finish()) return fail(video->error());
+
+    std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
+    return kDone;
+}
+
+}  // namespace selvara

@@ -1,0 +1,157 @@
+#include "CaptureOptions.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace selvara {
+
+namespace {
+
+// A whole decimal number, nothing else around it.
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty() || text.front() == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool parseInteger(const std::string& text, int32_t low, int32_t high, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const long parsed = std::strtol(text.c_str(), nullptr, 10);
+    if (parsed < low || parsed > high) return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return parseInteger(text.substr(0, x), CaptureOptions::kMinSide, CaptureOptions::kMaxSide, width) &&
+           parseInteger(text.substr(x + 1), CaptureOptions::kMinSide, CaptureOptions::kMaxSide, height);
+}
+
+bool parseBeatList(const std::string& text, std::vector<double>& beats) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        double beat = 0.0;
+        if (!parseNumber(text.substr(start, comma - start), beat)) return false;
+        beats.push_back(beat);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+std::string formatBeat(double beat) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", beat);
+    return text;
+}
+
+}  // namespace
+
+bool CaptureOptions::writesVideo() const {
+    if (out.size() < 4) return false;
+    std::string suffix = out.substr(out.size() - 4);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".mp4";
+}
+
+CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, double lastBeat) {
+    CaptureOptionsResult result;
+    CaptureOptions& options = result.options;
+    bool haveFrom = false, haveTo = false, haveBeats = false;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return result;
+        }
+        const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
+                                name == "--size" || name == "--out";
+        if (!takesValue) return fail("unknown option '" + name + "'");
+        if (i + 1 >= args.size()) return fail(name + " needs a value");
+        const std::string& value = args[++i];
+        if (name == "--from") {
+            if (!parseNumber(value, options.fromBeat)) return fail("--from needs a beat, not '" + value + "'");
+            haveFrom = true;
+        } else if (name == "--to") {
+            if (!parseNumber(value, options.toBeat)) return fail("--to needs a beat, not '" + value + "'");
+            haveTo = true;
+        } else if (name == "--beats") {
+            options.beats.clear();
+            if (!parseBeatList(value, options.beats))
+                return fail("--beats needs beats separated by commas, not '" + value + "'");
+            haveBeats = true;
+        } else if (name == "--fps") {
+            if (!parseInteger(value, 1, CaptureOptions::kMaxFps, options.fps))
+                return fail("--fps needs a whole number from 1 to " + std::to_string(CaptureOptions::kMaxFps) +
+                            ", not '" + value + "'");
+        } else if (name == "--size") {
+            if (!parseSize(value, options.width, options.height))
+                return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(CaptureOptions::kMinSide) +
+                            " to " + std::to_string(CaptureOptions::kMaxSide) + ", not '" + value + "'");
+        } else {
+            if (value.empty()) return fail("--out needs a path");
+            options.out = value;
+        }
+    }
+
+    if (haveBeats && (haveFrom || haveTo)) return fail("give either --from and --to or --beats, not both");
+    if (!haveBeats && !(haveFrom && haveTo)) {
+        if (haveFrom || haveTo) return fail("--from and --to go together");
+        return fail("nothing to render: give --from and --to, or --beats");
+    }
+    if (options.out.empty()) return fail("missing --out (a folder for PNG frames or a .mp4 file)");
+
+    const std::string last = formatBeat(lastBeat);
+    if (haveBeats) {
+        if (options.writesVideo()) return fail("a video needs a beat range (--from and --to), not --beats");
+        for (double beat : options.beats)
+            if (beat < 0.0 || beat >= lastBeat)
+                return fail("beat " + formatBeat(beat) + " is outside the show (0 to " + last + ")");
+    } else {
+        if (options.fromBeat < 0.0 || options.toBeat > lastBeat)
+            return fail("the range " + formatBeat(options.fromBeat) + " to " + formatBeat(options.toBeat) +
+                        " is outside the show (0 to " + last + ")");
+        if (options.fromBeat >= options.toBeat) return fail("--from must come before --to");
+    }
+    if (options.writesVideo() && (options.width % 2 != 0 || options.height % 2 != 0))
+        return fail("a video needs an even width and height, not " + std::to_string(options.width) + "x" +
+                    std::to_string(options.height));
+    return result;
+}
+
+std::string captureUsage() {
+    return "Usage: selvara-capture (--from BEAT --to BEAT | --beats B1,B2,...) --out PATH\n"
+           "                       [--fps N] [--size WxH]\n"
+           "\n"
+           "Renders the show offscreen, frame by frame, at a fixed frame rate. The beat of frame n is\n"
+           "start + n * 140 / 60 / fps and every frame advances the show by 1 / fps seconds.\n"
+           "\n"
+           "  --from BEAT --to BEAT  every frame of the beats [from, to) (the show runs 0 to 614)\n"
+           "  --beats B1,B2,...      single frames at these beats\n"
+           "  --fps N                frames per second (default 30)\n"
+           "  --size WxH             frame size in pixels (default 640x400)\n"
+           "  --out PATH             PATH ending in .mp4: a video with the soundtrack from the first\n"
+           "                         beat, written with the ffmpeg command; anything else: a folder of\n"
+           "                         PNG files, frame-000000.png ... for a range, beat-008.000.png ...\n"
+           "                         for --beats\n"
+           "  --help                 this text\n"
+           "\n"
+           "Needs a display for its OpenGL context (any X server, e.g. xvfb-run) and the data folder\n"
+           "beside the executable.\n";
+}
+
+}  // namespace selvara

@@ -1,0 +1,47 @@
+#pragma once
+// The command line of selvara-capture, parsed into what to render: either a beat range rendered at a
+// fixed frame rate or a list of single beats, the frame size, the frame rate and where the frames go.
+// Parsing never touches the file system; every option is checked here so that a bad command line
+// ends the tool before the show is loaded.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace selvara {
+
+struct CaptureOptions {
+    static constexpr int32_t kDefaultFps = 30;
+    static constexpr int32_t kDefaultWidth = 640;
+    static constexpr int32_t kDefaultHeight = 400;
+    static constexpr int32_t kMaxFps = 240;
+    static constexpr int32_t kMinSide = 16;
+    static constexpr int32_t kMaxSide = 8192;
+
+    bool help = false;
+    // A range [fromBeat, toBeat) when beats is empty, otherwise exactly these beats in this order.
+    double fromBeat = 0.0;
+    double toBeat = 0.0;
+    std::vector<double> beats;
+    int32_t fps = kDefaultFps;
+    int32_t width = kDefaultWidth;
+    int32_t height = kDefaultHeight;
+    std::string out;
+
+    bool isRange() const { return beats.empty(); }
+    // A path ending in ".mp4" (any case) is a video; anything else is a folder of PNG files.
+    bool writesVideo() const;
+};
+
+struct CaptureOptionsResult {
+    CaptureOptions options;
+    // Empty when the command line is good; otherwise one line saying what is wrong.
+    std::string error;
+};
+
+// args excludes the program name. lastBeat is where the show ends: every beat must lie before it.
+CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, double lastBeat);
+
+// The text of --help.
+std::string captureUsage();
+
+}  // namespace selvara

@@ -1,4 +1,0 @@
-// Keeps the capture library non-empty while the capture tool has no sources of its own.
-namespace selvara {
-void captureLibraryAnchor() {}
-}
