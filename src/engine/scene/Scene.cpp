@@ -11,15 +11,14 @@ namespace {
 
 constexpr uint32_t bit(StandardMatrix m) { return 1u << static_cast<int32_t>(m); }
 
-// The view matrices are stored on the device for later program binds, not uploaded. A device without
-// a store-only entry can only store through setMatrix, which needs a bound program (and then also
-// uploads to it, which is harmless for that program).
-template <class Matrix, class D>
-void storeMatrix(D& device, StandardMatrix slot, const Matrix& matrix) {
-    if constexpr (requires { device.storeMatrix(slot, matrix); })
-        device.storeMatrix(slot, matrix);
-    else if (device.program())
+// The view matrices are stored on the device for later program binds; a program already bound (a
+// capture's override program) receives them at once when it declares them.
+template <class Matrix>
+void storeMatrix(Device& device, StandardMatrix slot, const Matrix& matrix) {
+    if (device.program())
         device.setMatrix(slot, matrix);
+    else
+        device.storeMatrix(slot, matrix);
 }
 
 // Model-view, its inverse, model-view-projection and its inverse, the normal matrix and its inverse:
