@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/KeyCodes.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace greyfern {
 

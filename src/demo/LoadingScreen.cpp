@@ -3,7 +3,7 @@
 #include "engine/resources/JPEGLoader.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

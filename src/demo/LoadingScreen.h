@@ -8,8 +8,8 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

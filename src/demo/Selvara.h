@@ -8,7 +8,7 @@
 
 #include "app/ApplicationAdapter.h"
 #include "demo/LoadingScreen.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/sound/Song.h"
 #include "engine/sound/SoundDevice.h"
 

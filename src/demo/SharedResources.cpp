@@ -14,7 +14,7 @@
 #include "engine/resources/RAWMeshLoader.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 using namespace greyfern;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/gpu/Program.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

@@ -4,8 +4,8 @@
 #include <list>
 #include <string>
 
-#include "demo/Part.h"
-#include "engine/scene/Ref.h"
+#include "render/Part.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

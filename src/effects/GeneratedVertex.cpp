@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/gpu/BufferObject.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara {
 

@@ -2,7 +2,7 @@
 
 #include "engine/gpu/RenderState.h"
 #include "engine/resources/Registry.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

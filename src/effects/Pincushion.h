@@ -17,9 +17,9 @@
 #include "engine/gpu/Framebuffer.h"
 #include "engine/gpu/Program.h"
 #include "engine/scene/Camera.h"
-#include "engine/scene/Matrix4.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateSet.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "effects/GeneratedVertex.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

@@ -9,8 +9,8 @@
 #include "effects/PipeFunctor.h"
 #include "effects/TubeGeometry.h"
 #include "engine/gpu/Mesh.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

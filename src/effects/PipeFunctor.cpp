@@ -1,6 +1,6 @@
 #include "effects/PipeFunctor.h"
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

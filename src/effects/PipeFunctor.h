@@ -2,8 +2,8 @@
 // The path of a pipe: maps a parameter t to a point and the tube's radius there. Pipes evaluate it
 // once per ring while they build, so it may be as slow as an envelope lookup.
 #include "engine/animation/Envelope.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara {
 

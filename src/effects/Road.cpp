@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

@@ -16,8 +16,8 @@
 
 #include "effects/GeneratedVertex.h"
 #include "engine/gpu/Mesh.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

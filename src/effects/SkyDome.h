@@ -9,9 +9,9 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/Texture.h"
 #include "engine/gpu/VertexArrayObject.h"
-#include "engine/scene/Matrix4.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

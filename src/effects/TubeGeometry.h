@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/GeneratedVertex.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara {
 

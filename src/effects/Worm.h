@@ -10,8 +10,8 @@
 #include "effects/TubeGeometry.h"
 #include "effects/WormFunctor.h"
 #include "engine/gpu/Mesh.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/gpu/Device.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace selvara {
 

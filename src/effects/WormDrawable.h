@@ -3,7 +3,7 @@
 // buffers a WormModel above it bound. An empty range (a worm too short to show) draws nothing.
 #include "effects/Worm.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

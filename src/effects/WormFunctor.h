@@ -2,8 +2,8 @@
 // The path a worm crawls along: maps a parameter t (the beat) to a point. A worm evaluates it once per
 // ring every frame, from its head backwards.
 #include "engine/animation/Envelope.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara {
 

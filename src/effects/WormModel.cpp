@@ -1,6 +1,6 @@
 #include "effects/WormModel.h"
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "engine/scene/StateSet.h"
 
 namespace selvara {

@@ -2,7 +2,7 @@
 // The state node of a worm: binds the vertex and index buffer of the mesh the worm wrote last, so the
 // WormDrawable below it draws this frame's worm. Restore leaves them bound, like a Model.
 #include "effects/Worm.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/State.h"
 
 namespace selvara {

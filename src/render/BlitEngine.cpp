@@ -6,7 +6,7 @@
 #include <span>
 
 #include "engine/resources/Registry.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "render/BlurEngine.h"
 #include "render/GlowEngine.h"
 #include "render/GradientNoise.h"

@@ -16,8 +16,8 @@
 #include "engine/gpu/Device.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "render/MultiPassEngine.h"
 
 namespace selvara {

@@ -6,7 +6,7 @@
 #include "engine/gpu/GL.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/resources/Registry.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "engine/scene/SamplerSetBuilder.h"
 
 using namespace greyfern;

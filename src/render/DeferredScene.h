@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/Part.h"
+#include "render/Part.h"
 #include "engine/animation/Envelope.h"
 #include "engine/gpu/BufferObject.h"
 #include "engine/gpu/Device.h"
@@ -22,9 +22,9 @@
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateSet.h"
 

@@ -4,7 +4,7 @@
 // inverse of projection x view now, previousMatrix is projection x view a moment ago, so the program
 // carries each pixel back to world space and into the earlier view. Settings block "MOTB": the tag
 // only.
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 #include "render/MultiPassEngine.h"
 
 namespace selvara {

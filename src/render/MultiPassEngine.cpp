@@ -1,6 +1,6 @@
 #include "render/MultiPassEngine.h"
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "render/UnitQuad.h"
 
 namespace selvara {

@@ -3,7 +3,7 @@
 #include <istream>
 #include <ostream>
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "render/LittleEndian.h"
 #include "render/Uniforms.h"
 

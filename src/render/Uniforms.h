@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/gpu/Program.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 
 namespace selvara {
 

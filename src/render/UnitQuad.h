@@ -3,7 +3,7 @@
 // floats (POSITION, stride 8), static, drawn as a 4-vertex triangle strip; the vertex stages map
 // 0..1 to the whole target. Each user family keeps one shared copy; creating needs the GL context.
 #include "engine/gpu/BufferObject.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace selvara {
 

@@ -14,9 +14,9 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
-#include "engine/scene/Matrix4.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara::test {
 

@@ -19,7 +19,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "render/BlitEngine.h"
 #include "render/DeferredScene.h"
 

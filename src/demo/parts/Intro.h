@@ -18,8 +18,8 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 #include "render/BlitEngine.h"
 #include "render/DeferredScene.h"
 

@@ -11,7 +11,7 @@
 #include "engine/animation/Envelope.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "render/BlitEngine.h"
 
 namespace selvara {

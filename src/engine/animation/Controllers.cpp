@@ -1,6 +1,6 @@
 #include "engine/animation/Controllers.h"
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Node.h"
 

@@ -8,7 +8,7 @@
 // values the reader set up.
 #include "engine/animation/Envelope.h"
 #include "engine/scene/Controller.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

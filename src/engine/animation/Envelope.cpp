@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/animation/LineReader.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace greyfern {
 

@@ -7,7 +7,7 @@
 #include <istream>
 #include <vector>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

@@ -7,7 +7,7 @@
 
 #include "engine/animation/Controllers.h"
 #include "engine/animation/LineReader.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
 

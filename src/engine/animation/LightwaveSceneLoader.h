@@ -18,9 +18,9 @@
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace greyfern {
 

@@ -8,7 +8,7 @@
 
 #include "engine/gpu/GL.h"
 #include "engine/gpu/Program.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

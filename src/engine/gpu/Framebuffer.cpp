@@ -1,6 +1,6 @@
 #include "engine/gpu/Framebuffer.h"
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace greyfern {
 

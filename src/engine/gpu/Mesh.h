@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/gpu/BufferObject.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -11,8 +11,8 @@
 
 #include "engine/gpu/GL.h"
 #include "engine/gpu/Shader.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/gpu/Texture.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/gpu/GL.h"
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

@@ -7,8 +7,8 @@
 
 #include "engine/gpu/BufferObject.h"
 #include "engine/gpu/GL.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

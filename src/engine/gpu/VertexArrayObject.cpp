@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace greyfern {
 

@@ -11,7 +11,7 @@
 
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Loader.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

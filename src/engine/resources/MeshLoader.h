@@ -7,7 +7,7 @@
 
 #include "engine/gpu/Mesh.h"
 #include "engine/resources/Loader.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

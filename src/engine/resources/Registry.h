@@ -11,7 +11,7 @@
 #include "engine/gpu/Mesh.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/Texture.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -10,7 +10,7 @@
 
 #include "engine/gpu/Shader.h"
 #include "engine/resources/Loader.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -2,7 +2,7 @@
 // A camera node. Its view matrix is rebuilt at every update from the camera's own position and
 // rotation only (scale, pivot and parents are ignored), so a camera rig animates the camera directly.
 // The renderer writes the projection matrix each frame with `perspective`.
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 #include "engine/scene/Node.h"
 
 namespace greyfern {

@@ -3,7 +3,7 @@
 // every update, before its local matrix is rebuilt, so a controller only writes members (position,
 // rotation, scale, enabled, light intensity) and never matrices. Controllers keep no state between
 // frames: evaluating at an earlier time gives the same result as playing up to it.
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

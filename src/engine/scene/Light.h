@@ -4,10 +4,10 @@
 // node kind minus NodeKind::Light. Angles passed to constructors are radians, except the projective
 // light's fov (degrees); the cone cosines are computed once at construction.
 #include "engine/gpu/Texture.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace greyfern {
 

@@ -2,7 +2,7 @@
 
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 #include "engine/scene/StateSet.h"
 
 namespace greyfern {

@@ -7,7 +7,7 @@
 #include "engine/gpu/Mesh.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/State.h"
 
 namespace greyfern {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace greyfern {
 

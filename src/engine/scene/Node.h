@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/scene/Controller.h"
-#include "engine/scene/Matrix4.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace greyfern {
 

@@ -7,7 +7,7 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/Texture.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "engine/gpu/Device.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix4.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/StateSet.h"
 
 namespace greyfern {

@@ -5,7 +5,7 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/gpu/SamplerSet.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/State.h"
 
 namespace greyfern {

@@ -10,8 +10,8 @@
 #include "engine/gpu/Program.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/gpu/SamplerSet.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 namespace greyfern {
 

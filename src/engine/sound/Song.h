@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/Ref.h"
+#include "engine/core/Ref.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDevice.h"
 

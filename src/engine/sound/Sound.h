@@ -2,7 +2,7 @@
 // Base of everything the sound device plays: owns the decoder of one stream (null when none).
 #include <mpg123.h>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 

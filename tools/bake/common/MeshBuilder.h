@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara::bake {
 

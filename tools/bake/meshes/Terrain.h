@@ -2,7 +2,7 @@
 // The landscape shared by the terrain mesh and the hexagon placements on it: a 256 × 256 square centred
 // on the origin, valleys below height 15 and snowy peaks rising to about 45. Heights and normals come
 // from one function, so anything placed from it sits exactly on the mesh's vertices.
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 
 namespace selvara::bake {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 #include "timing/TimingSheet.h"
 
 namespace selvara::bake {

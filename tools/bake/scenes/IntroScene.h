@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 #include "scenes/LwsWriter.h"
 
 namespace selvara::bake {

@@ -1,8 +1,8 @@
 #pragma once
 // 4x4 matrix, sixteen floats row by row, for column vectors (p' = M p): the translation sits in
 // elements 3, 7 and 11. Shaders receive it with the transpose flag set.
-#include "engine/scene/Matrix3.h"
-#include "engine/scene/Vector3.h"
+#include "engine/core/Matrix3.h"
+#include "engine/core/Vector3.h"
 
 namespace greyfern {
 

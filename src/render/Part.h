@@ -2,7 +2,7 @@
 // A timed section of the show. The timeline loads every part before the show starts, then hands each
 // frame to the part whose beat range holds the current beat. unload() must tolerate running without
 // a successful load(): a failed start-up still unloads every registered part.
-#include "engine/scene/Object.h"
+#include "engine/core/Object.h"
 
 namespace greyfern {
 class Device;

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/scene/Matrix3.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix3.h"
+#include "engine/core/Matrix4.h"
 
 namespace greyfern {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/Object.h"
-#include "engine/scene/Ref.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 using namespace greyfern;
 

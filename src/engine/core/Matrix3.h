@@ -1,6 +1,6 @@
 #pragma once
 // 3x3 matrix, nine floats row by row, for column vectors. Normal matrices are built from it.
-#include "engine/scene/Vector3.h"
+#include "engine/core/Vector3.h"
 
 namespace greyfern {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/Matrix3.h"
-#include "engine/scene/Matrix4.h"
+#include "engine/core/Matrix3.h"
+#include "engine/core/Matrix4.h"
 
 using namespace greyfern;
 
