@@ -45,7 +45,7 @@ struct ShowClock {
     float beat() {
         for (;;) {
             const double beat = static_cast<double>(frame++) * 140.0 / 60.0 / 30.0;
-            if (beat >= selvara::Selvara::kLastBeat) frame = 0;
+            if (beat >= selvara::Selvara::LastBeat) frame = 0;
             else if (owned(beat)) return static_cast<float>(beat);
         }
     }

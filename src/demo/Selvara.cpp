@@ -28,7 +28,7 @@ Selvara::~Selvara() {
 ApplicationSettings Selvara::presetSettings() {
     ApplicationSettings preset;
     preset.resetToDefaults();
-    preset.title = kTitle;
+    preset.title = Title;
     preset.width = 1280;
     preset.height = 800;
     preset.fullscreen = true;
@@ -62,7 +62,7 @@ bool Selvara::load() {
 
     // The last faded-in frame stays on screen while everything else loads.
     if (!openSoundtrack()) return false;
-    song->setTempo(kBeatsPerMinute, kBeatsPerMs);
+    song->setTempo(BeatsPerMinute, BeatsPerMs);
     if (!loadShow()) return false;
 
     fadeLoadingScreen(false);
@@ -99,7 +99,7 @@ void Selvara::frame() {
     frameTime = static_cast<double>(delta) / static_cast<double>(counterFrequency);
 
     const float beat = song->beatPosition();
-    song->update(200);
+    song->update(SongBufferMs);
     if (!renderFrame(beat, static_cast<float>(frameTime))) close();
 }
 
@@ -119,18 +119,18 @@ void Selvara::resize(int width, int height) {
 }
 
 void Selvara::fadeLoadingScreen(bool in) {
-    for (int i = 0; i < kFadeSteps; ++i) {
-        const float step = static_cast<float>(static_cast<double>(i) / (kFadeSteps - 1));
+    for (int i = 0; i < FadeSteps; ++i) {
+        const float step = static_cast<float>(static_cast<double>(i) / (FadeSteps - 1));
         drawLoadingScreen(in ? step : 1.0f - step);
         swapBuffers();
-        SDL_Delay(kFadeStepMs);
+        SDL_Delay(FadeStepMs);
     }
 }
 
 bool Selvara::openSoundtrack() {
     soundDevice = new greyfern::SoundDevice();
     if (!soundDevice->initialize(44100)) return false;
-    song = greyfern::Song::open(resolveDataPath(kSoundtrack).c_str(), soundDevice);
+    song = greyfern::Song::open(resolveDataPath(Soundtrack).c_str(), soundDevice);
     return static_cast<bool>(song);
 }
 
@@ -181,10 +181,11 @@ bool Selvara::createSharedResources() {
     return createFramebuffers(sizes) && loadSharedPrograms() && loadSharedTextures() && loadSharedMeshes();
 }
 
-// Parts not yet built are left out; the show ends where the registered parts end.
+// Every part under its row of the part table, in timeline order. A beat no registered part owns ends
+// the show.
 void Selvara::registerParts() {
-    registerPart("Intro", greyfern::Ref<Part>(new Intro), 0.0f, 128.0f);
-    registerPart("Hexagons", greyfern::Ref<Part>(new Hexagons), 562.0f, 614.0f);
+    registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 
 }  // namespace selvara

@@ -20,13 +20,15 @@ namespace selvara {
 
 class Selvara : public greyfern::ApplicationAdapter {
 public:
-    static constexpr const char* kTitle = "Selvara / Tollemark at 1891";
-    static constexpr const char* kSoundtrack = "data/Selvara-Skaldmere.mp3";
-    static constexpr int32_t kBeatsPerMinute = 140;
-    static constexpr float kBeatsPerMs = 0.0023333333f;
-    static constexpr float kLastBeat = 614.0f;
-    static constexpr int kFadeSteps = 32;
-    static constexpr int kFadeStepMs = 25;
+    static constexpr const char* Title = "Selvara / Tollemark at 1891";
+    static constexpr const char* Soundtrack = "data/Selvara-Skaldmere.mp3";
+    static constexpr int32_t BeatsPerMinute = 140;
+    static constexpr float BeatsPerMs = float(BeatsPerMinute) / 60000.0f;
+    static constexpr float LastBeat = 614.0f;
+    static constexpr int FadeSteps = 32;
+    static constexpr int FadeStepMs = 25;
+    // How much decoded sound the song keeps ahead of the device, asked for once a frame.
+    static constexpr int SongBufferMs = 200;
 
     Selvara();
     ~Selvara() override;

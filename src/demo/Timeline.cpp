@@ -50,4 +50,9 @@ void unloadParts() {
 
 const std::list<PartEntry>& registeredParts() { return timeline(); }
 
+void registerPart(PartId id, const greyfern::Ref<Part>& part) {
+    const PartInfo& info = partInfo(id);
+    registerPart(info.name, part, info.startBeat, info.endBeat);
+}
+
 }  // namespace selvara

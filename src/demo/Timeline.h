@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "demo/PartTable.h"
 #include "render/Part.h"
 #include "engine/core/Ref.h"
 
@@ -19,6 +20,8 @@ struct PartEntry {
 // The entry takes its own reference; the caller may drop its handle right after the call.
 // Asserts that name and part are not null and that startBeat < endBeat.
 void registerPart(const char* name, const greyfern::Ref<Part>& part, float startBeat, float endBeat);
+// The part under its row of the show's part table: its name and beat range.
+void registerPart(PartId id, const greyfern::Ref<Part>& part);
 
 // Loads every part in order; stops at the first failure and returns false.
 bool loadParts();

@@ -8,6 +8,7 @@
 #include "engine/resources/Registry.h"
 #include "engine/core/Assert.h"
 #include "engine/scene/SamplerSetBuilder.h"
+#include "render/SpritePass.h"
 
 using namespace greyfern;
 
@@ -41,14 +42,6 @@ const float gbufferClearDiffuse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const float gbufferClearNormal[4] = {0.0f, 0.0f, -1.0f, 1.0f};
 
 int32_t lightType(const Light& light) { return light.kind() & 0xff; }
-
-// Uniform arrays are reported by the driver under their first element's name.
-int32_t uniformLocation(const Program& program, std::string_view name, std::string_view arrayName = {}) {
-    if (const UniformInfo* info = program.findUniform(name)) return info->location;
-    if (!arrayName.empty())
-        if (const UniformInfo* info = program.findUniform(arrayName)) return info->location;
-    return -1;
-}
 
 // The device needs a bound program to take a matrix (it uploads at once to a program that declares
 // it); a device with a store-only entry takes it directly.
@@ -171,12 +164,7 @@ bool DeferredScene::loadLightPrograms() {
             if (texture) builder.add(texture, binding.sampler);
         }
         lightSamplers.push_back(builder.result());
-        LightUniforms& uniforms = lightUniforms[t];
-        uniforms.viewport = uniformLocation(*program, "viewport");
-        uniforms.projCoeffs = uniformLocation(*program, "projCoeffs", "projCoeffs[0]");
-        uniforms.xAxis = uniformLocation(*program, "XAxis");
-        uniforms.yAxis = uniformLocation(*program, "YAxis");
-        uniforms.radiusScale = uniformLocation(*program, "radiusScale");
+        lightUniforms[t].resolve(*program, "radiusScale");
     }
 
     collectLights();
@@ -322,7 +310,7 @@ void DeferredScene::renderGeometry(Device& device) {
 
 void DeferredScene::bindLightProgram(Device& device, int32_t index) {
     device.bindProgram(lightPrograms[size_t(index)]);
-    const LightUniforms& uniforms = lightUniforms[index];
+    const ScreenUniforms& uniforms = lightUniforms[index];
     if (uniforms.viewport >= 0) glUniform2f(uniforms.viewport, invViewport[0], invViewport[1]);
     if (uniforms.projCoeffs >= 0) glUniform1fv(uniforms.projCoeffs, 5, projCoeffs);
     if (uniforms.xAxis >= 0) glUniform3f(uniforms.xAxis, 1.0f, 0.0f, 0.0f);
@@ -375,8 +363,8 @@ void DeferredScene::renderLights(Device& device, float beat) {
 
     if (drawLightParticles) {
         bindLightProgram(device, LightParticleProgram);
-        const LightUniforms& uniforms = lightUniforms[LightParticleProgram];
-        if (uniforms.radiusScale >= 0) glUniform1f(uniforms.radiusScale, radiusScale);
+        const ScreenUniforms& uniforms = lightUniforms[LightParticleProgram];
+        if (uniforms.value >= 0) glUniform1f(uniforms.value, radiusScale);
         drawPoints(lightStart[LightType::Point], lightStart[LightType::Point + 1] - lightStart[LightType::Point]);
         drawPoints(lightStart[LightType::Cube], lightStart[LightType::Cube + 1] - lightStart[LightType::Cube]);
         device.bindVertexArray(nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/Part.h"
+#include "render/SpritePass.h"
 #include "engine/animation/Envelope.h"
 #include "engine/gpu/BufferObject.h"
 #include "engine/gpu/Device.h"
@@ -106,19 +107,11 @@ protected:
     virtual void drawPoints(int32_t first, int32_t count);
 
 private:
-    // Locations of the per-pass uniforms, resolved once at load; -1 where a program lacks one.
-    struct LightUniforms {
-        int32_t viewport = -1;
-        int32_t projCoeffs = -1;
-        int32_t xAxis = -1;
-        int32_t yAxis = -1;
-        int32_t radiusScale = -1;
-    };
-
     greyfern::Camera& activeCamera() const;
     void bindLightProgram(greyfern::Device& device, int32_t index);
 
-    LightUniforms lightUniforms[LightProgramCount];
+    // Per-pass uniforms resolved once at load; the value slot is "radiusScale".
+    ScreenUniforms lightUniforms[LightProgramCount];
 };
 
 }  // namespace selvara

@@ -44,7 +44,7 @@ TEST(SelvaraTest, DataIsFoundBesideTheExecutable) {
     ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
     std::string folder(executable);
     folder.erase(folder.rfind('/') + 1);
-    EXPECT_EQ(Selvara::resolveDataPath(Selvara::kSoundtrack), folder + "data/Selvara-Skaldmere.mp3");
+    EXPECT_EQ(Selvara::resolveDataPath(Selvara::Soundtrack), folder + "data/Selvara-Skaldmere.mp3");
 }
 
 }  // namespace

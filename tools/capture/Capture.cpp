@@ -31,7 +31,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int runCapture(const std::vector<std::string>& args) {
-    const CaptureOptionsResult parsed = parseCaptureOptions(args, Selvara::kLastBeat);
+    const CaptureOptionsResult parsed = parseCaptureOptions(args, Selvara::LastBeat);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "selvara-capture: %s\n(selvara-capture --help shows the options)\n", parsed.error.c_str());
         return kBadCommandLine;
@@ -63,7 +63,7 @@ int runCapture(const std::vector<std::string>& args) {
         if (VideoEncoder::findProgram("ffmpeg").empty())
             return fail("the ffmpeg command was not found on PATH; it is needed to write a video (install ffmpeg, "
                         "or give a folder to --out for PNG frames)");
-        videoSettings.soundtrackPath = Selvara::resolveDataPath(Selvara::kSoundtrack);
+        videoSettings.soundtrackPath = Selvara::resolveDataPath(Selvara::Soundtrack);
         if (!std::filesystem::is_regular_file(videoSettings.soundtrackPath, code))
             return fail("no soundtrack at " + videoSettings.soundtrackPath);
         videoSettings.outPath = options.out;

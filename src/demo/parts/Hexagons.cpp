@@ -5,8 +5,6 @@
 
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
-#include "engine/animation/LightwaveSceneLoader.h"
-#include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/StateNodes.h"
@@ -19,16 +17,8 @@ namespace selvara {
 namespace {
 
 constexpr float Pi = 3.1415927f;
-constexpr float CameraRange[4] = {1.0f, 256.0f, 255.0f, -256.0f};
 // The instanced prisms are a third as wide as the mesh along x.
 constexpr float PrismScaleX = 0.33333334f;
-
-int32_t uniformLocation(const Program& program, std::string_view name, std::string_view arrayName = {}) {
-    if (const UniformInfo* info = program.findUniform(name)) return info->location;
-    if (!arrayName.empty())
-        if (const UniformInfo* info = program.findUniform(arrayName)) return info->location;
-    return -1;
-}
 
 void setPosition(ParticleRecord& record, float x, float y, float z) {
     record.values[0] = x;
@@ -39,9 +29,7 @@ void setPosition(ParticleRecord& record, float x, float y, float z) {
 }  // namespace
 
 Hexagons::Hexagons()
-    : hexagonFile(partDataPath("data/hexagons.hex")),
-      sceneFile(partDataPath("data/scenes/hexagons.lws")),
-      dataFile(partDataPath("data/Hexagons.dat")) {}
+    : PartScene(PartId::Hexagons, HexagonsData::Layout), hexagonFile(partDataPath("data/hexagons.hex")) {}
 
 Hexagons::~Hexagons() = default;
 
@@ -124,21 +112,7 @@ Ref<Scene> Hexagons::createScene() {
     if (!hexagonData) return nullptr;
     if (!TextureRegistry::contains("hexagon_data")) TextureRegistry::add("hexagon_data", hexagonData);
 
-    Ref<LightwaveSceneLoader> reader(new LightwaveSceneLoader(140.0f));
-    if (!reader->load(sceneFile)) return nullptr;
-
-    composite = createComposite("color_map5.png");
-    if (!composite) return nullptr;
-
-    {
-        std::ifstream in(dataFile, std::ios::binary);
-        if (!in) return nullptr;
-        composite->read(in);
-        composite->passes[BlitEngine::Blur] = 2;
-        for (int32_t i = 0; i < 4; ++i) composite->cameraRange[i] = CameraRange[i];
-        cameraSwitch = readEnvelope(in);
-        gammaEnvelope = readEnvelope(in);
-    }
+    if (!openPart()) return nullptr;
 
     particleSystem = new ParticleSystem;
     if (!particleSystem->create(ParticleCount)) return nullptr;
@@ -148,21 +122,12 @@ Ref<Scene> Hexagons::createScene() {
     hexagonProgram = ProgramRegistry::get("hexagons/hexagons");
     const Ref<Mesh>& mesh = MeshRegistry::get("hexagon-1.rmsh");
     if (!particleProgram || !hexagonProgram || !mesh || mesh->ranges.empty()) return nullptr;
-    particleVertexArray = createVertexArray(particleProgram, particleSystem->buffer, nullptr);
-    particleSamplers =
-        buildSamplerSet(particleProgram, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
-    particleViewport = uniformLocation(*particleProgram, "viewport");
-    particleProjCoeffs = uniformLocation(*particleProgram, "projCoeffs", "projCoeffs[0]");
+    particlePass.init(particleProgram, particleSystem->buffer,
+                      buildSamplerSet(particleProgram, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
+                      ParticleCount);
 
-    Ref<Node> root(new Group);
-    root->mask = 0xffffffffu;
-    cameras.clear();
-    cameras.reserve(4);
-    if (!reader->createCameras(root, cameras, 45.0f, 1.0f, 256.0f) || cameras.empty()) return nullptr;
-    currentCamera = cameras.front();
-
-    reader->setTextures(TextureRegistry::get("cubemaps/viruslight_c04.png"), TextureRegistry::get("cubemaps/viruslight"));
-    if (!reader->createLights(root)) return nullptr;
+    Ref<Node> root = createRoot();
+    if (!createCameras(root) || !createLights(root)) return nullptr;
 
     Ref<Node> programNode(new ProgramNode(hexagonProgram));
     interpose(root, programNode);
@@ -177,45 +142,29 @@ Ref<Scene> Hexagons::createScene() {
     prisms->transform.scale = Vector3(PrismScaleX, 1.0f, 1.0f);
     interpose(model, prisms);
 
-    reader->clear();
-    Ref<Scene> result(new Scene);
-    result->root = root;
-    return result;
-}
-
-void Hexagons::update(float beat, float frameTime) {
-    DeferredScene::update(beat, frameTime);
-    currentCamera = selectCamera(beat);
+    return closePart(root);
 }
 
 void Hexagons::render(Device& device, float beat, float frameTime) {
-    // The G-buffer pass draws the prisms with this value; the program keeps it until the next frame.
+    // The G-buffer pass draws the prisms with this value; the program keeps it.
     device.bindProgram(hexagonProgram);
     setUniform(*hexagonProgram, "time", hexagonTime(beat));
+    device.unbindProgram();
 
     camera = currentCamera;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = 1.0f;
     DeferredScene::render(device, beat, frameTime);
-
-    for (int32_t i = 0; i < 4; ++i) composite->cameraRange[i] = CameraRange[i];
-    composite->gammaParams[0] = gammaEnvelope->evaluate(beat);
-    composite->time = beat;
-    composite->render(device);
+    renderComposite(device, beat);
 }
 
 void Hexagons::renderAfterLights(Device& device, const Matrix4& view, float beat) {
-    device.bindProgram(particleProgram);
-    device.setMatrix(StandardMatrix::ModelView, view);
-    if (particleViewport >= 0) glUniform2f(particleViewport, invViewport[0], invViewport[1]);
-    if (particleProjCoeffs >= 0) glUniform1fv(particleProjCoeffs, 5, projCoeffs);
-    setUniform(*particleProgram, "XAxis", 1.0f, 0.0f, 0.0f);
-    setUniform(*particleProgram, "YAxis", 0.0f, 1.0f, 0.0f);
-    setUniform(*particleProgram, "time", particleTime(beat));
-    device.bindSamplerSet(particleSamplers);
-    device.bindVertexArray(particleVertexArray);
-    glDrawArrays(GL_POINTS, 0, ParticleCount);
-    device.bindVertexArray(nullptr);
+    SpritePass::Frame frame;
+    frame.view = &view;
+    frame.invViewport = invViewport;
+    frame.projCoeffs = projCoeffs;
+    frame.time = particleTime(beat);
+    particlePass.draw(device, frame);
 }
 
 }  // namespace selvara

@@ -21,11 +21,12 @@
 #include "engine/scene/Camera.h"
 #include "engine/core/Ref.h"
 #include "render/BlitEngine.h"
-#include "render/DeferredScene.h"
+#include "demo/parts/PartScene.h"
+#include "render/SpritePass.h"
 
 namespace selvara {
 
-class Hexagons : public DeferredScene {
+class Hexagons : public PartScene {
 public:
     static constexpr int32_t HexagonCount = 16384;
     // One record of the hexagon file: four float32, one RGBA32F texel.
@@ -38,7 +39,6 @@ public:
     Hexagons();
     ~Hexagons() override;
 
-    void update(float beat, float frameTime) override;
     void render(greyfern::Device& device, float beat, float frameTime) override;
     void renderAfterLights(greyfern::Device& device, const greyfern::Matrix4& view, float beat) override;
     greyfern::Ref<greyfern::Scene> createScene() override;
@@ -55,25 +55,15 @@ public:
     static float hexagonTime(float beat) { return beat; }
     static float particleTime(float beat) { return beat * 2.0f; }
 
-    greyfern::Ref<BlitEngine> composite;
-    greyfern::Ref<greyfern::Camera> currentCamera;
-    greyfern::Ref<greyfern::Envelope> gammaEnvelope;
     greyfern::Ref<ParticleSystem> particleSystem;
-    greyfern::Ref<greyfern::SamplerSet> particleSamplers;
     greyfern::Ref<greyfern::Program> particleProgram;
-    greyfern::Ref<greyfern::VertexArrayObject> particleVertexArray;
+    // The specks: "hexagons/particle" over the particle buffer.
+    SpritePass particlePass;
     // "hexagons/hexagons", resolved once so that render looks nothing up.
     greyfern::Ref<greyfern::Program> hexagonProgram;
 
-    // The files createScene reads; beside the executable unless a caller points them elsewhere.
+    // The placement file createScene reads; beside the executable unless a caller points it elsewhere.
     std::string hexagonFile;
-    std::string sceneFile;
-    std::string dataFile;
-
-private:
-    // Locations of the speck pass's array and plain uniforms; -1 where the program lacks one.
-    int32_t particleViewport = -1;
-    int32_t particleProjCoeffs = -1;
 };
 
 }  // namespace selvara

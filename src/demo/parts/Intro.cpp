@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
 #include "effects/Road.h"
-#include "engine/animation/LightwaveSceneLoader.h"
-#include "engine/gpu/GL.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
@@ -63,13 +60,6 @@ Ref<Envelope> rescaled(const Ref<Envelope>& source, float scale) {
 
 float evaluate(const Ref<Envelope>& envelope, float t) { return envelope ? envelope->evaluate(t) : 0.0f; }
 
-int32_t uniformLocation(const Program& program, const char* name, const char* arrayName = nullptr) {
-    if (const UniformInfo* info = program.findUniform(name)) return info->location;
-    if (arrayName)
-        if (const UniformInfo* info = program.findUniform(arrayName)) return info->location;
-    return -1;
-}
-
 // Additive sprites into the lit image's first draw buffer.
 BlendState spriteBlend(BlendFactor source) {
     BlendState state;
@@ -93,7 +83,7 @@ DepthStencilState boxDepth(CompareFunction function) {
 
 }  // namespace
 
-Intro::Intro() {
+Intro::Intro() : PartScene(PartId::Intro, IntroData::Layout) {
     clearColour[0] = clearColour[1] = clearColour[2] = clearColour[3] = 0.0f;
 }
 
@@ -160,22 +150,32 @@ void Intro::runCloudMorph(float beat) {
     particleSystem->upload();
 }
 
-void Intro::resolveSpriteUniforms(const Program& program, const char* envelopeUniform, SpriteUniforms& uniforms) {
-    uniforms.viewport = uniformLocation(program, "viewport");
-    uniforms.projCoeffs = uniformLocation(program, "projCoeffs", "projCoeffs[0]");
-    uniforms.xAxis = uniformLocation(program, "XAxis");
-    uniforms.yAxis = uniformLocation(program, "YAxis");
-    uniforms.envelope = uniformLocation(program, envelopeUniform);
-}
-
 Ref<Scene> Intro::createScene() {
-    Ref<LightwaveSceneLoader> reader(new LightwaveSceneLoader(140.0f));
-    if (!reader->load(partDataPath("data/scenes/intro.lws"))) return nullptr;
-    const std::vector<SceneItem>& items = reader->sceneItems();
+    if (!openPart()) return nullptr;
+    const std::vector<SceneItem>& items = sceneReader().sceneItems();
     // The five motion paths lead the file; without them there is nothing to morph between.
     if (int32_t(items.size()) < MorphPathCount) return nullptr;
+    morphEnvelope = envelope(IntroData::Morph);
+    splatEnvelope = envelope(IntroData::Splat);
+    splatRadiusEnvelope = envelope(IntroData::SplatRadius);
+    particleIntensityEnvelope = envelope(IntroData::ParticleIntensity);
+    extrudeEnvelope = envelope(IntroData::Extrude);
+    gradientEnvelope = envelope(IntroData::Gradient);
 
-    // The cloud.
+    buildCloud();
+    buildSplats();
+    if (!particlePass.program || !splatPass.program) return nullptr;
+    buildMorphTargets(items);
+    runCloudMorph(0.0f);
+
+    Ref<Node> root = createRoot();
+    if (!createCameras(root)) return nullptr;
+    createLights(root);
+    if (!buildSceneGraph(root)) return nullptr;
+    return closePart(root);
+}
+
+void Intro::buildCloud() {
     particleSystem = new ParticleSystem;
     particleSystem->create(CloudCount);
     PartRandom random(1);
@@ -184,27 +184,32 @@ Ref<Scene> Intro::createScene() {
     Ref<TextureBuffer> coordinates(new TextureBuffer);
     coordinates->create(particleSystem->buffer);
     if (!TextureRegistry::contains("introParticles")) TextureRegistry::add("introParticles", coordinates);
-    particleProgram = ProgramRegistry::get("intro/particle");
-    if (!particleProgram) return nullptr;
-    particleVertexArray = createVertexArray(particleProgram, particleSystem->buffer, nullptr);
-    resolveSpriteUniforms(*particleProgram, "intensity", cloudUniforms);
-    particleSamplers = buildSamplerSet(particleProgram, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
+    Ref<Program> program = ProgramRegistry::get("intro/particle");
+    if (!program) return;
+    particlePass.init(program, particleSystem->buffer,
+                      buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
+                      CloudLightCount, "intensity");
+}
 
-    // The splats.
+void Intro::buildSplats() {
     splatSystem = new ParticleSystem;
     splatSystem->create(SplatCount);
-    random.restart(1);
+    PartRandom random(1);
     for (ParticleRecord& splat : splatSystem->particles) initSplat(splat, random);
     splatSystem->upload();
-    splatProgram = ProgramRegistry::get("intro/splatting");
-    if (!splatProgram) return nullptr;
-    splatVertexArray = createVertexArray(splatProgram, splatSystem->buffer, nullptr);
-    resolveSpriteUniforms(*splatProgram, "global_radius", splatUniforms);
-    splatSamplers = buildSamplerSet(splatProgram, {{"circle2.png", "particle"},
-                                                   {"splatting.jpg", "splat"},
-                                                   {"normal_depth", "normal_depth"}});
+    Ref<Program> program = ProgramRegistry::get("intro/splatting");
+    if (!program) return;
+    splatPass.init(program, splatSystem->buffer,
+                   buildSamplerSet(program, {{"circle2.png", "particle"},
+                                             {"splatting.jpg", "splat"},
+                                             {"normal_depth", "normal_depth"}}),
+                   SplatCount, "global_radius");
+}
 
-    // The motion paths, then a copy of the first so that the morph closes its loop.
+// The motion paths, then a copy of the first so that the morph closes its loop. The splats land along
+// the first path, where the cloud will appear.
+void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
+    PartRandom random(1);
     morphTargets.clear();
     for (int32_t k = 0; k < MorphPathCount; ++k) {
         const SceneItem& item = items[size_t(k)];
@@ -228,59 +233,19 @@ Ref<Scene> Intro::createScene() {
             p.z = evaluate(z, t) + random.gaussian(GaussianSpread);
             points.push_back(p);
         }
-        if (k == 0) {
-            // The paint lands along the first path, where the cloud will appear.
-            for (int32_t j = 0; j < SplatCount; ++j) {
-                float t = float(j) / float(SplatCount - 1);
-                float px = evaluate(x, t), py = evaluate(y, t);
-                ParticleRecord& splat = splatSystem->particles[size_t(j)];
-                splat.values[0] = px;
-                splat.values[1] = py;
-                setFloats(splat, 3, Vector3(px, py, splat.values[2]));
-                splat.values[6] = px;
-                splat.values[7] = py;
-            }
+        if (k != 0) continue;
+        for (int32_t j = 0; j < SplatCount; ++j) {
+            float t = float(j) / float(SplatCount - 1);
+            float px = evaluate(x, t), py = evaluate(y, t);
+            ParticleRecord& splat = splatSystem->particles[size_t(j)];
+            splat.values[0] = px;
+            splat.values[1] = py;
+            setFloats(splat, 3, Vector3(px, py, splat.values[2]));
+            splat.values[6] = px;
+            splat.values[7] = py;
         }
     }
     morphTargets.push_back(morphTargets.front());
-
-    // The composite and the data file.
-    composite = createComposite("color_map5.png");
-    if (!composite) return nullptr;
-    std::ifstream data(partDataPath("data/Intro.dat"), std::ios::binary);
-    if (!data) return nullptr;
-    composite->read(data);
-    composite->passes[BlitEngine::Blur] = 2;
-    const float range[4] = {1.0f, 256.0f, 255.0f, -256.0f};
-    std::copy(range, range + 4, composite->cameraRange);
-    morphEnvelope = readEnvelope(data);
-    splatEnvelope = readEnvelope(data);
-    splatRadiusEnvelope = readEnvelope(data);
-    particleIntensityEnvelope = readEnvelope(data);
-    cameraSwitch = readEnvelope(data);
-    gammaEnvelope = readEnvelope(data);
-    extrudeEnvelope = readEnvelope(data);
-    gradientEnvelope = readEnvelope(data);
-    data.close();
-    runCloudMorph(0.0f);
-
-    // Cameras and lights of the scene file.
-    Ref<Group> root(new Group);
-    root->mask = ~0u;
-    cameras.clear();
-    cameras.reserve(4);
-    if (!reader->createCameras(root, cameras, 45.0f, 1.0f, 256.0f)) return nullptr;
-    if (cameras.empty()) return nullptr;
-    currentCamera = cameras.front();
-    reader->setTextures(TextureRegistry::get("cubemaps/viruslight_c04.png"), TextureRegistry::get("cubemaps/viruslight"));
-    reader->createLights(root);
-
-    if (!buildSceneGraph(root)) return nullptr;
-
-    reader->clear();
-    Ref<Scene> result(new Scene);
-    result->root = root;
-    return result;
 }
 
 bool Intro::buildSceneGraph(const Ref<Node>& root) {
@@ -370,49 +335,41 @@ void Intro::update(float beat, float frameTime) {
     } else {
         runCloudMorph(beat);
     }
-    DeferredScene::update(beat, frameTime);
-    currentCamera = selectCamera(beat);
+    PartScene::update(beat, frameTime);
 }
 
 void Intro::render(Device& device, float beat, float frameTime) {
-    linesProgram->use();
+    // The G-buffer pass draws the lines with these values; the program keeps them.
+    device.bindProgram(linesProgram);
     setUniform(*linesProgram, "extrude_time", extrudeEnvelope->evaluate(beat));
     setUniform(*linesProgram, "gradient_time", gradientEnvelope->evaluate(beat));
-    linesProgram->release();
+    device.unbindProgram();
 
     camera = currentCamera;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = clearAlpha(beat);
     DeferredScene::render(device, beat, frameTime);
-
-    composite->gammaParams[0] = gammaEnvelope->evaluate(beat);
-    composite->time = beat;
-    composite->render(device);
+    renderComposite(device, beat);
 }
 
 void Intro::renderAfterLights(Device& device, const Matrix4& view, float beat) {
-    const bool splats = beat < CloudBeat;
-    const Ref<Program>& program = splats ? splatProgram : particleProgram;
-    const SpriteUniforms& uniforms = splats ? splatUniforms : cloudUniforms;
-    device.applyBlendState(spriteBlend(splats ? BlendFactor::SrcAlpha : BlendFactor::One));
-    device.bindProgram(program);
-    device.setMatrix(StandardMatrix::ModelView, view);
-    if (uniforms.viewport >= 0) glUniform2f(uniforms.viewport, invViewport[0], invViewport[1]);
-    if (uniforms.projCoeffs >= 0) glUniform1fv(uniforms.projCoeffs, 5, projCoeffs);
-    Vector3 xAxis(1.0f, 0.0f, 0.0f), yAxis(0.0f, 1.0f, 0.0f);
-    if (splats) {
+    SpritePass::Frame frame;
+    frame.view = &view;
+    frame.invViewport = invViewport;
+    frame.projCoeffs = projCoeffs;
+    frame.time = beat;
+    if (beat < CloudBeat) {
         // The world's X and Y axes in view space: the splats lie flat on the wall.
-        xAxis = Vector3(view(0, 0), view(1, 0), view(2, 0)).normalized();
-        yAxis = Vector3(view(0, 1), view(1, 1), view(2, 1)).normalized();
+        frame.xAxis = Vector3(view(0, 0), view(1, 0), view(2, 0)).normalized();
+        frame.yAxis = Vector3(view(0, 1), view(1, 1), view(2, 1)).normalized();
+        frame.value = splatRadiusEnvelope->evaluate(beat);
+        device.applyBlendState(spriteBlend(BlendFactor::SrcAlpha));
+        splatPass.draw(device, frame);
+    } else {
+        frame.value = particleIntensityEnvelope->evaluate(beat);
+        device.applyBlendState(spriteBlend(BlendFactor::One));
+        particlePass.draw(device, frame);
     }
-    if (uniforms.xAxis >= 0) glUniform3f(uniforms.xAxis, xAxis.x, xAxis.y, xAxis.z);
-    if (uniforms.yAxis >= 0) glUniform3f(uniforms.yAxis, yAxis.x, yAxis.y, yAxis.z);
-    const Ref<Envelope>& envelope = splats ? splatRadiusEnvelope : particleIntensityEnvelope;
-    if (uniforms.envelope >= 0) glUniform1f(uniforms.envelope, envelope->evaluate(beat));
-    device.bindSamplerSet(splats ? splatSamplers : particleSamplers);
-    device.bindVertexArray(splats ? splatVertexArray : particleVertexArray);
-    glDrawArrays(GL_POINTS, 0, splats ? SplatCount : CloudLightCount);
-    device.bindVertexArray(nullptr);
 }
 
 }  // namespace selvara

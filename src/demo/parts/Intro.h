@@ -21,13 +21,14 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "render/BlitEngine.h"
-#include "render/DeferredScene.h"
+#include "demo/parts/PartScene.h"
+#include "render/SpritePass.h"
 
 namespace selvara {
 
 class PartRandom;
 
-class Intro : public DeferredScene {
+class Intro : public PartScene {
 public:
     static constexpr int32_t CloudCount = 2048;
     // The cloud's last particle carries a box but is never drawn as a light.
@@ -65,43 +66,28 @@ public:
     // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
 
-    greyfern::Ref<BlitEngine> composite;
     greyfern::Ref<ParticleSystem> particleSystem;
-    greyfern::Ref<greyfern::Program> particleProgram;
-    greyfern::Ref<greyfern::VertexArrayObject> particleVertexArray;
-    greyfern::Ref<greyfern::SamplerSet> particleSamplers;
+    // "intro/particle": the cloud as lights, "intensity" from its envelope.
+    SpritePass particlePass;
     std::vector<std::vector<greyfern::Vector3>> morphTargets;
     greyfern::Ref<greyfern::Envelope> morphEnvelope;
-    greyfern::Ref<greyfern::Camera> currentCamera;
     greyfern::Ref<ParticleSystem> splatSystem;
-    greyfern::Ref<greyfern::Program> splatProgram;
-    greyfern::Ref<greyfern::VertexArrayObject> splatVertexArray;
-    greyfern::Ref<greyfern::SamplerSet> splatSamplers;
+    // "intro/splatting": the splats, "global_radius" from its envelope.
+    SpritePass splatPass;
     greyfern::Ref<greyfern::Envelope> splatEnvelope;
     greyfern::Ref<greyfern::Envelope> splatRadiusEnvelope;
     greyfern::Ref<greyfern::Envelope> particleIntensityEnvelope;
-    greyfern::Ref<greyfern::Envelope> gammaEnvelope;
     greyfern::Ref<greyfern::Envelope> extrudeEnvelope;
     greyfern::Ref<greyfern::Envelope> gradientEnvelope;
 
 private:
-    // Uniform locations of the two sprite programs, resolved once at load.
-    struct SpriteUniforms {
-        int32_t viewport = -1;
-        int32_t projCoeffs = -1;
-        int32_t xAxis = -1;
-        int32_t yAxis = -1;
-        int32_t envelope = -1;
-    };
-
-    static void resolveSpriteUniforms(const greyfern::Program& program, const char* envelopeUniform,
-                                      SpriteUniforms& uniforms);
+    void buildCloud();
+    void buildSplats();
+    void buildMorphTargets(const std::vector<greyfern::SceneItem>& items);
     void runCloudMorph(float beat);
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
 
     greyfern::Ref<greyfern::Program> linesProgram;
-    SpriteUniforms splatUniforms;
-    SpriteUniforms cloudUniforms;
 };
 
 }  // namespace selvara

@@ -70,6 +70,13 @@ void Device::disableProgramAttributes() {
         if (info.location >= 0) glDisableVertexAttribArray(GLuint(info.location));
 }
 
+void Device::unbindProgram() {
+    if (!programBindingOn) return;
+    disableProgramAttributes();
+    boundProgram = nullptr;
+    glUseProgram(0);
+}
+
 void Device::bindProgram(const Ref<Program>& program) {
     if (!programBindingOn) return;
     GF_ASSERT(program && program->name != 0);

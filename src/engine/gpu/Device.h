@@ -36,6 +36,8 @@ public:
     // Ignored while program binding is off. Uploads the stored projection, projection inverse,
     // texture and view normal matrices the program declares.
     void bindProgram(const Ref<Program>& program);
+    // Leaves no program current (program 0); ignored while program binding is off.
+    void unbindProgram();
     // Connects the buffer's attributes to the bound program's attributes of the same semantic.
     void bindVertexBuffer(const Ref<VertexBuffer>& buffer);
     void bindIndexBuffer(const Ref<IndexBuffer>& buffer);

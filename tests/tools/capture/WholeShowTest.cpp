@@ -181,7 +181,7 @@ TEST_F(WholeShow, EveryRegisteredPartDrawsAPictureAcrossItsRange) {
 TEST_F(WholeShow, ABeatNoPartOwnsEndsTheShowOnABlackFrame) {
     std::vector<uint8_t> frame;
     if (!registeredParts().empty()) show->render(registeredParts().front().startBeat + 1.0f, 1.0f / 30.0f);
-    EXPECT_FALSE(show->render(Selvara::kLastBeat, 1.0f / 30.0f));
+    EXPECT_FALSE(show->render(Selvara::LastBeat, 1.0f / 30.0f));
     show->readFrame(frame);
     ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight * 3);
     EXPECT_EQ(look(frame).litFraction, 0.0);

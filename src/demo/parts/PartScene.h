@@ -1,0 +1,91 @@
+#pragma once
+// The frame every part is built on. A part's createScene opens the part (scene file read at the show's
+// tempo, composite from the shared back buffer, data file read in the part's layout), creates the
+// root, the cameras with the part's lens and the lights, builds its own content and closes the part;
+// update ends with the camera choice and render with the composite. One lens feeds both the cameras
+// and the composite's camera range. The reader lives from openPart to closePart only.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "demo/PartTable.h"
+#include "demo/parts/PartDataLayout.h"
+#include "engine/animation/Envelope.h"
+#include "engine/animation/LightwaveSceneLoader.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "render/BlitEngine.h"
+#include "render/DeferredScene.h"
+
+namespace selvara {
+
+// Field of view in degrees and the near and far planes of a part's cameras.
+struct Lens {
+    float fieldOfView;
+    float nearPlane;
+    float farPlane;
+};
+
+inline constexpr Lens StandardLens{45.0f, 1.0f, 256.0f};
+// The composite's depth-of-field blur iterations, the same in every part.
+inline constexpr int32_t PartBlurPasses = 2;
+// The projector image of the scene files' type-5 lights and the cube map of their type-6 lights.
+inline constexpr const char* LatticeProjectorTexture = "cubemaps/viruslight_c04.png";
+inline constexpr const char* LatticeCubeTexture = "cubemaps/viruslight";
+
+class PartScene : public DeferredScene {
+public:
+    // The DeferredScene update at the beat, then the camera choice.
+    void update(float beat, float frameTime) override;
+
+    greyfern::Ref<BlitEngine> composite;
+    greyfern::Ref<greyfern::Camera> currentCamera;
+    greyfern::Ref<greyfern::Envelope> gammaEnvelope;
+    // Resolved beside the executable from the part table; a test may point them elsewhere before load.
+    std::string sceneFile;
+    std::string dataFile;
+
+    const PartInfo& info;
+    const PartDataLayout layout;
+    const Lens lens;
+
+protected:
+    PartScene(PartId id, const PartDataLayout& layout, Lens lens = StandardLens);
+    ~PartScene() override;
+
+    // Reads the scene file, creates the composite and reads the data file; sets cameraSwitch and
+    // gammaEnvelope from the layout. False when a file cannot be read (the reason is recorded).
+    bool openPart();
+    greyfern::LightwaveSceneLoader& sceneReader() const { return *reader; }
+    // The data file's envelope at an index of the part's layout, and its float groups (4 floats each).
+    const greyfern::Ref<greyfern::Envelope>& envelope(int32_t index) const;
+    const float* floatGroup(int32_t group) const;
+
+    // A root group drawn by every pass (mask all ones).
+    static greyfern::Ref<greyfern::Node> createRoot();
+    // The scene file's cameras with the part's lens, linked at the end of root's sibling chain; the first
+    // becomes currentCamera. False when the file has none.
+    bool createCameras(const greyfern::Ref<greyfern::Node>& root);
+    // The scene file's lights with the lattice textures; typeMap as the reader takes it.
+    bool createLights(const greyfern::Ref<greyfern::Node>& root, const char* projectorTexture = LatticeProjectorTexture,
+                      std::span<const int32_t> typeMap = {});
+    // Drops the reader and hands back the scene on root.
+    greyfern::Ref<greyfern::Scene> closePart(const greyfern::Ref<greyfern::Node>& root);
+
+    void chooseCamera(float beat) { currentCamera = selectCamera(beat); }
+    // The composite at the beat: the lens's camera range, gamma from its envelope, time = beat.
+    void renderComposite(greyfern::Device& device, float beat);
+    // (near, far, far - near, -(near * far)) of the lens, as the composite takes it.
+    void setCameraRange(BlitEngine& target) const;
+
+private:
+    bool fail(const std::string& file, const std::string& what);
+
+    greyfern::Ref<greyfern::LightwaveSceneLoader> reader;
+    std::vector<greyfern::Ref<greyfern::Envelope>> dataEnvelopes;
+    std::vector<float> dataFloats;
+};
+
+}  // namespace selvara
