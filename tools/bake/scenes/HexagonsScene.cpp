@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Vector3.h"
+#include "scenes/Aim.h"
 #include "timing/TimingSheet.h"
 
 namespace selvara::bake {
@@ -91,21 +92,6 @@ float ease(double t) {
 
 Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
 
-// Heading and pitch (radians) that aim a camera along d. The camera controller turns the heading
-// by pi and the camera looks down its -z; a positive pitch tips the view down.
-void cameraAngles(const Vector3& d, float& heading, float& pitch) {
-    Vector3 n = d.normalized();
-    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(n.x, n.z);
-}
-
-// The same for a light, which shines along its -z and takes its angles without the camera's turn.
-void lightAngles(const Vector3& d, float& heading, float& pitch) {
-    Vector3 n = d.normalized();
-    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(n.x, -n.z);
-}
-
 double cutEnd(const std::vector<HexagonsCut>& cuts, size_t i) { return i + 1 < cuts.size() ? cuts[i + 1].beat : kEnd; }
 
 // Appends keys from `start` to `end` every half beat; the first key of a shot is a step so that the
@@ -145,9 +131,8 @@ void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
             keyShot(channels, 6, cuts[i].beat, cutEnd(cuts, i), first, &lastHeading, 3, [&](float s, float* v) {
                 Vector3 eye = lerp(shot.fromEye, shot.toEye, s);
                 Vector3 target = lerp(shot.fromTarget, shot.toTarget, s);
-                float heading, pitch;
-                cameraAngles(target - eye, heading, pitch);
-                const float values[6] = {eye.x, eye.y, eye.z, heading, pitch, 0.0f};
+                const Aim aim = aimAt(AimedItem::Camera, eye, target);
+                const float values[6] = {eye.x, eye.y, eye.z, aim.heading, aim.pitch, 0.0f};
                 std::copy(values, values + 6, v);
             });
             first = false;
@@ -156,8 +141,9 @@ void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
     }
 }
 
+// `kind` says which axis of the light is aimed; lights that shine all round (aimed false) keep no angles.
 void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std::vector<HexagonsCut>& cuts,
-                  bool aimed) {
+                  bool aimed, AimedItem kind = AimedItem::SpotLight) {
     Curve channels[6];
     float lastHeading = 0.0f;
     for (size_t i = 0; i < cuts.size(); ++i) {
@@ -165,9 +151,8 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std:
         keyShot(channels, aimed ? 6 : 3, cuts[i].beat, cutEnd(cuts, i), i == 0, &lastHeading, aimed ? 3 : -1,
                 [&](float s, float* v) {
                     Vector3 at = lerp(path.from, path.to, s);
-                    float heading = 0.0f, pitch = 0.0f;
-                    if (aimed) lightAngles(lerp(path.aimFrom, path.aimTo, s) - at, heading, pitch);
-                    const float values[6] = {at.x, at.y, at.z, heading, pitch, 0.0f};
+                    const Aim aim = aimed ? aimAt(kind, at, lerp(path.aimFrom, path.aimTo, s)) : Aim{};
+                    const float values[6] = {at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f};
                     std::copy(values, values + 6, v);
                 });
     }
@@ -234,7 +219,7 @@ LwsWriter designHexagonsScene() {
     lattice.coneAngle = 42.0f;
     lattice.edgeAngle = 8.0f;
     lattice.intensityCurve = intensity(2.0f, cuts);
-    animateLight(scene, scene.addLight(lattice), kLattice, cuts, true);
+    animateLight(scene, scene.addLight(lattice), kLattice, cuts, true, AimedItem::ProjectorLight);
 
     LwsLight glint;
     glint.name = "gold";
@@ -251,9 +236,8 @@ LwsWriter designHexagonsScene() {
     std::copy(virus, virus + 3, fill.color);
     fill.intensityCurve = intensity(0.85f, cuts);
     int item = scene.addLight(fill);
-    float heading, pitch;
-    lightAngles(Vector3(1.0f, -0.35f, 0.45f), heading, pitch);
-    scene.place(item, 0.0f, 30.0f, 0.0f, heading, pitch, 0.0f);
+    const Aim aim = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(1.0f, -0.35f, 0.45f));
+    scene.place(item, 0.0f, 30.0f, 0.0f, aim.heading, aim.pitch, 0.0f);
     return scene;
 }
 

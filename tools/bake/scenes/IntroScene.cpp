@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/StrokeFont.h"
+#include "scenes/Aim.h"
 #include "scenes/IntroTiming.h"
 
 namespace selvara::bake {
@@ -102,14 +103,6 @@ IntroPath title() {
     return path;
 }
 
-// The LightWave heading and pitch that aim an item along direction d. Cameras and lights alike then
-// look along (sin h cos p, -sin p, cos h cos p): heading 0 looks down +z, a positive pitch looks down.
-void aimAngles(const Vector3& d, float& heading, float& pitch) {
-    Vector3 n = d.normalized();
-    pitch = -std::asin(std::clamp(n.y, -1.0f, 1.0f));
-    heading = std::atan2(n.x, n.z);
-}
-
 struct Shot {
     Vector3 fromEye, toEye;
     Vector3 fromTarget, toTarget;
@@ -185,8 +178,8 @@ void addCameras(LwsWriter& scene) {
                 double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
                 Vector3 eye, target;
                 shotAt(kShots[i], phase(t), eye, target);
-                float heading, pitch;
-                aimAngles(target - eye, heading, pitch);
+                const Aim aim = aimAt(AimedItem::Camera, eye, target);
+                float heading = aim.heading, pitch = aim.pitch;
                 // Keep the heading continuous so that no key swings the camera the long way round.
                 while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
                 while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
@@ -199,10 +192,9 @@ void addCameras(LwsWriter& scene) {
     }
 }
 
-void aimLight(LwsWriter& scene, int item, const Vector3& at, const Vector3& target) {
-    float heading, pitch;
-    aimAngles(target - at, heading, pitch);
-    scene.place(item, at.x, at.y, at.z, heading, pitch, 0.0f);
+void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, const Vector3& target) {
+    const Aim aim = aimAt(kind, at, target);
+    scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
 }
 
 void addLights(LwsWriter& scene) {
@@ -218,7 +210,7 @@ void addLights(LwsWriter& scene) {
     rake.coneAngle = 38.0f;
     rake.edgeAngle = 14.0f;
     rake.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(16, 1.0f).ease(28, 1.1f).step(drop, 1.4f).ease(128, 1.3f);
-    aimLight(scene, scene.addLight(rake), Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
+    aimLight(scene, scene.addLight(rake), AimedItem::SpotLight, Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
 
     // The virus light's lattice projected onto the wall from the right, once the beat drops.
     LwsLight projector;
@@ -229,7 +221,7 @@ void addLights(LwsWriter& scene) {
     projector.coneAngle = 30.0f;
     projector.edgeAngle = 6.0f;
     projector.intensityCurve.key(0, 0.0f, CurveShape::Stepped).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
-    aimLight(scene, scene.addLight(projector), Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
+    aimLight(scene, scene.addLight(projector), AimedItem::ProjectorLight, Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
 
     // A cold key low on the right, a warm gold glint low on the left.
     LwsLight cold;
@@ -238,7 +230,7 @@ void addLights(LwsWriter& scene) {
     std::copy(virus, virus + 3, cold.color);
     cold.range = 16.0f;
     cold.intensityCurve.key(0, 0.5f, CurveShape::Hermite).step(drop, 1.0f).ease(128, 1.0f);
-    aimLight(scene, scene.addLight(cold), Vector3(11, -6, -5), Vector3(11, -6, 0));
+    aimLight(scene, scene.addLight(cold), AimedItem::SpotLight, Vector3(11, -6, -5), Vector3(11, -6, 0));
 
     LwsLight gold;
     gold.name = "gold";
@@ -246,7 +238,7 @@ void addLights(LwsWriter& scene) {
     gold.color[0] = 1.0f, gold.color[1] = 0.72f, gold.color[2] = 0.38f;
     gold.range = 13.0f;
     gold.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(32, 1.0f).ease(128, 0.8f);
-    aimLight(scene, scene.addLight(gold), Vector3(-12, -9, -4), Vector3(-12, -9, 0));
+    aimLight(scene, scene.addLight(gold), AimedItem::SpotLight, Vector3(-12, -9, -4), Vector3(-12, -9, 0));
 
     // A faint fill so the wall never drops to pure black between the lights.
     LwsLight fill;
@@ -254,7 +246,7 @@ void addLights(LwsWriter& scene) {
     fill.type = LwsLightType::Directional;
     std::copy(virus, virus + 3, fill.color);
     fill.intensity = 0.1f;
-    aimLight(scene, scene.addLight(fill), Vector3(0, 10, -20), Vector3(0, 0, 0));
+    aimLight(scene, scene.addLight(fill), AimedItem::DirectionalLight, Vector3(0, 10, -20), Vector3(0, 0, 0));
 }
 
 }  // namespace
