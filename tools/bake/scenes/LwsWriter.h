@@ -1,7 +1,7 @@
 #pragma once
 // Writes scene files in the LightWave text subset the show's scene reader understands: null objects,
 // object layers, lights and cameras, each with its nine (cameras six) motion channels as text
-// envelope blocks, parents, and the light settings. Items keep the order they are added in, which
+// envelope blocks, pivots, parents, and the light settings. Items keep the order they are added in, which
 // is the order the parts index them by. Curves are authored in beats and written in seconds at the
 // show's tempo; the reader converts them back.
 #include <cstdint>
@@ -50,6 +50,8 @@ public:
     void place(int32_t item, float x, float y, float z, float heading = 0.0f, float pitch = 0.0f,
                float bank = 0.0f);
     void setParent(int32_t item, int32_t parent);
+    // The point of the object's own space that its position places and its rotation turns about.
+    void setPivot(int32_t item, float x, float y, float z);
     void setDissolve(int32_t item, const Curve& curve);
 
     int32_t itemCount() const { return int32_t(items.size()); }
@@ -70,6 +72,8 @@ private:
         Curve channels[9];
         bool channelSet[9] = {};
         int32_t parent = -1;
+        float pivot[3] = {0.0f, 0.0f, 0.0f};
+        bool pivotSet = false;
         Curve dissolve;
     };
 
