@@ -31,10 +31,16 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
         EXPECT_EQ(item.kind, SceneItemKind::ObjectLayer);
         ASSERT_TRUE(item.layer >= 1 && item.layer <= 6);
         EXPECT_TRUE(item.parentIndex >= -1 && item.parentIndex < kChurchbellsPartCount);
-        if (item.parentIndex >= 0) EXPECT_EQ(items[size_t(item.parentIndex)].parentIndex, -1);
+        if (item.parentIndex >= 0) {
+            EXPECT_EQ(items[size_t(item.parentIndex)].parentIndex, -1);
+        }
         // The shakes add to position (and heading): only an animated part keeps them offsets.
-        if (item.layer >= 3) EXPECT_TRUE(item.positionAnimated);
-        if (item.layer == 6) EXPECT_TRUE(item.rotationAnimated);
+        if (item.layer >= 3) {
+            EXPECT_TRUE(item.positionAnimated);
+        }
+        if (item.layer == 6) {
+            EXPECT_TRUE(item.rotationAnimated);
+        }
         if (item.layer == 1) {
             EXPECT_EQ(item.parentIndex, -1);
             EXPECT_GT(item.pivot.y, 2.0f) << "a body hangs from its loop";
@@ -46,7 +52,9 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
     for (const SceneItem& item : items) {
         cameras += item.kind == SceneItemKind::Camera;
         lights += item.kind == SceneItemKind::Light;
-        if (item.kind == SceneItemKind::Light && item.lightType == 5) EXPECT_GT(item.coneAngle, 0.0f);
+        if (item.kind == SceneItemKind::Light && item.lightType == 5) {
+            EXPECT_GT(item.coneAngle, 0.0f);
+        }
     }
     EXPECT_EQ(cameras, churchbells::kCameraCount);
     EXPECT_GE(lights, 3);
@@ -86,7 +94,9 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
     for (size_t i = 0; i < churchbells::kCuts.size(); ++i) {
         const float beat = float(churchbells::kCuts[i].beat);
         EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), churchbells::kCuts[i].camera) << i;
-        if (i > 0) EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::kCuts[i - 1].camera) << i;
+        if (i > 0) {
+            EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::kCuts[i - 1].camera) << i;
+        }
     }
 }
 

@@ -13,14 +13,8 @@ namespace {
 // easing back to 0 over `decay` beats.
 Curve strikePulses(float peak, double delay, double decay) {
     Curve curve;
-    curve.key(kStart, 0.0f);
-    for (const timing::Accent& strike : timing::bellStrikes()) {
-        if (strike.beat < kStart || strike.beat >= kEnd) continue;
-        const double at = strike.beat + delay;
-        curve.key(at - 0.01, 0.0f);
-        curve.key(at, peak * strike.strength);
-        curve.ease(at + decay, 0.0f);
-    }
+    for (const timing::Accent& strike : timing::bellStrikes())
+        if (strike.beat >= kStart && strike.beat < kEnd) addHit(curve, strike.beat + delay, 0.0f, peak * strike.strength, decay);
     return curve;
 }
 
@@ -63,15 +57,10 @@ std::array<Curve, ChurchbellsData::Count> churchbellsCurves() {
 
     // A flash on the strongest strikes (the phrase starts), the hardest where the spheres come in.
     Curve& gamma = c[ChurchbellsData::Gamma];
-    gamma.key(kStart, 1.0f);
     for (const timing::Accent& strike : timing::bellStrikes()) {
         if (strike.beat < kStart || strike.beat >= kEnd || strike.strength < 1.0f) continue;
-        const float peak = strike.beat == kSpheres ? 2.0f : 1.4f;
-        gamma.key(strike.beat - 0.01, 1.0f);
-        gamma.key(strike.beat, peak);
-        gamma.ease(strike.beat + 1.5, 1.0f);
+        addHit(gamma, strike.beat, 1.0f, strike.beat == kSpheres ? 2.0f : 1.4f, 1.5);
     }
-    gamma.key(kEnd, 1.0f);
     return c;
 }
 

@@ -190,17 +190,12 @@ void addCameras(LwsWriter& scene) {
     }
 }
 
-// The level at rest, lifted to peak on every strike of the tenor and easing back within a beat.
+// The level at rest, lifted towards peak on every strike of the tenor and easing back over `decay` beats.
 Curve strikeLevel(float rest, float peak, double decay) {
     Curve curve;
-    curve.key(kStart, rest);
-    for (const timing::Accent& strike : timing::bellStrikes()) {
-        if (strike.beat < kStart || strike.beat >= kEnd) continue;
-        curve.key(strike.beat - 0.01, rest);
-        curve.key(strike.beat, rest + (peak - rest) * strike.strength);
-        curve.ease(strike.beat + decay, rest);
-    }
-    curve.key(kEnd, rest);
+    for (const timing::Accent& strike : timing::bellStrikes())
+        if (strike.beat >= kStart && strike.beat < kEnd)
+            addHit(curve, strike.beat, rest, rest + (peak - rest) * strike.strength, decay);
     return curve;
 }
 

@@ -5,6 +5,8 @@
 // strikes of the timing sheet. Every cut lies on a phrase or a bar.
 #include <array>
 
+#include "scenes/Curve.h"
+
 namespace selvara::bake::churchbells {
 
 inline constexpr double kStart = 128.0;
@@ -32,5 +34,14 @@ inline constexpr std::array<Cut, 8> kCuts = {{
 
 // A bell swings from one side to the other between two strikes of the tenor, one bar apart.
 inline constexpr double kSwingHalfPeriod = 4.0;
+
+// A hit at `beat`: the curve jumps from rest to peak and eases back to rest over `decay` beats. Hits
+// are appended in beat order; one that starts the curve, or follows the last key closely, jumps
+// from wherever the curve already is.
+inline void addHit(Curve& curve, double beat, float rest, float peak, double decay) {
+    if (curve.keys.empty() || curve.keys.back().beat < beat - 0.01) curve.key(beat - 0.01, rest);
+    curve.key(beat, peak);
+    curve.ease(beat + decay, rest);
+}
 
 }  // namespace selvara::bake::churchbells
