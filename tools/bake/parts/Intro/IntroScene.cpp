@@ -1,13 +1,14 @@
-#include "scenes/IntroScene.h"
+#include "parts/Intro/IntroScene.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 
 #include "common/StrokeFont.h"
+#include "parts/Intro/IntroTiming.h"
+#include "parts/PartFiles.h"
 #include "scenes/Aim.h"
-#include "scenes/IntroTiming.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake {
 
@@ -15,9 +16,9 @@ using greyfern::Vector3;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double Pi = 3.14159265358979;
 // The point on the wall every shot is composed around: the middle of the ring.
-const Vector3 kCentre(0.0f, 1.5f, -2.5f);
+const Vector3 Centre(0.0f, 1.5f, -2.5f);
 
 // Appends a point, timing it by the distance from the previous one; a jump takes almost no time.
 void append(IntroPath& path, const Vector3& p, bool jump = false) {
@@ -34,7 +35,7 @@ void append(IntroPath& path, const Vector3& p, bool jump = false) {
 IntroPath ring() {
     IntroPath path{"path_ring", {}, {}, true};
     for (int i = 0; i <= 96; ++i) {
-        double a = 2.0 * kPi * i / 96.0;
+        double a = 2.0 * Pi * i / 96.0;
         append(path, Vector3(float(7.0 * std::cos(a)), float(1.5 + 7.0 * std::sin(a)), float(-0.55 + 0.15 * std::sin(3.0 * a))));
     }
     return path;
@@ -46,7 +47,7 @@ IntroPath spiral() {
     const int steps = 200;
     for (int i = 0; i <= steps; ++i) {
         double t = double(i) / steps;
-        double a = 2.0 * kPi * 5.0 * t;
+        double a = 2.0 * Pi * 5.0 * t;
         double r = 1.5 + 8.0 * t;
         double z = -9.0 + 10.5 * t * t;
         append(path, Vector3(float(r * std::cos(a)), float(1.5 + r * 0.75 * std::sin(a)), float(z)));
@@ -113,7 +114,7 @@ struct Shot {
 };
 
 // One shot per cut of the schedule, in the same order.
-const Shot kShots[intro::kCuts.size()] = {
+const Shot Shots[intro::Cuts.size()] = {
     // 0-16: the paint arrives on the ring's arc; truck along it, easing back.
     {{-12, -3, -6}, {-6, 0, -10}, {-6, -1, 0}, {-3, 1.5f, 0}},
     // 16-28: low and to the side, the paint gathering into a ring on the plates.
@@ -121,13 +122,13 @@ const Shot kShots[intro::kCuts.size()] = {
     // 28-32: push in on the ring of paint.
     {{3, 2, -12}, {1, 1.5f, -8.5f}, {0, 1.5f, 0}, {0, 1.5f, 0}},
     // 32-48: the drop; wide frontal dolly in on the ring of lights.
-    {{0, 1.5f, -30}, {2, 2, -21}, kCentre, kCentre},
+    {{0, 1.5f, -30}, {2, 2, -21}, Centre, Centre},
     // 48-56: orbit around the spiral.
     {{}, {17, 1, 0}, {0, 1.5f, -3}, {0, 1.5f, -3}, true, -35.0f, -5.0f},
     // 56-64: grazing from the left while the spiral becomes the wave.
     {{-18, -3, -5}, {-16, 0, -6}, {2, 1, -1}, {2, 1, -1}},
     // 64-72: low frontal, craning up over the wave.
-    {{-3, -7, -18}, {3, 1, -20}, kCentre, kCentre},
+    {{-3, -7, -18}, {3, 1, -20}, Centre, Centre},
     // 72-80: orbit to the right as the lattice forms.
     {{3, 0, 0}, {19, 3, 0}, {0, 1.5f, -4}, {0, 1.5f, -4}, true, 20.0f, 45.0f},
     // 80-88: high angle down onto the lattice.
@@ -139,23 +140,17 @@ const Shot kShots[intro::kCuts.size()] = {
     // 104-112: close truck along the letters.
     {{-6, 2, -14}, {6, 2, -14}, {-3, 1.5f, -1.5f}, {3, 1.5f, -1.5f}},
     // 112-120: pulling back wide as the title falls back into the ring.
-    {{2, 3, -14}, {0, 2, -32}, kCentre, kCentre},
+    {{2, 3, -14}, {0, 2, -32}, Centre, Centre},
     // 120-124: three-quarter view of the ring.
-    {{-8, 4, -18}, {-6, 3, -15}, kCentre, kCentre},
+    {{-8, 4, -18}, {-6, 3, -15}, Centre, Centre},
     // 124-128: grazing from the right on the last fill.
     {{16, 1, -4}, {14, 2, -6}, {0, 1.5f, -1}, {0, 1.5f, -1}},
 };
 
-// Motion that never stops dead: half linear, half eased.
-float phase(double t) {
-    double s = t * t * (3.0 - 2.0 * t);
-    return float(0.5 * t + 0.5 * s);
-}
-
 void shotAt(const Shot& shot, float s, Vector3& eye, Vector3& target) {
     target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
     if (shot.orbit) {
-        double angle = (shot.fromAngle + (shot.toAngle - shot.fromAngle) * s) * kPi / 180.0;
+        double angle = (shot.fromAngle + (shot.toAngle - shot.fromAngle) * s) * Pi / 180.0;
         float radius = shot.toEye.x;
         float height = shot.fromEye.y + (shot.toEye.y - shot.fromEye.y) * s;
         eye = target + Vector3(float(radius * std::sin(angle)), height, float(-radius * std::cos(angle)));
@@ -165,26 +160,22 @@ void shotAt(const Shot& shot, float s, Vector3& eye, Vector3& target) {
 }
 
 void addCameras(LwsWriter& scene) {
-    for (int c = 0; c < intro::kCameraCount; ++c) {
+    for (int c = 0; c < intro::CameraCount; ++c) {
         int item = scene.addCamera();
         Curve channels[6];
         float lastHeading = 0.0f;
-        for (size_t i = 0; i < intro::kCuts.size(); ++i) {
-            if (intro::kCuts[i].camera != c) continue;
-            double start = intro::kCuts[i].beat;
-            double end = i + 1 < intro::kCuts.size() ? intro::kCuts[i + 1].beat : intro::kEnd;
+        for (size_t i = 0; i < intro::Cuts.size(); ++i) {
+            if (intro::Cuts[i].camera != c) continue;
+            double start = intro::Cuts[i].beat;
+            double end = i + 1 < intro::Cuts.size() ? intro::Cuts[i + 1].beat : intro::End;
             // Half a beat beyond each end, so the shot holds its line right up to the cuts.
             for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += 0.5) {
                 double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
                 Vector3 eye, target;
-                shotAt(kShots[i], phase(t), eye, target);
+                shotAt(Shots[i], glide(t), eye, target);
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
-                float heading = aim.heading, pitch = aim.pitch;
-                // Keep the heading continuous so that no key swings the camera the long way round.
-                while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
-                while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
-                lastHeading = heading;
-                const float values[6] = {eye.x, eye.y, eye.z, heading, pitch, 0.0f};
+                lastHeading = continuousHeading(aim.heading, lastHeading);
+                const float values[6] = {eye.x, eye.y, eye.z, lastHeading, aim.pitch, 0.0f};
                 for (int k = 0; k < 6; ++k) channels[k].key(beat, values[k]);
             }
         }
@@ -199,7 +190,7 @@ void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, con
 
 void addLights(LwsWriter& scene) {
     const float virus[3] = {0.8f, 0.9f, 1.0f};
-    const double drop = 32.0;
+    const double drop = intro::Drop;
 
     // Raking spot from high on the left: every rivet and plate edge throws a highlight.
     LwsLight rake;
@@ -271,10 +262,6 @@ LwsWriter designIntroScene() {
     return scene;
 }
 
-bool bakeIntroScene(const std::string& dataDir) {
-    std::error_code error;
-    std::filesystem::create_directories(dataDir + "/scenes", error);
-    return designIntroScene().save(dataDir + "/scenes/intro.lws");
-}
+bool bakeIntroScene(const std::string& dataDir) { return savePartScene(designIntroScene(), dataDir, PartId::Intro); }
 
 }  // namespace selvara::bake
