@@ -164,16 +164,7 @@ LwsWriter designHexagonsScene() {
     LwsWriter scene;
     addCameras(scene, cuts);
 
-    const float virus[3] = {0.8f, 0.9f, 1.0f};
-    const float gold[3] = {1.0f, 0.72f, 0.38f};
-
-    LwsLight rakeLeft;
-    rakeLeft.name = "rake_left";
-    rakeLeft.type = LwsLightType::Spot;
-    std::copy(virus, virus + 3, rakeLeft.color);
-    rakeLeft.range = 75.0f;
-    rakeLeft.coneAngle = 40.0f;
-    rakeLeft.edgeAngle = 16.0f;
+    LwsLight rakeLeft = makeLight("rake_left", LwsLightType::Spot, VirusLightColour, 75.0f, 40.0f, 16.0f);
     rakeLeft.intensityCurve = intensity(4.5f, cuts);
     animateLight(scene, scene.addLight(rakeLeft), RakeLeft, cuts, true);
 
@@ -184,29 +175,16 @@ LwsWriter designHexagonsScene() {
     rakeRight.intensityCurve = intensity(3.2f, cuts);
     animateLight(scene, scene.addLight(rakeRight), RakeRight, cuts, true);
 
-    LwsLight lattice;
-    lattice.name = "lattice";
-    lattice.type = LwsLightType::Projector;
-    std::copy(virus, virus + 3, lattice.color);
-    lattice.range = 120.0f;
-    lattice.coneAngle = 42.0f;
-    lattice.edgeAngle = 8.0f;
+    LwsLight lattice = makeLight("lattice", LwsLightType::Projector, VirusLightColour, 120.0f, 42.0f, 8.0f);
     lattice.intensityCurve = intensity(2.0f, cuts);
     animateLight(scene, scene.addLight(lattice), Lattice, cuts, true, AimedItem::ProjectorLight);
 
-    LwsLight glint;
-    glint.name = "gold";
-    glint.type = LwsLightType::Point;
-    std::copy(gold, gold + 3, glint.color);
-    glint.range = 22.0f;
+    LwsLight glint = makeLight("gold", LwsLightType::Point, GoldLightColour, 22.0f);
     glint.intensityCurve = intensity(2.5f, cuts);
     animateLight(scene, scene.addLight(glint), Gold, cuts, false);
 
     // Low and from the side, so the flanks never drop to black between the spots.
-    LwsLight fill;
-    fill.name = "fill";
-    fill.type = LwsLightType::Directional;
-    std::copy(virus, virus + 3, fill.color);
+    LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
     fill.intensityCurve = intensity(0.85f, cuts);
     int item = scene.addLight(fill);
     const Aim aim = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(1.0f, -0.35f, 0.45f));

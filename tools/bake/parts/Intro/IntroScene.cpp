@@ -189,53 +189,29 @@ void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, con
 }
 
 void addLights(LwsWriter& scene) {
-    const float virus[3] = {0.8f, 0.9f, 1.0f};
     const double drop = intro::Drop;
 
     // Raking spot from high on the left: every rivet and plate edge throws a highlight.
-    LwsLight rake;
-    rake.name = "rake";
-    rake.type = LwsLightType::Spot;
-    std::copy(virus, virus + 3, rake.color);
-    rake.range = 20.0f;
-    rake.coneAngle = 38.0f;
-    rake.edgeAngle = 14.0f;
+    LwsLight rake = makeLight("rake", LwsLightType::Spot, VirusLightColour, 20.0f, 38.0f, 14.0f);
     rake.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(16, 1.0f).ease(28, 1.1f).step(drop, 1.4f).ease(128, 1.3f);
     aimLight(scene, scene.addLight(rake), AimedItem::SpotLight, Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
 
     // The virus light's lattice projected onto the wall from the right, once the beat drops.
-    LwsLight projector;
-    projector.name = "lattice";
-    projector.type = LwsLightType::Projector;
-    std::copy(virus, virus + 3, projector.color);
-    projector.range = 24.0f;
-    projector.coneAngle = 30.0f;
-    projector.edgeAngle = 6.0f;
+    LwsLight projector = makeLight("lattice", LwsLightType::Projector, VirusLightColour, 24.0f, 30.0f, 6.0f);
     projector.intensityCurve.key(0, 0.0f, CurveShape::Stepped).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(projector), AimedItem::ProjectorLight, Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
 
     // A cold key low on the right, a warm gold glint low on the left.
-    LwsLight cold;
-    cold.name = "cold";
-    cold.type = LwsLightType::Point;
-    std::copy(virus, virus + 3, cold.color);
-    cold.range = 16.0f;
+    LwsLight cold = makeLight("cold", LwsLightType::Point, VirusLightColour, 16.0f);
     cold.intensityCurve.key(0, 0.5f, CurveShape::Hermite).step(drop, 1.0f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(cold), AimedItem::SpotLight, Vector3(11, -6, -5), Vector3(11, -6, 0));
 
-    LwsLight gold;
-    gold.name = "gold";
-    gold.type = LwsLightType::Point;
-    gold.color[0] = 1.0f, gold.color[1] = 0.72f, gold.color[2] = 0.38f;
-    gold.range = 13.0f;
+    LwsLight gold = makeLight("gold", LwsLightType::Point, GoldLightColour, 13.0f);
     gold.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(32, 1.0f).ease(128, 0.8f);
     aimLight(scene, scene.addLight(gold), AimedItem::SpotLight, Vector3(-12, -9, -4), Vector3(-12, -9, 0));
 
     // A faint fill so the wall never drops to pure black between the lights.
-    LwsLight fill;
-    fill.name = "fill";
-    fill.type = LwsLightType::Directional;
-    std::copy(virus, virus + 3, fill.color);
+    LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
     fill.intensity = 0.1f;
     aimLight(scene, scene.addLight(fill), AimedItem::DirectionalLight, Vector3(0, 10, -20), Vector3(0, 0, 0));
 }
