@@ -94,7 +94,7 @@ void Song::play() {
     queuedBytes = 0;
     endOfStream = false;
     playing = true;
-    update(200);
+    update(StartAheadMs);
 }
 
 void Song::update(int aheadMs) {

@@ -21,6 +21,9 @@ public:
     static Ref<Song> open(const char* path, const Ref<SoundDevice>& device);
     ~Song() override;
 
+    // How much sound play() decodes into the device's queue before it returns.
+    static constexpr int StartAheadMs = 200;
+
     // Starts from the beginning, discarding anything still queued.
     void play();
     // Decodes until about aheadMs of samples wait in the device's queue.

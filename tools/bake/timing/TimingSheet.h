@@ -9,14 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/PartTable.h"
+
 namespace selvara::timing {
 
-inline constexpr double kBeatsPerMinute = 140.0;
+inline constexpr double kBeatsPerMinute = ShowTempo;
 inline constexpr double kSecondsPerBeat = 60.0 / kBeatsPerMinute;
 inline constexpr int kBeatsPerBar = 4;
 // Bars are grouped in phrases of four; sections change only on phrase or bar boundaries.
 inline constexpr int kBeatsPerPhrase = 16;
-inline constexpr double kEndBeat = 614.0;
+inline constexpr double kEndBeat = ShowLastBeat;
 
 // A half-open beat range [start, end).
 struct Span {
@@ -32,15 +34,13 @@ struct Section {
     Span beats;
 };
 
-inline constexpr std::array<Section, 7> kSections = {{
-    {"Intro", {0, 128}},
-    {"Churchbells", {128, 224}},
-    {"SpikeRoom", {224, 354}},
-    {"AllIsBlack", {354, 434}},
-    {"LightShow", {434, 498}},
-    {"HexTerrain", {498, 562}},
-    {"Hexagons", {562, 614}},
-}};
+// The part table's names and beat ranges, in timeline order.
+inline constexpr std::array<Section, PartCount> kSections = [] {
+    std::array<Section, PartCount> sections{};
+    for (size_t i = 0; i < sections.size(); ++i)
+        sections[i] = {PartTable[i].name, {PartTable[i].startBeat, PartTable[i].endBeat}};
+    return sections;
+}();
 
 // A named moment or stretch that both the picture and the music mark. A moment has start == end.
 struct Event {
