@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "meshes/Meshes.h"
+#include "parts/AllIsBlack/AllIsBlackData.h"
+#include "parts/AllIsBlack/AllIsBlackScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/Intro/IntroData.h"
@@ -29,6 +31,8 @@ const Family kFamilies[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"allisblack scene", bakeAllIsBlackScene},
+    {"allisblack data", bakeAllIsBlackData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };
