@@ -1,5 +1,6 @@
 #include "demo/LoadingScreen.h"
 
+#include "demo/SharedLists.h"
 #include "engine/resources/JPEGLoader.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
@@ -44,7 +45,7 @@ bool LoadingScreen::load() {
     vertexBuffer->setData(sizeof kQuad, kQuad, BufferUsage::StaticDraw);
     vertexBuffer->unbind();
 
-    Ref<Texture> image = imageLoader.load("data/loading/loading.jpg");
+    Ref<Texture> image = imageLoader.load(LoadingImage);
     if (!image) return false;
     image->bind();
     SamplerState sampling = image->sampler;

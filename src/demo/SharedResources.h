@@ -1,13 +1,14 @@
 #pragma once
 // The resources every part shares, built once while the show loads and filed by name in the
 // registries: the render targets and framebuffers of the deferred renderer and its post effects, all
-// shader programs, the texture files with their sampling, one cube map and the mesh files. The five
-// steps run in the order declared here (GL context current, main thread) and each reports failure by
-// returning false; the caller stops loading at the first failure. Every registration keeps an object
-// already registered under the same name.
+// shader programs, the texture files with their sampling, one cube map and the mesh files (the names
+// are the lists of SharedLists.h). The five steps run in the order declared here (GL context current,
+// main thread) and each reports failure by returning false; the caller stops loading at the first
+// failure. Every registration keeps an object already registered under the same name.
 #include <cstdint>
 #include <string>
 
+#include "demo/SharedLists.h"
 #include "engine/gpu/Program.h"
 #include "engine/core/Ref.h"
 
@@ -36,21 +37,11 @@ bool createRenderTextures(RenderTargetSizes& sizes);
 bool createFramebuffers(const RenderTargetSizes& sizes);
 // Every program of the shared list; false at the first that fails to link. Includes are read from
 // the same directory.
-bool loadSharedPrograms(const std::string& shaderDirectory = "data/shaders/");
+bool loadSharedPrograms(const std::string& shaderDirectory = ShaderFolder);
 // The texture files and the cube map; false at the first that fails to load.
-bool loadSharedTextures(const std::string& textureDirectory = "data/textures/");
+bool loadSharedTextures(const std::string& textureDirectory = TextureFolder);
 // The mesh files; false at the first that fails to load.
-bool loadSharedMeshes(const std::string& modelDirectory = "data/models/");
-
-// The shared program list: group A may have a geometry stage, group B has vertex and fragment only.
-extern const char* const sharedProgramsA[];
-extern const int32_t sharedProgramCountA;
-extern const char* const sharedProgramsB[];
-extern const int32_t sharedProgramCountB;
-extern const char* const sharedTextureFiles[];
-extern const int32_t sharedTextureCount;
-extern const char* const sharedMeshFiles[];
-extern const int32_t sharedMeshCount;
+bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 
 // Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry, .gs, named
 // after it. A missing stage file is skipped (a missing vertex stage then fails the link). Null when

@@ -113,26 +113,27 @@ TEST_F(SharedResourcesTest, ShadowMapFollowsTheConfiguredWidth) {
 // The real shader tree: every program of the list exists and links. The post-effect programs live
 // beside the others; a tree without them yet is reported, not hidden.
 TEST_F(SharedResourcesTest, EveryProgramOfTheSharedListLinks) {
-    for (int32_t i = 0; i < sharedProgramCountA; ++i)
-        EXPECT_TRUE(buildProgram("data/shaders/", sharedProgramsA[i], true)) << sharedProgramsA[i];
+    for (const char* name : SharedProgramsA) EXPECT_TRUE(buildProgram(ShaderFolder, name, true)) << name;
     int32_t missingPost = 0;
-    for (int32_t i = 0; i < sharedProgramCountB; ++i) {
-        std::string name = sharedProgramsB[i];
+    for (const char* listed : SharedProgramsB) {
+        std::string name = listed;
         if (name.rfind("post/", 0) == 0 && !fs::exists("data/shaders/" + name + ".vs")) {
             ++missingPost;
             continue;
         }
-        EXPECT_TRUE(buildProgram("data/shaders/", name, false)) << name;
+        EXPECT_TRUE(buildProgram(ShaderFolder, name, false)) << name;
     }
     if (missingPost == 0) {
         EXPECT_TRUE(loadSharedPrograms());
-        EXPECT_EQ(ProgramRegistry::size(), size_t(sharedProgramCountA + sharedProgramCountB - 1));
+        EXPECT_EQ(ProgramRegistry::size(), SharedProgramsA.size() + SharedProgramsB.size());
     } else {
         std::printf("[ note ] %d post-effect programs are not in this tree yet\n", missingPost);
     }
 }
 
-TEST_F(SharedResourcesTest, GroupBCopyNeverReplacesTheRegisteredProgram) {
+// A program registered again under a name it already has (from another part, say) never replaces the
+// first one.
+TEST_F(SharedResourcesTest, ASecondProgramOfTheSameNameNeverReplacesTheRegisteredOne) {
     Ref<Program> first = buildProgram("data/shaders/", "hexagons/hexterrain", true);
     ASSERT_TRUE(first);
     ProgramRegistry::add("hexagons/hexterrain", first);
@@ -170,7 +171,7 @@ protected:
 
 TEST_F(SharedContentTest, TexturesCubeMapAndMeshesLoadWithTheirSampling) {
     ASSERT_TRUE(loadSharedTextures());
-    EXPECT_EQ(TextureRegistry::size(), size_t(sharedTextureCount + 1));
+    EXPECT_EQ(TextureRegistry::size(), SharedTextureFiles.size() + 1);
     const Ref<Texture>& cube = TextureRegistry::get("cubemaps/viruslight");
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->kind, TextureKind::Cube);
@@ -182,7 +183,7 @@ TEST_F(SharedContentTest, TexturesCubeMapAndMeshesLoadWithTheirSampling) {
     EXPECT_EQ(TextureRegistry::get("cubemaps/viruslight_c04.png")->sampler.wrapT, TextureWrap::ClampToEdge);
 
     ASSERT_TRUE(loadSharedMeshes());
-    EXPECT_EQ(MeshRegistry::size(), size_t(sharedMeshCount));
+    EXPECT_EQ(MeshRegistry::size(), SharedMeshFiles.size());
 }
 
 TEST_F(SharedContentTest, MissingCubeFaceOrTextureOrMeshFailsTheStep) {

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "data/HexagonsData.h"
-#include "data/IntroData.h"
 #include "meshes/Meshes.h"
+#include "parts/AllIsBlack/AllIsBlackData.h"
+#include "parts/AllIsBlack/AllIsBlackScene.h"
+#include "parts/Hexagons/HexagonsData.h"
+#include "parts/Hexagons/HexagonsScene.h"
+#include "parts/Intro/IntroData.h"
+#include "parts/Intro/IntroScene.h"
 #include "placements/Placements.h"
-#include "scenes/HexagonsScene.h"
-#include "scenes/IntroScene.h"
-#include "textures/Textures.h"
 #include "sound/Soundtrack.h"
+#include "textures/Textures.h"
 
 namespace selvara::bake {
 
@@ -29,6 +31,8 @@ const Family kFamilies[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"allisblack scene", bakeAllIsBlackScene},
+    {"allisblack data", bakeAllIsBlackData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };

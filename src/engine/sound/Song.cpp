@@ -15,8 +15,6 @@ constexpr size_t DecodeBytes = 2 * 1152 * 2 * sizeof(int16_t);
 // The longest the decoder may run ahead of the device, and the least it keeps ready whatever is asked.
 constexpr int RingMs = 2000;
 constexpr int MinimumAheadMs = 100;
-// Decoded before play() returns, so the first device buffer already holds the song.
-constexpr int StartAheadMs = 200;
 // How often the decoder tops the ring up when nobody wakes it: a small share of the time buffered.
 constexpr std::chrono::milliseconds RefillPeriod(10);
 // A stop ramps the output to silence over this long instead of cutting it.

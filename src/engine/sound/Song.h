@@ -29,6 +29,9 @@ public:
     // Stops playback first (see stop).
     ~Song() override;
 
+    // How much sound play() decodes before it returns, so the first device buffer already holds the song.
+    static constexpr int StartAheadMs = 200;
+
     // Starts from the beginning, discarding anything decoded before. The first samples are decoded
     // before it returns, so the device never waits for the song's start.
     void play();

@@ -1,5 +1,6 @@
 #include "scenes/LwsWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -136,6 +137,18 @@ bool LwsWriter::save(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+LwsLight makeLight(const char* name, int32_t type, const float (&color)[3], float range, float coneAngle,
+                   float edgeAngle) {
+    LwsLight light;
+    light.name = name;
+    light.type = type;
+    std::copy(color, color + 3, light.color);
+    light.range = range;
+    light.coneAngle = coneAngle;
+    light.edgeAngle = edgeAngle;
+    return light;
 }
 
 }  // namespace selvara::bake

@@ -35,6 +35,14 @@ struct LwsLight {
     Curve intensityCurve;
 };
 
+// The colours the show's lights share: the virus light's cold blue-white and the warm gold glint.
+inline constexpr float VirusLightColour[3] = {0.8f, 0.9f, 1.0f};
+inline constexpr float GoldLightColour[3] = {1.0f, 0.72f, 0.38f};
+
+// A light of the given kind and colour; range in units, cone and edge in degrees (spots and projectors).
+LwsLight makeLight(const char* name, int32_t type, const float (&color)[3], float range = 10.0f,
+                   float coneAngle = 30.0f, float edgeAngle = 5.0f);
+
 class LwsWriter {
 public:
     // Each returns the new item's index.
