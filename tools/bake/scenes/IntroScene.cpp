@@ -179,6 +179,7 @@ void addCameras(LwsWriter& scene) {
                 Vector3 eye, target;
                 shotAt(kShots[i], phase(t), eye, target);
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
+                if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
                 float heading = aim.heading, pitch = aim.pitch;
                 // Keep the heading continuous so that no key swings the camera the long way round.
                 while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
@@ -195,6 +196,7 @@ void addCameras(LwsWriter& scene) {
 void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, const Vector3& target) {
     const Aim aim = aimAt(kind, at, target);
     scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, intro::kEnd / 2, target);
 }
 
 void addLights(LwsWriter& scene) {
