@@ -143,10 +143,8 @@ bool Selvara::createDevice() {
 void Selvara::resetDevice() { device->resetState(); }
 
 void Selvara::clearFrame() {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device->clear(black, 1.0f, 0);
 }
 
 void Selvara::clearRegistries() {
@@ -155,9 +153,6 @@ void Selvara::clearRegistries() {
     greyfern::ProgramRegistry::clear();
     greyfern::MeshRegistry::clear();
 }
-
-// Steps that other parts of the show fill in. Until then they succeed and do nothing, so the show
-// loads, plays its soundtrack and ends on its first beat with no part registered.
 
 bool Selvara::createLoadingScreen() {
     loadingScreen = new LoadingScreen();

@@ -66,6 +66,31 @@ void LwsWriter::setParent(int32_t item, int32_t parent) { items.at(size_t(item))
 
 void LwsWriter::setDissolve(int32_t item, const Curve& curve) { items.at(size_t(item)).dissolve = curve; }
 
+void LwsWriter::noteAim(int32_t item, double beat, const greyfern::Vector3& target) {
+    Item& noted = items.at(size_t(item));
+    if (noted.kind == Kind::Light && noted.light.type == LwsLightType::Point) return;
+    noted.aims.push_back({item, beat, target});
+}
+
+std::vector<AimNote> LwsWriter::readAimNotes(std::istream& in) {
+    // The lines that start an item, as text() writes them and the reader counts them.
+    static const char* const itemStarts[] = {"AddNullObject ", "LoadObjectLayer ", "AddLight", "AddCamera"};
+    std::vector<AimNote> notes;
+    int32_t item = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* start : itemStarts)
+            if (line.rfind(start, 0) == 0) ++item;
+        AimNote note;
+        if (item >= 0 && std::sscanf(line.c_str(), "AimedAt %lf %f %f %f", &note.beat, &note.target.x,
+                                     &note.target.y, &note.target.z) == 4) {
+            note.item = item;
+            notes.push_back(note);
+        }
+    }
+    return notes;
+}
+
 std::string LwsWriter::envelopeBlock(const Curve& curve, const std::string& indent) {
     std::string out = indent + "{ Envelope\n";
     out += indent + "  " + std::to_string(curve.keys.size()) + "\n";
@@ -124,6 +149,9 @@ std::string LwsWriter::text() const {
             out += "LightConeAngle " + number(l.coneAngle) + "\n";
             out += "LightEdgeAngle " + number(l.edgeAngle) + "\n";
         }
+        for (const AimNote& aim : item.aims)
+            out += "AimedAt " + number(aim.beat) + " " + number(aim.target.x) + " " + number(aim.target.y) + " " +
+                   number(aim.target.z) + "\n";
         out += "\n";
     }
     return out;
