@@ -9,6 +9,7 @@
 #include "demo/parts/AllIsBlack.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
+#include "demo/parts/SpikeRoom.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -181,6 +182,7 @@ bool Selvara::createSharedResources() {
 // the show.
 void Selvara::registerParts() {
     registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
     registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }

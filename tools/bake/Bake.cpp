@@ -11,6 +11,8 @@
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
+#include "parts/SpikeRoom/SpikeRoomData.h"
+#include "parts/SpikeRoom/SpikeRoomScene.h"
 #include "placements/Placements.h"
 #include "sound/Soundtrack.h"
 #include "textures/Textures.h"
@@ -31,6 +33,8 @@ const Family kFamilies[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"spike room scene", bakeSpikeRoomScene},
+    {"spike room data", bakeSpikeRoomData},
     {"allisblack scene", bakeAllIsBlackScene},
     {"allisblack data", bakeAllIsBlackData},
     {"hexagons scene", bakeHexagonsScene},

@@ -64,6 +64,12 @@ void LwsWriter::place(int32_t item, float x, float y, float z, float heading, fl
 
 void LwsWriter::setParent(int32_t item, int32_t parent) { items.at(size_t(item)).parent = parent; }
 
+void LwsWriter::setPivot(int32_t item, float x, float y, float z) {
+    Item& target = items.at(size_t(item));
+    target.hasPivot = true;
+    target.pivot[0] = x, target.pivot[1] = y, target.pivot[2] = z;
+}
+
 void LwsWriter::setDissolve(int32_t item, const Curve& curve) { items.at(size_t(item)).dissolve = curve; }
 
 void LwsWriter::noteAim(int32_t item, double beat, const greyfern::Vector3& target) {
@@ -131,6 +137,8 @@ std::string LwsWriter::text() const {
             out += "Channel " + std::to_string(c) + "\n";
             out += envelopeBlock(item.channelSet[c] ? item.channels[c] : restValue(c));
         }
+        if (item.hasPivot)
+            out += "PivotPosition " + number(item.pivot[0]) + " " + number(item.pivot[1]) + " " + number(item.pivot[2]) + "\n";
         if (item.parent >= 0) {
             char id[16];
             std::snprintf(id, sizeof id, "1%07X", unsigned(item.parent));

@@ -72,6 +72,8 @@ public:
     void place(int32_t item, float x, float y, float z, float heading = 0.0f, float pitch = 0.0f,
                float bank = 0.0f);
     void setParent(int32_t item, int32_t parent);
+    // The point the item turns and scales about, in its own coordinates; its position places it.
+    void setPivot(int32_t item, float x, float y, float z);
     void setDissolve(int32_t item, const Curve& curve);
     // Notes that at `beat` the item looks or shines at `target` (world coordinates). Point lights
     // shine all round and take no note; every other item keeps it.
@@ -98,6 +100,8 @@ private:
         Curve channels[9];
         bool channelSet[9] = {};
         int32_t parent = -1;
+        bool hasPivot = false;
+        float pivot[3] = {0.0f, 0.0f, 0.0f};
         Curve dissolve;
         std::vector<AimNote> aims;
     };
