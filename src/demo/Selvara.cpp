@@ -7,6 +7,7 @@
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
 #include "demo/parts/AllIsBlack.h"
+#include "demo/parts/Churchbells.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
 #include "demo/parts/SpikeRoom.h"
@@ -182,6 +183,7 @@ bool Selvara::createSharedResources() {
 // the show.
 void Selvara::registerParts() {
     registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
     registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
     registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));

@@ -13,6 +13,8 @@
 #include "parts/Intro/IntroScene.h"
 #include "parts/SpikeRoom/SpikeRoomData.h"
 #include "parts/SpikeRoom/SpikeRoomScene.h"
+#include "parts/Churchbells/ChurchbellsData.h"
+#include "parts/Churchbells/ChurchbellsScene.h"
 #include "placements/Placements.h"
 #include "sound/Soundtrack.h"
 #include "textures/Textures.h"
@@ -31,6 +33,8 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
+    {"bells scene", bakeChurchbellsScene},
+    {"bells data", bakeChurchbellsData},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
     {"spike room scene", bakeSpikeRoomScene},
