@@ -39,8 +39,9 @@ public:
     // longer reads the song (bounded even when the device is stalled). The position stays where the
     // playback stopped. Nothing happens when the song is not playing.
     void stop();
-    // Asks the decoder to keep at least aheadMs of samples waiting (at most the ring's length). Never
-    // decodes or waits itself: once per frame is enough, and a slow frame never starves the device.
+    // Asks the decoder to keep at least aheadMs of samples waiting (it keeps a second in any case, and
+    // never more than the ring holds). Never decodes or waits itself: once per frame is enough, and a
+    // slow frame never starves the device.
     void update(int aheadMs);
 
     void setTempo(int32_t beatsPerMinute, float beatsPerMs);
