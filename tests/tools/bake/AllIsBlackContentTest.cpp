@@ -51,7 +51,7 @@ TEST(AllIsBlackContent, ScenePassesThePartsLayoutCheckWithCamerasAndALight) {
         cameras += item.kind == SceneItemKind::Camera;
         lights += item.kind == SceneItemKind::Light;
     }
-    EXPECT_EQ(cameras, allisblack::kCameraCount);
+    EXPECT_EQ(cameras, allisblack::CameraCount);
     EXPECT_GE(lights, 1);
 }
 
@@ -86,9 +86,9 @@ TEST(AllIsBlackContent, PathSkimsTheGroundAndLaysTheRailsEndToEnd) {
             EXPECT_LT(above, 8.0f) << beat;
         }
     }
-    // Two-unit rail segments every two beats join into one track.
+    // The rail segments (five units long) laid every two beats join into one track.
     for (double beat = 366.0; beat < 374.0; beat += 2.0)
-        EXPECT_NEAR(allisblack::virusDistance(beat + 2.0) - allisblack::virusDistance(beat), 2.0, 1e-3) << beat;
+        EXPECT_NEAR(allisblack::virusDistance(beat + 2.0) - allisblack::virusDistance(beat), 5.0, 1e-3) << beat;
 }
 
 TEST(AllIsBlackContent, DataFileHoldsWhatThePartReadsAndNothingMore) {
@@ -113,7 +113,7 @@ TEST(AllIsBlackContent, DataFileHoldsWhatThePartReadsAndNothingMore) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.floats[size_t(g * 4 + i)], groups[g][i]);
 
     const Envelope& cuts = *reader.envelopes[AllIsBlackData::CameraSwitch];
-    for (const allisblack::Cut& cut : allisblack::kCuts)
+    for (const allisblack::Cut& cut : allisblack::Cuts)
         EXPECT_EQ(int(std::floor(cuts.evaluate(float(cut.beat)))), cut.camera) << cut.beat;
     // The grade takes over fully inside both radial-blur windows.
     const Envelope& lut = *reader.envelopes[AllIsBlackData::LutFade];
