@@ -225,7 +225,7 @@ std::vector<Line> lines() {
         {sung(3), 383.5, 384, 382, 1.8f, 0.8f},                       // IN THE NOISE
         {{381, 382, 383, 384, 385}, 388.5, 389, 384, 1.8f, 0.65f},    // NOTHING MOVES WITHOUT A BEAT
         {sung(6), 392, 392.5, 390, 1.8f, 0.85f},                      // COLD BLUE FIRE
-        {{395, 396, 397, 398}, 421, 431, 423, 3.5f, 1.3f},            // UNDER A DEAD SKY, high over the valley
+        {{395, 396, 397, 398}, 421, 431, 423, 1.8f, 1.1f},            // UNDER A DEAD SKY, left behind in the valley
     };
 }
 
