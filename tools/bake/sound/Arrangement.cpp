@@ -57,7 +57,7 @@ const std::vector<MelodyNote> kTheme = {
 // The words of the dark section: a few long notes, left to the echo. The picture shows a word on each.
 const std::vector<MelodyNote> kWords = [] {
     std::vector<MelodyNote> notes;
-    for (const timing::MotifNote& note : timing::kWordMotif) notes.push_back({note.start, note.length, note.pitch});
+    for (const timing::MotifNote& note : timing::WordMotif) notes.push_back({note.start, note.length, note.pitch});
     return notes;
 }();
 
@@ -360,11 +360,11 @@ void allIsBlack(Score& s) {
     s.pattern(Hat, "-..-..-.-..-.-..", pause.end, end, 0.5f, 0.0f);
     for (double beat = start + 1.5; beat < end; beat += 6.0)
         if (!pause.contains(beat)) s.add(Metal, beat, 0.5, 71, 0.45f, 0.9f, beat < 400 ? -0.5f : 0.5f);
-    const timing::MotifRun& firstWords = timing::kWordRuns[0];
-    const timing::MotifRun& laterWords = timing::kWordRuns[1];
-    s.melody(Lead, kWords, firstWords.beats.start, firstWords.beats.end, timing::kWordMotifPhrase, 0.6f, 0.25f,
+    const timing::MotifRun& firstWords = timing::WordRuns[0];
+    const timing::MotifRun& laterWords = timing::WordRuns[1];
+    s.melody(Lead, kWords, firstWords.beats.start, firstWords.beats.end, timing::WordMotifPhrase, 0.6f, 0.25f,
              firstWords.transpose);
-    s.melody(Lead, kWords, laterWords.beats.start, laterWords.beats.end, timing::kWordMotifPhrase, 0.55f, 0.3f,
+    s.melody(Lead, kWords, laterWords.beats.start, laterWords.beats.end, timing::WordMotifPhrase, 0.55f, 0.3f,
              laterWords.transpose);
 
     s.add(Riser, riser.start, riser.length(), 45, 0.9f, 0.2f);

@@ -69,9 +69,9 @@ int boxPatternValueAt(double beat) {
 
 std::vector<double> wordNoteBeats() {
     std::vector<double> beats;
-    for (const MotifRun& run : kWordRuns)
-        for (double phrase = run.beats.start; phrase < run.beats.end - 1e-9; phrase += kWordMotifPhrase)
-            for (const MotifNote& note : kWordMotif) {
+    for (const MotifRun& run : WordRuns)
+        for (double phrase = run.beats.start; phrase < run.beats.end - 1e-9; phrase += WordMotifPhrase)
+            for (const MotifNote& note : WordMotif) {
                 double beat = phrase + 0.5 * note.start;
                 if (beat >= run.beats.end - 1e-9) break;
                 beats.push_back(beat);

@@ -88,10 +88,10 @@ struct MotifNote {
     int length;
     int pitch;
 };
-inline constexpr std::array<MotifNote, 6> kWordMotif = {{
+inline constexpr std::array<MotifNote, 6> WordMotif = {{
     {0, 2, 74}, {3, 1, 72}, {4, 6, 69}, {16, 2, 70}, {19, 1, 69}, {20, 8, 67},
 }};
-inline constexpr double kWordMotifPhrase = 16.0;
+inline constexpr double WordMotifPhrase = 16.0;
 // Where the lead sings it: phrase after phrase from the span's start, every note that starts before
 // the span's end, transposed by the given semitones. The first run stops where the riser begins, the
 // second where the beat breaks.
@@ -99,7 +99,7 @@ struct MotifRun {
     Span beats;
     int transpose;
 };
-inline constexpr std::array<MotifRun, 2> kWordRuns = {{{{358, 366}, 0}, {{378, 394}, 5}}};
+inline constexpr std::array<MotifRun, 2> WordRuns = {{{{358, 366}, 0}, {{378, 394}, 5}}};
 // The beats of every word note the lead sings, in order.
 std::vector<double> wordNoteBeats();
 
