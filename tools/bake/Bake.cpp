@@ -7,14 +7,14 @@
 #include "meshes/Meshes.h"
 #include "parts/AllIsBlack/AllIsBlackData.h"
 #include "parts/AllIsBlack/AllIsBlackScene.h"
+#include "parts/Churchbells/ChurchbellsData.h"
+#include "parts/Churchbells/ChurchbellsScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
 #include "parts/SpikeRoom/SpikeRoomData.h"
 #include "parts/SpikeRoom/SpikeRoomScene.h"
-#include "parts/Churchbells/ChurchbellsData.h"
-#include "parts/Churchbells/ChurchbellsScene.h"
 #include "placements/Placements.h"
 #include "sound/Soundtrack.h"
 #include "textures/Textures.h"
@@ -33,10 +33,10 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
-    {"bells scene", bakeChurchbellsScene},
-    {"bells data", bakeChurchbellsData},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"bells scene", bakeChurchbellsScene},
+    {"bells data", bakeChurchbellsData},
     {"spike room scene", bakeSpikeRoomScene},
     {"spike room data", bakeSpikeRoomData},
     {"allisblack scene", bakeAllIsBlackScene},

@@ -24,13 +24,13 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
     std::istringstream in(designChurchbellsScene().text());
     ASSERT_TRUE(loader.load(in));
     const std::vector<SceneItem>& items = loader.sceneItems();
-    ASSERT_GT(items.size(), size_t(kChurchbellsPartCount));
-    for (int i = 0; i < kChurchbellsPartCount; ++i) {
+    ASSERT_GT(items.size(), size_t(ChurchbellsPartCount));
+    for (int i = 0; i < ChurchbellsPartCount; ++i) {
         SCOPED_TRACE(i);
         const SceneItem& item = items[size_t(i)];
         EXPECT_EQ(item.kind, SceneItemKind::ObjectLayer);
         ASSERT_TRUE(item.layer >= 1 && item.layer <= 6);
-        EXPECT_TRUE(item.parentIndex >= -1 && item.parentIndex < kChurchbellsPartCount);
+        EXPECT_TRUE(item.parentIndex >= -1 && item.parentIndex < ChurchbellsPartCount);
         if (item.parentIndex >= 0) {
             EXPECT_EQ(items[size_t(item.parentIndex)].parentIndex, -1);
         }
@@ -56,7 +56,7 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
             EXPECT_GT(item.coneAngle, 0.0f);
         }
     }
-    EXPECT_EQ(cameras, churchbells::kCameraCount);
+    EXPECT_EQ(cameras, churchbells::CameraCount);
     EXPECT_GE(lights, 3);
 }
 
@@ -72,7 +72,7 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
 
     for (const timing::Accent& strike : timing::bellStrikes()) {
-        if (strike.beat < churchbells::kStart || strike.beat >= churchbells::kEnd) continue;
+        if (strike.beat < churchbells::Start || strike.beat >= churchbells::End) continue;
         SCOPED_TRACE(strike.beat);
         const float beat = float(strike.beat);
         // The rings follow the strike up the bell, half a beat apart; the spikes jump with it.
@@ -91,11 +91,11 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
             EXPECT_NEAR(gamma, 1.0f, 1e-4f);
     }
     const Envelope& cuts = *envelopes[ChurchbellsData::CameraSwitch];
-    for (size_t i = 0; i < churchbells::kCuts.size(); ++i) {
-        const float beat = float(churchbells::kCuts[i].beat);
-        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), churchbells::kCuts[i].camera) << i;
+    for (size_t i = 0; i < churchbells::Cuts.size(); ++i) {
+        const float beat = float(churchbells::Cuts[i].beat);
+        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), churchbells::Cuts[i].camera) << i;
         if (i > 0) {
-            EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::kCuts[i - 1].camera) << i;
+            EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::Cuts[i - 1].camera) << i;
         }
     }
 }
