@@ -275,8 +275,9 @@ const Shot kShots[kCuts.size()] = {
     {{-30, 5, 29}, {-22, 6, 22}, {-6, 2, 2}, {-2, 2.5f, 0}},
     // 240: on the sculpture as it sinks into the pins; the viruses come out into the room.
     {{5, 6.5f, 19}, {1, 5.5f, 16}, {-6, 1.5f, 4}, {-6, 1.5f, 3}},
-    // 256: high over the field as the lead comes in: the worms cross, the robot rounds the loop.
-    {{-4, 27, 27}, {6, 23, 19}, {0, 0, -1}, {2, 0, -2}},
+    // 256: high over the field (under the lamps) as the lead comes in: the worms cross, the robot
+    // rounds the loop.
+    {{-3, 19.5f, 19}, {4, 18.5f, 14}, {0, 0, -3}, {2, 0, -4}},
     // 272: tracking beside the robot on the last stretch of its lap.
     {{7, 4, 11}, {6, 5, 10}, {0, 4, 0}, {0, 3.5f, 0}, true},
     // 288: the box block from high in front as it starts to pump, its rings running away from it.
