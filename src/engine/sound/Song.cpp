@@ -9,7 +9,7 @@ namespace greyfern {
 namespace {
 
 // One MPEG frame at most is 1152 samples per channel; a few frames per decode step.
-constexpr size_t kDecodeBytes = 4 * 1152 * 2 * sizeof(int16_t);
+constexpr size_t DecodeBytes = 4 * 1152 * 2 * sizeof(int16_t);
 
 mpg123_handle* openDecoder(const char* path) {
     static const bool libraryReady = mpg123_init() == MPG123_OK;
@@ -73,10 +73,10 @@ Ref<Song> Song::open(const char* path, const Ref<SoundDevice>& device) {
     song->fileRate = rate;
     song->lengthFrames = length;
     song->latencyMs = static_cast<uint32_t>(device->latencyMs());
-    song->decoded.resize(kDecodeBytes);
+    song->decoded.resize(DecodeBytes);
     // Rate conversion can at most grow a block by the ratio of the rates and the channel counts.
     const size_t growth = (static_cast<size_t>(out.freq) / static_cast<size_t>(rate) + 2) * (out.channels + 1);
-    song->converted.resize(kDecodeBytes * growth);
+    song->converted.resize(DecodeBytes * growth);
     return song;
 }
 

@@ -6,7 +6,7 @@ namespace greyfern {
 
 namespace {
 // Small enough that the picture follows the sound closely, large enough for a busy frame.
-constexpr Uint16 kDeviceBufferFrames = 1024;
+constexpr Uint16 DeviceBufferFrames = 1024;
 }  // namespace
 
 SoundDevice::~SoundDevice() {
@@ -23,7 +23,7 @@ bool SoundDevice::initialize(int frequency) {
     wanted.freq = frequency;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = kDeviceBufferFrames;
+    wanted.samples = DeviceBufferFrames;
     // No callback: songs queue their samples, and what left the queue is what the device was handed.
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
