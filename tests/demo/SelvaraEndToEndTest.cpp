@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTitle = "Selvara / Tollemark at 1891";
+constexpr const char* WindowTitle = "Selvara / Tollemark at 1891";
 using Clock = std::chrono::steady_clock;
 
 std::string buildFolder() {
@@ -198,7 +198,7 @@ protected:
     }
 
     std::optional<Window> waitForDialog() {
-        return waitForWindow(kTitle, [](const Window& w) { return w.width < 800; }, 180);
+        return waitForWindow(WindowTitle, [](const Window& w) { return w.width < 800; }, 180);
     }
 
     // A window may be mapped a moment before it listens to keys: press again until it is gone.
@@ -255,7 +255,7 @@ TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
     screenshot(*dialog, buildFolder() + "/screenshots/setup-dialog.png");
     press(*dialog, "Escape");
     bool sawShowWindow = false;
-    ASSERT_TRUE(waitForExit(60, [&] { sawShowWindow |= !windowsNamed(kTitle).empty() && showWindow(windowsNamed(kTitle).front()); }));
+    ASSERT_TRUE(waitForExit(60, [&] { sawShowWindow |= !windowsNamed(WindowTitle).empty() && showWindow(windowsNamed(WindowTitle).front()); }));
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
     EXPECT_FALSE(sawShowWindow);
@@ -271,7 +271,7 @@ TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowAndReleasingEscEndsIt) {
     press(*dialog, "Return");
     // No mode of the virtual display is 1280 × 800, so the preset full screen falls back to a window
     // of exactly the chosen size.
-    const std::optional<Window> show = waitForWindow(kTitle, showWindow, 180);
+    const std::optional<Window> show = waitForWindow(WindowTitle, showWindow, 180);
     ASSERT_TRUE(show) << errors();
     // Loading runs behind the loading screen; Esc acts once the show's frames run, on its release.
     std::this_thread::sleep_for(std::chrono::seconds(20));

@@ -28,7 +28,7 @@ struct Family {
 };
 
 // Asset families in the order they are baked.
-const Family kFamilies[] = {
+const Family Families[] = {
     {"textures", bakeTextures},
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
@@ -50,7 +50,7 @@ bool bakeAll(const std::string& dataDir) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     auto start = std::chrono::steady_clock::now();
-    for (const Family& family : kFamilies) {
+    for (const Family& family : Families) {
         auto familyStart = std::chrono::steady_clock::now();
         if (!family.bake(dataDir)) {
             std::fprintf(stderr, "selvara-bake: %s failed\n", family.name);

@@ -21,7 +21,7 @@ using namespace greyfern;
 
 namespace {
 
-constexpr float kShowTempo = 0.0023333333f;
+constexpr float ShowTempo = 0.0023333333f;
 
 int openFileCount() {
     int count = 0;
@@ -68,10 +68,10 @@ TEST(SongBeatTest, PositionMinusLatencyInBeatsAtTheShowsTempo) {
     };
     for (const BeatCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.latencyMs << " ms");
-        EXPECT_NEAR(Song::beatPosition(c.seconds, c.latencyMs, kShowTempo), c.beat, 1e-5f);
+        EXPECT_NEAR(Song::beatPosition(c.seconds, c.latencyMs, ShowTempo), c.beat, 1e-5f);
     }
     // Thirty seconds land exactly on beat 70: the timeline's boundaries are compared as floats.
-    EXPECT_EQ(Song::beatPosition(30.0f, 0, kShowTempo), 70.0f);
+    EXPECT_EQ(Song::beatPosition(30.0f, 0, ShowTempo), 70.0f);
 }
 
 TEST_F(SongTest, ReportsTheDeviceBufferAsLatency) {
@@ -95,7 +95,7 @@ TEST_F(SongTest, DecodesARealMp3WithItsPositionAdvancingInRealTime) {
         EXPECT_NEAR(song->lengthSeconds(), 3.0, 0.03);
         EXPECT_EQ(song->latencyMs, static_cast<uint32_t>(device->latencyMs()));
         EXPECT_EQ(song->beatsPerMinute, 60);
-        song->setTempo(140, kShowTempo);
+        song->setTempo(140, ShowTempo);
         EXPECT_EQ(song->positionSeconds(), 0.0);
 
         song->play();
@@ -114,7 +114,7 @@ TEST_F(SongTest, DecodesARealMp3WithItsPositionAdvancingInRealTime) {
         // and not lagging far behind it.
         EXPECT_LE(position, elapsed + device->latencyMs() / 1000.0 + 0.05);
         EXPECT_GE(position, elapsed * 0.6);
-        const float expectedBeat = Song::beatPosition(static_cast<float>(position), song->latencyMs, kShowTempo);
+        const float expectedBeat = Song::beatPosition(static_cast<float>(position), song->latencyMs, ShowTempo);
         EXPECT_NEAR(song->beatPosition(), expectedBeat, 0.1f);
     }
 }

@@ -6,8 +6,8 @@
 
 namespace selvara::bake {
 
-constexpr float kTerrainSize = 256.0f;
-constexpr int kTerrainCells = 128;  // quads per side of the mesh
+constexpr float TerrainSize = 256.0f;
+constexpr int TerrainCells = 128;  // quads per side of the mesh
 
 // Height at a world position (x, z inside the square).
 float terrainHeight(float x, float z);
