@@ -8,6 +8,7 @@
 #include "demo/Timeline.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
+#include "demo/parts/LightShow.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -185,6 +186,7 @@ bool Selvara::createSharedResources() {
 // the show.
 void Selvara::registerParts() {
     registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

@@ -1,0 +1,95 @@
+#include "parts/LightShow/LightShowData.h"
+
+#include "parts/LightShow/LightShowTiming.h"
+#include "parts/TerrainMaterial.h"
+#include "timing/TimingSheet.h"
+
+namespace selvara::bake::lightshow {
+
+namespace {
+
+constexpr float RestGamma = 1.0f;
+constexpr float FlashGamma = 1.55f;
+constexpr double FlashLength = 2.0;
+
+Curve cameraSwitch() {
+    // Half way into the camera's number, so the integer part is exact.
+    Curve curve;
+    for (const Cut& cut : cuts()) curve.step(cut.beat, float(cut.camera) + 0.5f);
+    return curve;
+}
+
+// A lift of the shadows on every accent of the section, decaying over two beats.
+Curve gamma() {
+    Curve curve;
+    curve.key(Start - 1.0, RestGamma);
+    for (const timing::Accent& accent : timing::accents()) {
+        if (accent.beat < Start || accent.beat >= End) continue;
+        curve.key(accent.beat - 0.01, RestGamma);
+        curve.key(accent.beat, RestGamma + (FlashGamma - RestGamma) * accent.strength);
+        curve.ease(accent.beat + FlashLength, RestGamma);
+    }
+    return curve;
+}
+
+Curve timeOffset() {
+    Curve curve;
+    for (double beat : clockKeyBeats()) curve.key(beat, float(offsetAt(beat)));
+    return curve;
+}
+
+Curve timeScale() {
+    Curve curve;
+    for (double beat : clockKeyBeats()) curve.key(beat, float(speedAt(beat)));
+    return curve;
+}
+
+}  // namespace
+
+CompositeSettings composite() {
+    CompositeSettings s;
+    s.lutFade = 0.85f;
+    s.distortParams[0] = 0.001f;
+    s.distortParams[1] = 1.5f;
+    // The flock, 7 to 19 units from the camera, stays sharp; nearer and beyond, the motion-blurred
+    // image takes over, so the ground under the camera and the scenery smear when it moves fast.
+    s.dofParams[0] = 13.0f;
+    s.dofParams[1] = 6.0f;
+    s.dofParams[2] = 14.0f;
+    s.gammaParams[0] = RestGamma;
+    s.gammaParams[1] = 1.05f;
+    s.noiseSpeed = 24.0f;
+    s.noiseAmount = 0.05f;
+    s.enabled[Effect::LightStreaks] = true;
+    s.enabled[Effect::DepthOfField] = true;
+    s.enabled[Effect::MotionBlur] = true;
+    s.passes[Effect::Blur] = 2;
+    s.passes[Effect::LightStreaks] = 3;
+    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.55f, s.glowColor[2] = 0.6f, s.glowColor[3] = 1.2f;
+    // Long blue-white star arms from everything brighter than the lit ground.
+    s.streakColor[0] = 0.45f, s.streakColor[1] = 0.5f, s.streakColor[2] = 0.5f, s.streakColor[3] = 2.5f;
+    s.streakWeights1[0] = 0.25f, s.streakWeights1[1] = 0.2f, s.streakWeights1[2] = 0.16f, s.streakWeights1[3] = 0.12f;
+    s.streakWeights2[0] = 0.25f, s.streakWeights2[1] = 0.2f, s.streakWeights2[2] = 0.16f, s.streakWeights2[3] = 0.12f;
+    return s;
+}
+
+std::array<Curve, LightShowData::Count> envelopes() {
+    std::array<Curve, LightShowData::Count> list;
+    list[LightShowData::CameraSwitch] = cameraSwitch();
+    list[LightShowData::Gamma] = gamma();
+    list[LightShowData::TimeOffset] = timeOffset();
+    list[LightShowData::TimeScale] = timeScale();
+    return list;
+}
+
+DataFileWriter designData() {
+    DataFileWriter file;
+    file.writeSettings(composite());
+    for (const Curve& curve : envelopes()) file.writeEnvelope(curve);
+    writeTerrainMaterial(file, nightTerrainMaterial());
+    return file;
+}
+
+bool bakeData(const std::string& dataDir) { return designData().save(dataDir + "/LightShow.dat"); }
+
+}  // namespace selvara::bake::lightshow
