@@ -24,6 +24,8 @@ constexpr double RushAcceleration = 2.0;  // scene beats from cruise to rush
 // Keys: the viruses every half scene beat, the cameras every quarter.
 constexpr double VirusKeyStep = 0.5;
 constexpr double CameraKeyStep = 0.25;
+// No virus comes closer to the ground than this: its spikes reach 1.6 from its centre.
+constexpr float VirusClearance = 2.0f;
 // Cameras never come closer to the ground than this.
 constexpr float CameraClearance = 1.6f;
 
@@ -155,7 +157,7 @@ Vector3 leadPosition(double tau) {
 Vector3 virusPosition(int k, double tau) {
     const Offset o = formation(k, tau);
     Vector3 p = leadFrame(tau).at(o.f, o.s, 0.0);
-    p.y = groundBelow(p.x, p.z) + Hover + float(o.u);
+    p.y = groundBelow(p.x, p.z) + std::max(Hover + float(o.u), VirusClearance);
     return p;
 }
 
