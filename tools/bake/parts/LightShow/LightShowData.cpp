@@ -1,6 +1,7 @@
 #include "parts/LightShow/LightShowData.h"
 
 #include "parts/LightShow/LightShowTiming.h"
+#include "parts/PartComposite.h"
 #include "parts/TerrainMaterial.h"
 #include "timing/TimingSheet.h"
 
@@ -47,29 +48,24 @@ Curve timeScale() {
 }  // namespace
 
 CompositeSettings composite() {
-    CompositeSettings s;
-    s.lutFade = 0.85f;
-    s.distortParams[0] = 0.001f;
-    s.distortParams[1] = 1.5f;
+    CompositeLook look;
+    look.grade = 0.85f;
+    look.shimmer[0] = 0.001f, look.shimmer[1] = 1.5f;
     // The flock, 7 to 19 units from the camera, stays sharp; nearer and beyond, the motion-blurred
     // image takes over, so the ground under the camera and the scenery smear when it moves fast.
-    s.dofParams[0] = 13.0f;
-    s.dofParams[1] = 6.0f;
-    s.dofParams[2] = 14.0f;
-    s.gammaParams[0] = RestGamma;
-    s.gammaParams[1] = 1.05f;
-    s.noiseSpeed = 24.0f;
-    s.noiseAmount = 0.05f;
+    look.focus[0] = 13.0f, look.focus[1] = 6.0f, look.focus[2] = 14.0f;
+    look.gain = 1.05f;
+    look.grain = 0.05f;
+    look.glowColor[0] = 0.5f, look.glowColor[1] = 0.55f, look.glowColor[2] = 0.6f, look.glowColor[3] = 1.2f;
+    CompositeSettings s = partComposite(look);
+    s.enabled[Effect::Glow] = false;
     s.enabled[Effect::LightStreaks] = true;
-    s.enabled[Effect::DepthOfField] = true;
     s.enabled[Effect::MotionBlur] = true;
-    s.passes[Effect::Blur] = 2;
     s.passes[Effect::LightStreaks] = 3;
-    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.55f, s.glowColor[2] = 0.6f, s.glowColor[3] = 1.2f;
     // Long blue-white star arms from everything brighter than the lit ground.
-    s.streakColor[0] = 0.45f, s.streakColor[1] = 0.5f, s.streakColor[2] = 0.5f, s.streakColor[3] = 2.5f;
-    s.streakWeights1[0] = 0.25f, s.streakWeights1[1] = 0.2f, s.streakWeights1[2] = 0.16f, s.streakWeights1[3] = 0.12f;
-    s.streakWeights2[0] = 0.25f, s.streakWeights2[1] = 0.2f, s.streakWeights2[2] = 0.16f, s.streakWeights2[3] = 0.12f;
+    s.streakColor[0] = 0.35f, s.streakColor[1] = 0.38f, s.streakColor[2] = 0.4f, s.streakColor[3] = 6.0f;
+    s.streakWeights1[0] = 0.25f, s.streakWeights1[1] = 0.24f, s.streakWeights1[2] = 0.23f, s.streakWeights1[3] = 0.22f;
+    s.streakWeights2[0] = 0.25f, s.streakWeights2[1] = 0.24f, s.streakWeights2[2] = 0.23f, s.streakWeights2[3] = 0.22f;
     return s;
 }
 
