@@ -125,8 +125,9 @@ TEST(LightShowContent, VirusesFlyLowOverTheTerrainAndPassThePartsCheck) {
         for (float t = 434.0f; t < float(sceneTimeAt(498.0)); t += 0.25f) {
             const float x = item.channels[0]->evaluate(t), z = item.channels[2]->evaluate(t);
             const float above = item.channels[1]->evaluate(t) - terrainMeshHeight(x, z);
-            // A virus is about 1.6 across its spikes and its light reaches 15.
-            ASSERT_TRUE(above > 1.6f && above < 8.0f) << "virus " << k << " at " << t << " is " << above << " up";
+            // Its spikes reach 1.6 from its centre; its light reaches 15, and its lattice is sharp only
+            // well inside that.
+            ASSERT_TRUE(above > 1.6f && above < 10.0f) << "virus " << k << " at " << t << " is " << above << " up";
         }
     }
 }

@@ -33,27 +33,37 @@ Curve gamma() {
     return curve;
 }
 
+// Offset and scale change together, step by step, so scene time never jumps.
 Curve timeOffset() {
     Curve curve;
-    for (double beat : clockKeyBeats()) curve.key(beat, float(offsetAt(beat)));
+    for (const SpeedKey& step : clockSteps()) curve.step(step.beat, float(offsetAt(step.beat)));
     return curve;
 }
 
 Curve timeScale() {
     Curve curve;
-    for (double beat : clockKeyBeats()) curve.key(beat, float(speedAt(beat)));
+    for (const SpeedKey& step : clockSteps()) curve.step(step.beat, float(step.speed));
     return curve;
 }
 
 }  // namespace
 
+TerrainMaterial terrainMaterial() {
+    // The night terrain with less grime and more sheen, so the lattices read on the valley floor.
+    TerrainMaterial material = nightTerrainMaterial();
+    material.mapStrength[1] = 0.4f;
+    material.mapStrength[3] = 0.7f;
+    return material;
+}
+
 CompositeSettings composite() {
     CompositeLook look;
     look.grade = 0.85f;
     look.shimmer[0] = 0.001f, look.shimmer[1] = 1.5f;
-    // The flock, 7 to 19 units from the camera, stays sharp; nearer and beyond, the motion-blurred
-    // image takes over, so the ground under the camera and the scenery smear when it moves fast.
-    look.focus[0] = 13.0f, look.focus[1] = 6.0f, look.focus[2] = 14.0f;
+    // The flock and the ground it lights, 6 to 26 units from the camera, stay sharp; nearer and
+    // beyond, the motion-blurred image takes over, so the ground under the camera and the distant
+    // scenery smear when it moves fast.
+    look.focus[0] = 16.0f, look.focus[1] = 10.0f, look.focus[2] = 18.0f;
     look.gain = 1.05f;
     look.grain = 0.05f;
     look.glowColor[0] = 0.5f, look.glowColor[1] = 0.55f, look.glowColor[2] = 0.6f, look.glowColor[3] = 1.2f;
@@ -82,7 +92,7 @@ DataFileWriter designData() {
     DataFileWriter file;
     file.writeSettings(composite());
     for (const Curve& curve : envelopes()) file.writeEnvelope(curve);
-    writeTerrainMaterial(file, nightTerrainMaterial());
+    writeTerrainMaterial(file, terrainMaterial());
     return file;
 }
 

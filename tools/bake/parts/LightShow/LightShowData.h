@@ -8,11 +8,13 @@
 
 #include "data/DataFileWriter.h"
 #include "demo/parts/PartDataLayout.h"
+#include "parts/TerrainMaterial.h"
 #include "scenes/Curve.h"
 
 namespace selvara::bake::lightshow {
 
 CompositeSettings composite();
+TerrainMaterial terrainMaterial();
 // Indexed by LightShowData::Envelope.
 std::array<Curve, LightShowData::Count> envelopes();
 DataFileWriter designData();

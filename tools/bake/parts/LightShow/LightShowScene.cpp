@@ -138,7 +138,7 @@ float sceneBeat(double tau) { return float(Start + tau); }
 
 float groundBelow(float x, float z) {
     float height = terrainMeshHeight(x, z);
-    const float radius = 2.5f;
+    const float radius = 2.0f;
     for (int i = 0; i < 8; ++i) {
         const float a = float(TwoPi) * float(i) / 8.0f;
         const float sx = std::clamp(x + radius * std::cos(a), -kTerrainSize * 0.5f, kTerrainSize * 0.5f - 0.01f);
@@ -190,8 +190,8 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             target = c.at(0.0, 0.0, 0.3);
             break;
         case 3:  // High behind, looking down on the lattices sweeping the slopes.
-            eye = c.at(-10.0, 6.0 - 12.0 * p, 16.0 + 3.0 * p);
-            target = c.at(2.0, 0.0, 0.0);
+            eye = c.at(-14.0, 6.0 - 12.0 * p, 22.0 + 3.0 * p);
+            target = c.at(3.0, 0.0, 0.0);
             break;
         case 4:  // Low behind the file, along the string of lights.
             eye = c.at(-24.0, 2.5, 4.5);

@@ -21,7 +21,7 @@ inline constexpr int VirusCount = 12;
 // Scene item of the first virus.
 inline constexpr int FirstVirusItem = 1;
 // Height of a virus's centre above the ground below it.
-inline constexpr float Hover = 3.2f;
+inline constexpr float Hover = 2.7f;
 
 // The ground under a point, taken as the highest of a few samples around it, so that a virus
 // riding on it neither touches a bump nor jitters over every facet.

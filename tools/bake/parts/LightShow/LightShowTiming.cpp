@@ -17,7 +17,7 @@ constexpr double SlowRecover = 3.0;
 // The rush: twice the music's pace through the fill, reached within half a beat.
 constexpr double RushSpeed = 2.0;
 constexpr double RushInto = 0.5;
-constexpr double ClockKeyStep = 0.25;
+constexpr double ClockStep = 0.125;
 
 std::vector<SpeedKey> buildSpeedKeys() {
     std::vector<SpeedKey> keys{{Start, 1.0}};
@@ -36,6 +36,36 @@ std::vector<SpeedKey> buildSpeedKeys() {
     }
     std::sort(keys.begin(), keys.end(), [](const SpeedKey& a, const SpeedKey& b) { return a.beat < b.beat; });
     return keys;
+}
+
+double designedSpeed(double beat) {
+    const std::vector<SpeedKey>& keys = speedKeys();
+    if (beat <= keys.front().beat) return keys.front().speed;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (beat <= keys[i].beat) {
+            const SpeedKey& a = keys[i - 1];
+            const SpeedKey& b = keys[i];
+            return a.speed + (b.speed - a.speed) * (beat - a.beat) / (b.beat - a.beat);
+        }
+    return keys.back().speed;
+}
+
+std::vector<SpeedKey> buildClockSteps() {
+    const std::vector<SpeedKey>& keys = speedKeys();
+    std::vector<SpeedKey> steps;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const double from = keys[i].beat;
+        const double to = i + 1 < keys.size() ? keys[i + 1].beat : End;
+        if (to <= from) continue;
+        const int count = keys[i].speed == keys[std::min(i + 1, keys.size() - 1)].speed
+                              ? 1
+                              : int(std::ceil((to - from) / ClockStep - 1e-9));
+        for (int k = 0; k < count; ++k) {
+            const double a = from + (to - from) * k / count, b = from + (to - from) * (k + 1) / count;
+            steps.push_back({a, designedSpeed(0.5 * (a + b))});
+        }
+    }
+    return steps;
 }
 
 std::vector<Cut> buildCuts() {
@@ -57,55 +87,28 @@ const std::vector<SpeedKey>& speedKeys() {
     return keys;
 }
 
+const std::vector<SpeedKey>& clockSteps() {
+    static const std::vector<SpeedKey> steps = buildClockSteps();
+    return steps;
+}
+
 double speedAt(double beat) {
-    const std::vector<SpeedKey>& keys = speedKeys();
-    if (beat <= keys.front().beat) return keys.front().speed;
-    for (size_t i = 1; i < keys.size(); ++i)
-        if (beat <= keys[i].beat) {
-            const SpeedKey& a = keys[i - 1];
-            const SpeedKey& b = keys[i];
-            return a.speed + (b.speed - a.speed) * (beat - a.beat) / (b.beat - a.beat);
-        }
-    return keys.back().speed;
+    const std::vector<SpeedKey>& steps = clockSteps();
+    double speed = steps.front().speed;
+    for (const SpeedKey& step : steps)
+        if (step.beat <= beat) speed = step.speed;
+    return speed;
 }
 
 double sceneTimeAt(double beat) {
-    // The integral of a piecewise linear speed: trapezoids between the keys.
-    const std::vector<SpeedKey>& keys = speedKeys();
+    const std::vector<SpeedKey>& steps = clockSteps();
     if (beat <= Start) return beat;
     double time = Start;
-    double from = Start;
-    for (size_t i = 1; i < keys.size() && from < beat; ++i) {
-        const double to = std::min(keys[i].beat, beat);
-        if (to > from) time += (to - from) * 0.5 * (speedAt(from) + speedAt(to));
-        from = std::max(from, to);
+    for (size_t i = 0; i < steps.size() && steps[i].beat < beat; ++i) {
+        const double to = i + 1 < steps.size() ? std::min(steps[i + 1].beat, beat) : beat;
+        time += (to - steps[i].beat) * steps[i].speed;
     }
-    if (beat > from) time += (beat - from) * keys.back().speed;
     return time;
-}
-
-double beatAtSceneTime(double sceneTime) {
-    double low = Start, high = End + 16.0;
-    for (int i = 0; i < 60; ++i) {
-        const double middle = 0.5 * (low + high);
-        (sceneTimeAt(middle) < sceneTime ? low : high) = middle;
-    }
-    return 0.5 * (low + high);
-}
-
-std::vector<double> clockKeyBeats() {
-    std::vector<double> beats;
-    const std::vector<SpeedKey>& keys = speedKeys();
-    for (size_t i = 0; i < keys.size(); ++i) {
-        beats.push_back(keys[i].beat);
-        if (i + 1 == keys.size() || keys[i + 1].speed == keys[i].speed) continue;
-        for (double beat = keys[i].beat + ClockKeyStep; beat < keys[i + 1].beat - 1e-9; beat += ClockKeyStep)
-            beats.push_back(beat);
-    }
-    beats.push_back(End);
-    std::sort(beats.begin(), beats.end());
-    beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
-    return beats;
 }
 
 double offsetAt(double beat) { return (sceneTimeAt(beat) - Start) / speedAt(beat) - (beat - Start); }
