@@ -77,7 +77,7 @@ TEST(LightShowContent, DataFileHoldsTheFourEnvelopesAndTheTerrainMaterialAndNoth
     ASSERT_TRUE(data().complete) << data().reader.problem;
     EXPECT_TRUE(data().exhausted);
     ASSERT_EQ(data().reader.envelopes.size(), size_t(LightShowData::Count));
-    const TerrainMaterial material = nightTerrainMaterial();
+    const TerrainMaterial material = terrainMaterial();
     const float* groups[5] = {material.grass, material.dirt, material.rock, material.snow, material.mapStrength};
     for (int g = 0; g < 5; ++g)
         for (int i = 0; i < 4; ++i) EXPECT_EQ(data().reader.floats[size_t(g * 4 + i)], groups[g][i]);
