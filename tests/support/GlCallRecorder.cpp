@@ -87,6 +87,8 @@ void installHooks() {
     GF_HOOK(TexBuffer);
     GF_HOOK(DrawElementsBaseVertex);
     GF_HOOK(DrawRangeElements);
+    GF_HOOK(ClearBufferfv);
+    GF_HOOK(ClearBufferfi);
 }
 
 template <class F>
