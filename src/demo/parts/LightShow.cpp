@@ -20,7 +20,8 @@ namespace {
 constexpr const char* VirusMeshName = "virus-1.rmsh";
 constexpr int32_t ShellRangeIndex = 1;
 constexpr float TrailSize = 0.2f;
-constexpr float TrailBrightness = 0.125f;
+// The trail program fades a spark by 1/e over 1 / TrailFade beats after its moment.
+constexpr float TrailFade = 0.125f;
 // The terrain program's five parameter vectors, in the data file's order.
 constexpr const char* TerrainParamNames[5] = {"grassParams", "dirtParams", "rockParams", "snowParams", "mapStrength"};
 
@@ -78,7 +79,7 @@ void LightShow::fillTrail(std::span<ParticleRecord> trail, const SceneItem& item
         for (int32_t k = 3; k < 9; ++k) v[k] = 0.0f;
         v[9] = TrailSize;
         v[10] = t;
-        v[11] = TrailBrightness;
+        v[11] = TrailFade;
     }
 }
 

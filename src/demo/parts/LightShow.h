@@ -62,7 +62,7 @@ public:
     // Why items 1 to 12 cannot be the viruses for a mesh of meshRanges ranges, or empty when they can.
     static std::string virusLayoutProblem(const std::vector<greyfern::SceneItem>& items, int32_t meshRanges);
     // One virus's trail: record i at t = t0 + (i / 255)(t1 - t0) of the item's position x channel,
-    // holding the item's position at t, size 0.2, t and brightness 0.125. The item must pass the
+    // holding the item's position at t, size 0.2, t (its moment) and fade 0.125. The item must pass the
     // layout check.
     static void fillTrail(std::span<ParticleRecord> trail, const greyfern::SceneItem& item);
 
