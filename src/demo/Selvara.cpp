@@ -10,6 +10,7 @@
 #include "demo/parts/Churchbells.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
+#include "demo/parts/LightShow.h"
 #include "demo/parts/SpikeRoom.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
@@ -186,6 +187,7 @@ void Selvara::registerParts() {
     registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
     registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
     registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
+    registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

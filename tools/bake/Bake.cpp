@@ -13,6 +13,8 @@
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
+#include "parts/LightShow/LightShowData.h"
+#include "parts/LightShow/LightShowScene.h"
 #include "parts/SpikeRoom/SpikeRoomData.h"
 #include "parts/SpikeRoom/SpikeRoomScene.h"
 #include "placements/Placements.h"
@@ -41,6 +43,8 @@ const Family Families[] = {
     {"spike room data", bakeSpikeRoomData},
     {"allisblack scene", bakeAllIsBlackScene},
     {"allisblack data", bakeAllIsBlackData},
+    {"lightshow scene", lightshow::bakeScene},
+    {"lightshow data", lightshow::bakeData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };

@@ -11,13 +11,17 @@ namespace {
 constexpr float Step = TerrainSize / TerrainCells;
 }
 
+float terrainRiverOffset(float u) { return 0.12f * std::sin(u * 9.0f); }
+
+float terrainRiverZ(float x) { return kTerrainSize * terrainRiverOffset(x / kTerrainSize + 0.5f); }
+
 float terrainHeight(float x, float z) {
     float u = x / TerrainSize + 0.5f, v = z / TerrainSize + 0.5f;
     float hills = fbm(u * 3.0f, v * 3.0f, 0, 5, 301) * 0.5f + 0.5f;
     float ridges = ridged(u * 2.5f + 7.3f, v * 2.5f + 1.1f, 0, 5, 302);
     float mass = smoothstep(0.3f, 0.62f, hills);
     // A river valley winds through the middle so the flights have somewhere low to follow.
-    float river = std::fabs(v - 0.5f - 0.12f * std::sin(u * 9.0f));
+    float river = std::fabs(v - 0.5f - terrainRiverOffset(u));
     float valley = smoothstep(0.02f, 0.16f, river);
     float h = 3.0f + 14.0f * hills + 50.0f * mass * ridges * std::sqrt(ridges);
     return h * (0.35f + 0.65f * valley);
