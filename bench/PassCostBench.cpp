@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureOptions.h"
 #include "FullScreenCopy.h"
 #include "OffscreenShow.h"
 #include "PngFrameWriter.h"
