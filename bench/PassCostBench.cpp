@@ -8,8 +8,8 @@
 // Passes are bracketed with glFinish by default, which charges each pass exactly the work the driver
 // did for it. `--method queries` uses GL_TIME_ELAPSED timer queries instead, which leave the pipeline
 // running between passes; on a GPU they are the better measure, but llvmpipe rasterises at flush time
-// and charges deferred drawing to whichever query is open then (a part's sprites show up under the
-// next frame's directional light), so on a software renderer use the default.
+// and charges deferred drawing to whichever query is open then (measured there, sprites drawn after
+// the lights were charged to the directional light), so on a software renderer use the default.
 //
 //   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries]
 //
