@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -218,7 +219,9 @@ void Selvara::frame() {
 
 float Selvara::clockBeat() const {
     if (paused) return pausedBeat;
-    if (song) return song->beatPosition();
+    // Started or sought past the beginning, the picture waits at that beat until its sound is heard,
+    // rather than showing the moment before it.
+    if (song) return clockStart > 0.0f ? std::max(song->beatPosition(), clockStart) : song->beatPosition();
     const double seconds = static_cast<double>(static_cast<int64_t>(SDL_GetPerformanceCounter()) - clockCounter) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
     return clockStart + static_cast<float>(seconds * 1000.0 * static_cast<double>(BeatsPerMs));
@@ -243,12 +246,14 @@ void Selvara::seek(float beat) {
 
 void Selvara::togglePause() {
     if (paused) {
+        if (options.verbose) std::fprintf(stderr, "selvara: playing from beat %.1f\n", static_cast<double>(pausedBeat));
         startClock(pausedBeat);
         return;
     }
     pausedBeat = clockBeat();
     if (song) song->stop();
     paused = true;
+    if (options.verbose) std::fprintf(stderr, "selvara: paused at beat %.1f\n", static_cast<double>(pausedBeat));
 }
 
 void Selvara::reportFrame(float beat) {

@@ -351,6 +351,38 @@ TEST_F(ShowRun, ARangeOfBeatsPlaysMutedInAWindowAndEnds) {
     EXPECT_EQ(told.find("Failed to load demo"), std::string::npos) << told;
 }
 
+TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
+    start(true, {"--no-dialog", "--window", "--size", "160x100", "--mute", "--rehearse", "--verbose", "--from", "8"});
+    const std::optional<Window> show = waitForWindow(kTitle, [](const Window& w) { return w.width == 160; }, 180);
+    ASSERT_TRUE(show) << errors();
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (Clock::now() < deadline && running() && errors().find("part Intro at beat 8.") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(errors().find("part Intro at beat 8."), std::string::npos) << errors();
+
+    auto pressUntil = [&](const char* key, const std::string& told) {
+        for (int attempt = 0; attempt < 20 && running(); ++attempt) {
+            shell("xdotool windowfocus --sync " + show->id);
+            shell(std::string("xdotool key ") + key);
+            for (int i = 0; i < 30; ++i) {
+                if (errors().find(told) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntil("Next", "selvara: seek to beat 128.0\nselvara: part Churchbells at beat 128.")) << errors();
+    ASSERT_TRUE(pressUntil("Left", "part Intro at beat 12")) << errors();
+    ASSERT_TRUE(pressUntil("space", "selvara: paused at beat 12")) << errors();
+    // Paused, a seek only moves the beat the show resumes from.
+    ASSERT_TRUE(pressUntil("Home", "selvara: seek to beat 8.0")) << errors();
+    ASSERT_TRUE(pressUntil("space", "selvara: playing from beat 8.0")) << errors();
+    press(*show, "Escape");
+    ASSERT_TRUE(waitForExit(120, [&] { press(*show, "Escape"); })) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+}
+
 TEST_F(ShowRun, BadOptionsExitWithTwoAndOneLine) {
     EXPECT_EQ(runToEnd({"--window", "--fullscreen"}, 60), 2);
     const std::string told = errors();
