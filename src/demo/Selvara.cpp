@@ -126,12 +126,11 @@ bool Selvara::load() {
 
 bool Selvara::loadShow() {
     initializeNoiseTables();
-    // A check goes on past a failure so that it can name every broken file.
-    bool ok = stage("the shared resources", [&] { return createSharedResources(); });
-    if (!ok && !checking) return false;
+    // The parts are built on the shared resources: without them they are not loaded at all. Past
+    // that, a check goes on after a failing part so that it can name every broken file.
+    if (!stage("the shared resources", [&] { return createSharedResources(); })) return false;
     registerParts();
-    ok = stage("the parts", [&] { return checking ? loadEveryPart() : loadParts(); }) && ok;
-    if (!ok) return false;
+    if (!stage("the parts", [&] { return checking ? loadEveryPart() : loadParts(); })) return false;
     resetDevice();
     return true;
 }
