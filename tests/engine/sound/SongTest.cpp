@@ -134,6 +134,29 @@ TEST_F(SongTest, StopsAtTheEndOfTheStreamAndRestartsFromTheBeginning) {
     EXPECT_LT(song->positionSeconds(), 0.1);
 }
 
+TEST_F(SongTest, PlaysFromAnyPointAndCountsThePositionFromTheSongsStart) {
+    const std::string path = file("tone.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(path, 1.0, 22050, 1));
+    Ref<Song> song = Song::open(path.c_str(), device);
+    ASSERT_TRUE(song);
+    // Before any sample is handed over the position is the start itself, to the device's sample.
+    for (const auto& [start, expected] : {std::pair{0.6, 0.6}, std::pair{-2.0, 0.0}, std::pair{5.0, song->lengthSeconds()}}) {
+        SCOPED_TRACE(start);
+        song->play(start);
+        const double position = song->positionSeconds();
+        song->stop();
+        EXPECT_GE(position, expected - 0.001);
+        EXPECT_LE(position, expected + device->latencyMs() / 1000.0 + 0.05);
+    }
+    // From 0.6 s the song plays its last 0.4 s and stops at its length.
+    song->play(0.6);
+    for (int i = 0; i < 100 && song->positionSeconds() < song->lengthSeconds() - 0.02; ++i) {
+        song->update(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NEAR(song->positionSeconds(), song->lengthSeconds(), 0.02);
+}
+
 TEST_F(SongTest, UnplayableFilesGiveNoSongAndLeaveNothingOpen) {
     const std::string missing = file("missing.mp3");
     const std::string empty = file("empty.mp3");
