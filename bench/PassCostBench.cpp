@@ -112,8 +112,8 @@ bool parseSize(const char* text, int32_t& width, int32_t& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int32_t width = selvara::CaptureOptions::kDefaultWidth;
-    int32_t height = selvara::CaptureOptions::kDefaultHeight;
+    int32_t width = selvara::CaptureOptions::DefaultWidth;
+    int32_t height = selvara::CaptureOptions::DefaultHeight;
     int32_t beatsPerPart = 3;
     int32_t repeats = 3;
     bool queries = false;

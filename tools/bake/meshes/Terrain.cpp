@@ -13,7 +13,7 @@ constexpr float Step = TerrainSize / TerrainCells;
 
 float terrainRiverOffset(float u) { return 0.12f * std::sin(u * 9.0f); }
 
-float terrainRiverZ(float x) { return kTerrainSize * terrainRiverOffset(x / kTerrainSize + 0.5f); }
+float terrainRiverZ(float x) { return TerrainSize * terrainRiverOffset(x / TerrainSize + 0.5f); }
 
 float terrainHeight(float x, float z) {
     float u = x / TerrainSize + 0.5f, v = z / TerrainSize + 0.5f;

@@ -141,8 +141,8 @@ float groundBelow(float x, float z) {
     const float radius = 2.0f;
     for (int i = 0; i < 8; ++i) {
         const float a = float(TwoPi) * float(i) / 8.0f;
-        const float sx = std::clamp(x + radius * std::cos(a), -kTerrainSize * 0.5f, kTerrainSize * 0.5f - 0.01f);
-        const float sz = std::clamp(z + radius * std::sin(a), -kTerrainSize * 0.5f, kTerrainSize * 0.5f - 0.01f);
+        const float sx = std::clamp(x + radius * std::cos(a), -TerrainSize * 0.5f, TerrainSize * 0.5f - 0.01f);
+        const float sz = std::clamp(z + radius * std::sin(a), -TerrainSize * 0.5f, TerrainSize * 0.5f - 0.01f);
         height = std::max(height, terrainMeshHeight(sx, sz));
     }
     return height;

@@ -71,7 +71,7 @@ std::vector<SpeedKey> buildClockSteps() {
 std::vector<Cut> buildCuts() {
     // Every half phrase (two bars, one chord of the section's progression) and the fill.
     std::vector<Cut> list;
-    for (double beat = Start; beat < End; beat += timing::kBeatsPerPhrase / 2)
+    for (double beat = Start; beat < End; beat += timing::BeatsPerPhrase / 2)
         list.push_back({beat, int(list.size())});
     for (const timing::Span& fill : timing::fills())
         if (fill.start > Start && fill.start < End) list.push_back({fill.start, int(list.size())});
@@ -131,7 +131,7 @@ Moments moments() {
     // The section has three phrase starts after its first: the converging crash, the theme's return
     // an octave up and the last crash.
     while (phrases.size() < 3) phrases.push_back(rush);
-    return Moments{at(Start + timing::kBeatsPerPhrase / 2), at(phrases[0]), at(phrases[1]), at(phrases[2]), at(rush),
+    return Moments{at(Start + timing::BeatsPerPhrase / 2), at(phrases[0]), at(phrases[1]), at(phrases[2]), at(rush),
                    at(End)};
 }
 
