@@ -6,6 +6,7 @@
 #include "app/SetupDialog.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
+#include "demo/parts/HexTerrain.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
 #include "engine/gpu/Device.h"
@@ -185,6 +186,7 @@ bool Selvara::createSharedResources() {
 // the show.
 void Selvara::registerParts() {
     registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::HexTerrain, greyfern::Ref<Part>(new HexTerrain));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

@@ -7,6 +7,8 @@
 #include "data/HexagonsData.h"
 #include "data/IntroData.h"
 #include "meshes/Meshes.h"
+#include "parts/HexTerrain/HexTerrainData.h"
+#include "parts/HexTerrain/HexTerrainScene.h"
 #include "placements/Placements.h"
 #include "scenes/HexagonsScene.h"
 #include "scenes/IntroScene.h"
@@ -29,6 +31,8 @@ const Family kFamilies[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"hexterrain scene", bakeHexTerrainScene},
+    {"hexterrain data", bakeHexTerrainData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };
