@@ -29,8 +29,6 @@ struct Lens {
 };
 
 inline constexpr Lens StandardLens{45.0f, 1.0f, 256.0f};
-// The composite's depth-of-field blur iterations, the same in every part.
-inline constexpr int32_t PartBlurPasses = 2;
 // The projector image of the scene files' type-5 lights and the cube map of their type-6 lights.
 inline constexpr const char* LatticeProjectorTexture = "cubemaps/viruslight_c04.png";
 inline constexpr const char* LatticeCubeTexture = "cubemaps/viruslight";

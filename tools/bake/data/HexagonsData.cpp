@@ -1,5 +1,6 @@
 #include "data/HexagonsData.h"
 
+#include "parts/PartComposite.h"
 #include "scenes/HexagonsScene.h"
 
 namespace selvara::bake {
@@ -12,25 +13,11 @@ constexpr double kFadeStart = 609.0;
 constexpr float kClosedGamma = 0.01f;
 }  // namespace
 
+// Fully graded; sharp from the near prisms to the middle distance, softening towards the far end of the
+// field; a cool glow around the lit crests and the specks.
 CompositeSettings hexagonsComposite() {
-    CompositeSettings s;
-    s.lutFade = 1.0f;
-    s.distortParams[0] = 0.001f;
-    s.distortParams[1] = 1.0f;
-    // Sharp from the near prisms to the middle distance, softening towards the far end of the field.
-    s.dofParams[0] = 50.0f;
-    s.dofParams[1] = 44.0f;
-    s.dofParams[2] = 150.0f;
-    s.gammaParams[0] = 1.0f;
-    s.gammaParams[1] = 1.05f;
-    s.noiseSpeed = 24.0f;
-    s.noiseAmount = 0.035f;
-    s.enabled[Effect::Glow] = true;
-    s.enabled[Effect::DepthOfField] = true;
-    s.passes[Effect::Blur] = 2;
-    s.passes[Effect::Glow] = 2;
-    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.6f, s.glowColor[2] = 0.75f, s.glowColor[3] = 0.8f;
-    return s;
+    return partComposite({.shimmer = {0.001f, 1.0f}, .focus = {50.0f, 44.0f, 150.0f}, .gain = 1.05f, .grain = 0.035f,
+                          .glowColor = {0.5f, 0.6f, 0.75f, 0.8f}});
 }
 
 Curve hexagonsCameraSwitch() {

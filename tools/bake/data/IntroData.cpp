@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parts/PartComposite.h"
 #include "scenes/IntroTiming.h"
 #include "timing/TimingSheet.h"
 
@@ -46,28 +47,11 @@ float cloudLevel(double morph) {
 
 }  // namespace
 
+// A faint shimmer, as through the haze of a night air; sharp from 6 to 22 units out, where the wall and
+// the cloud are, softening before and beyond; blue-white bloom around every light.
 CompositeSettings introComposite() {
-    CompositeSettings s;
-    s.lutFade = 0.85f;
-    // A faint shimmer, as through the haze of a night air.
-    s.distortParams[0] = 0.0015f;
-    s.distortParams[1] = 1.5f;
-    s.distortParams[2] = 0.0f;
-    // Sharp from 6 to 22 units out, where the wall and the cloud are; softening before and beyond.
-    s.dofParams[0] = 14.0f;
-    s.dofParams[1] = 8.0f;
-    s.dofParams[2] = 20.0f;
-    s.gammaParams[0] = 1.0f;
-    s.gammaParams[1] = 1.1f;
-    s.noiseSpeed = 24.0f;
-    s.noiseAmount = 0.07f;
-    s.enabled[Effect::Glow] = true;
-    s.enabled[Effect::DepthOfField] = true;
-    s.passes[Effect::Blur] = 2;
-    s.passes[Effect::Glow] = 2;
-    // Blue-white bloom around every light.
-    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.5f, s.glowColor[2] = 0.55f, s.glowColor[3] = 1.2f;
-    return s;
+    return partComposite({.grade = 0.85f, .shimmer = {0.0015f, 1.5f}, .focus = {14.0f, 8.0f, 20.0f}, .gain = 1.1f,
+                          .grain = 0.07f, .glowColor = {0.5f, 0.5f, 0.55f, 1.2f}});
 }
 
 IntroCurves introCurves() {
