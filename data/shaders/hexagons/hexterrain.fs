@@ -28,7 +28,7 @@ void main()
     float d = hexDistance(texCoord);
     float rim = smoothstep(0.72, 0.8, d) * (1.0 - smoothstep(0.9, 0.97, d));
     float core = 1.0 - smoothstep(0.22, 0.3, d);
-    float pattern = face * (0.25 + 0.75 * max(rim, core)) + (1.0 - face) * 0.35;
-    vec3 albedo = base * mix(0.45, 1.0, face) + LIGHT_COLOUR * glow * pattern * 1.4;
+    float pattern = face * (0.45 + 0.55 * max(rim, core)) + (1.0 - face) * 0.35;
+    vec3 albedo = base * mix(0.35, 0.8, face) + LIGHT_COLOUR * glow * pattern * 1.4;
     gbufferStore(albedo, 0.3 + 0.5 * glow * face, n);
 }

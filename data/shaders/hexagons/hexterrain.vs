@@ -43,7 +43,7 @@ void main()
     float arrival = time - distance(placement.xz, WAVE_ORIGIN) / WAVE_SPEED;
     float sinceCrest = fract(arrival);
     float bar = mod(floor(arrival), 4.0) == 0.0 ? 1.0 : 0.6;
-    glow = bar * exp(-sinceCrest * 5.0);
+    glow = bar * exp(-sinceCrest * 3.0);
 
     float lift = LIFT * glow * min(size, 1.0);
     vec3 local = vec3(POSITION.x * FOOTPRINT * size,

@@ -345,6 +345,22 @@ protected:
         return texels;
     }
 
+    // Relief as brightness, the normal's x and y in red and blue, upright as the camera saw it.
+    static void writePinPicture(const std::string& path, const std::vector<float>& texels) {
+        const int32_t w = part->pincushion->width, h = part->pincushion->height;
+        std::vector<uint8_t> rgba(size_t(w * h * 4));
+        for (int32_t i = 0; i < w * h; ++i) {
+            const float* t = &texels[size_t(i) * 4];
+            const float relief = std::clamp(t[0] / 8.0f, 0.0f, 1.0f) * t[3];
+            uint8_t* out = &rgba[size_t(i) * 4];
+            out[0] = uint8_t(255.0f * std::clamp(relief * (0.6f + 0.4f * t[1]), 0.0f, 1.0f));
+            out[1] = uint8_t(255.0f * relief);
+            out[2] = uint8_t(255.0f * std::clamp(relief * (0.6f + 0.4f * t[2]), 0.0f, 1.0f));
+            out[3] = 255;
+        }
+        selvara::test::writePng(path, w, h, rgba);
+    }
+
     static void markPinTarget(float mark) {
         device->bindFramebuffer(FramebufferRegistry::get("pincushion"));
         const float value[4] = {mark, mark, mark, mark};
@@ -436,6 +452,7 @@ TEST_F(HexTerrainShowTest, FramesAreLitAndTheAnimalRisesFromThePins) {
         if (beat < HexTerrain::PinScreenBeat) continue;
         // The animal covers part of the captured picture, never all of it.
         const std::vector<float> texels = pinTexels();
+        writePinPicture("pictures/hexterrain/pins-" + std::to_string(int(beat)) + ".png", texels);
         size_t covered = 0;
         for (size_t i = 3; i < texels.size(); i += 4) covered += texels[i] > 0.5f;
         const size_t count = texels.size() / 4;

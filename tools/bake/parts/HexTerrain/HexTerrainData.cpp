@@ -4,6 +4,7 @@
 
 #include "demo/parts/PartDataLayout.h"
 #include "parts/HexTerrain/HexTerrainTiming.h"
+#include "parts/PartComposite.h"
 #include "parts/TerrainMaterial.h"
 #include "timing/TimingSheet.h"
 
@@ -11,25 +12,11 @@ namespace selvara::bake {
 
 using namespace hexterrain;
 
+// Fully graded; sharp over the middle distance where the tiles, the viruses and the pin screen are; a
+// cool glow around the wave of light, the sprites and the lattice.
 CompositeSettings hexTerrainComposite() {
-    CompositeSettings s;
-    s.lutFade = 1.0f;
-    s.distortParams[0] = 0.001f;
-    s.distortParams[1] = 1.2f;
-    // Sharp over the middle distance where the tiles, the viruses and the pin screen are.
-    s.dofParams[0] = 55.0f;
-    s.dofParams[1] = 45.0f;
-    s.dofParams[2] = 140.0f;
-    s.gammaParams[0] = 1.0f;
-    s.gammaParams[1] = 1.05f;
-    s.noiseSpeed = 24.0f;
-    s.noiseAmount = 0.04f;
-    s.enabled[Effect::Glow] = true;
-    s.enabled[Effect::DepthOfField] = true;
-    s.passes[Effect::Blur] = 2;
-    s.passes[Effect::Glow] = 2;
-    s.glowColor[0] = 0.5f, s.glowColor[1] = 0.6f, s.glowColor[2] = 0.75f, s.glowColor[3] = 0.9f;
-    return s;
+    return partComposite({.shimmer = {0.001f, 1.2f}, .focus = {55.0f, 45.0f, 140.0f}, .gain = 1.05f, .grain = 0.04f,
+                          .glowColor = {0.5f, 0.6f, 0.75f, 0.9f}});
 }
 
 Curve hexTerrainCameraSwitch() {

@@ -33,18 +33,18 @@ struct Shot {
 
 // One per cut of the timing.
 const Shot kShots[kCuts.size()] = {
-    // Low over the tiled valley towards the western massif: the waves of light run away from the eye.
-    {{0, 24, -42}, {-8, 22, -36}, {-34, 8, -14}, {-40, 8, -8}},
-    // High from the east: the whole valley floor and the viruses weaving over it.
-    {{46, 42, -46}, {36, 38, -60}, {-18, 6, -22}, {-26, 6, -30}},
-    // The pin screen from the ridge's shoulder, spikes on the slope below.
-    {{6, 58, 62}, {-6, 58, 60}, {0, 40, 0}, {-4, 40, 0}},
-    // From the western pocket along the screen.
-    {{-52, 48, 58}, {-44, 50, 50}, {-8, 36, 0}, {-2, 36, 0}},
-    // Back on the shoulder, drifting the other way.
-    {{-10, 60, 64}, {8, 58, 60}, {-4, 40, 0}, {6, 40, 0}},
-    // From the eastern pocket while the section closes.
-    {{56, 50, 56}, {48, 52, 50}, {8, 36, 0}, {2, 36, 0}},
+    // Down the long southern valley, tiled from side to side; the waves of light cross it.
+    {{22, 26, -126}, {20, 23, -110}, {18, 6, -84}, {16, 6, -70}},
+    // West along the valley south of the middle, where the waves start, the massif behind it.
+    {{22, 30, -26}, {14, 27, -36}, {-30, 8, -16}, {-36, 8, -22}},
+    // The pin screen from far up the ridge, spikes on the slope below, the sky above the screen.
+    {{10, 72, 104}, {-6, 70, 100}, {0, 42, 0}, {-4, 42, 0}},
+    // From above the western pocket, across the screen.
+    {{-78, 70, 72}, {-68, 72, 78}, {-8, 40, 0}, {-2, 40, 0}},
+    // Back up the ridge, drifting the other way.
+    {{-12, 74, 102}, {8, 72, 100}, {-4, 42, 0}, {4, 42, 0}},
+    // From above the eastern pocket while the section closes.
+    {{80, 72, 70}, {70, 74, 78}, {8, 40, 0}, {2, 40, 0}},
 };
 
 // Where a light stands during a shot and where it is aimed, each moving from the first to the second.
@@ -55,7 +55,7 @@ struct LightPath {
 
 // The lattice falls from high above onto what the camera looks at.
 const LightPath kLatticeHigh[kCuts.size()] = {
-    {{-20, 60, -40}, {-24, 60, -34}, {-26, 6, -22}, {-30, 6, -14}},
+    {{20, 60, -100}, {18, 60, -90}, {18, 6, -90}, {16, 6, -78}},
     {{-4, 64, -40}, {-12, 64, -46}, {-18, 6, -24}, {-24, 6, -30}},
     {{0, 70, 40}, {-4, 70, 40}, {0, 34, 4}, {-4, 34, 4}},
     {{-30, 70, 40}, {-26, 70, 36}, {-12, 30, 4}, {-6, 30, 4}},
@@ -64,7 +64,7 @@ const LightPath kLatticeHigh[kCuts.size()] = {
 };
 // A second lattice rakes in low from the side.
 const LightPath kLatticeLow[kCuts.size()] = {
-    {{-70, 30, -10}, {-70, 30, -20}, {-20, 4, -24}, {-24, 4, -18}},
+    {{-10, 40, -70}, {-10, 40, -62}, {22, 6, -96}, {20, 6, -86}},
     {{30, 26, -10}, {30, 26, -20}, {-20, 4, -24}, {-26, 4, -30}},
     {{40, 46, 30}, {40, 46, 26}, {0, 30, 6}, {-6, 30, 6}},
     {{-60, 40, 20}, {-60, 40, 16}, {-10, 26, 10}, {-4, 26, 10}},
@@ -73,8 +73,8 @@ const LightPath kLatticeLow[kCuts.size()] = {
 };
 // A gold light travelling low over the tiles near the middle of the picture.
 const LightPath kGold[kCuts.size()] = {
-    {{-18, 14, -30}, {-26, 14, -22}, {}, {}},
-    {{-10, 14, -34}, {-22, 14, -30}, {}, {}},
+    {{14, 16, -100}, {22, 16, -86}, {}, {}},
+    {{-8, 14, -18}, {-20, 14, -24}, {}, {}},
     {{-8, 44, 18}, {8, 44, 18}, {}, {}},
     {{-26, 36, 20}, {-18, 38, 16}, {}, {}},
     {{8, 44, 18}, {-8, 44, 18}, {}, {}},
@@ -82,7 +82,7 @@ const LightPath kGold[kCuts.size()] = {
 };
 // A cold spot from behind the camera's shoulder that catches the tile edges and the pins.
 const LightPath kRim[kCuts.size()] = {
-    {{30, 30, -70}, {26, 30, -64}, {-30, 6, -16}, {-34, 6, -10}},
+    {{50, 40, -120}, {46, 40, -112}, {16, 6, -88}, {14, 6, -76}},
     {{60, 40, -30}, {56, 40, -40}, {-18, 6, -20}, {-24, 6, -28}},
     {{20, 62, 70}, {14, 62, 70}, {0, 36, 0}, {-4, 36, 0}},
     {{-60, 56, 66}, {-56, 56, 60}, {-8, 32, 0}, {-2, 32, 0}},
@@ -97,11 +97,12 @@ struct Waypoint {
     Vector3 at;
 };
 const std::vector<Waypoint> kVirusPaths[kVirusCount] = {
-    {{498, {-62, 16, -30}},
-     {504, {-40, 13, -20}},
-     {510, {-20, 12, -24}},
-     {516, {-2, 14, -34}},
-     {522, {-22, 13, -42}},
+    {{498, {16, 22, -66}},
+     {503, {10, 15, -86}},
+     {508, {24, 14, -100}},
+     {513, {18, 17, -78}},
+     {518, {-8, 16, -28}},
+     {523, {-30, 14, -14}},
      {527, {-30, 30, -6}},
      {532, {-14, 48, 24}},
      {538, {10, 52, 18}},
@@ -109,11 +110,12 @@ const std::vector<Waypoint> kVirusPaths[kVirusCount] = {
      {550, {4, 50, 36}},
      {556, {-18, 46, 22}},
      {562, {-30, 48, 12}}},
-    {{500, {34, 18, -62}},
-     {506, {8, 13, -40}},
-     {512, {-30, 12, -16}},
-     {518, {-40, 14, -34}},
-     {524, {-12, 16, -50}},
+    {{500, {30, 20, -116}},
+     {505, {20, 14, -96}},
+     {510, {8, 15, -82}},
+     {515, {4, 30, -50}},
+     {520, {-28, 14, -10}},
+     {525, {-12, 18, -30}},
      {529, {16, 34, -4}},
      {534, {18, 46, 28}},
      {540, {-8, 50, 32}},
@@ -183,15 +185,16 @@ void addCameras(LwsWriter& scene) {
 }
 
 // The animal bounds across the active camera's view from the pin screen's entrance on: across the
-// picture in each shot (left to right, then back), a bound every two beats, always 34 units from the
-// eye and in the upper part of the picture. The capture maps the picture onto the whole pin screen,
-// which is larger than the part of it the camera sees, so a figure high in the picture rises from the
-// screen in the middle of the view.
+// picture in each shot (left to right, then back), a bound every two beats, close to the eye (so that
+// it fills a good part of the capture: a third of the picture's height is some thirty pins) and above
+// the middle of the picture. The capture maps the whole picture onto the whole pin screen, which from
+// a hundred units away is larger than the part of it the camera sees; a figure a little above the
+// middle of the picture rises from the screen just above the ridge.
 void addAnimal(LwsWriter& scene) {
     const int item = scene.addObjectLayer("Objects/pinnedyr.lwo", 1);
-    constexpr float kDistance = 34.0f;
-    constexpr float kRow = 0.71f;
-    constexpr float kBound = 0.07f;
+    constexpr float kDistance = 16.0f;
+    constexpr float kRow = 0.64f;
+    constexpr float kBound = 0.06f;
     Curve channels[6];
     float lastHeading = 0.0f;
     bool first = true;
@@ -205,14 +208,14 @@ void addAnimal(LwsWriter& scene) {
             const Vector3 right = forward.cross(Vector3(0, 1, 0)).normalized();
             const Vector3 up = right.cross(forward);
             const double hop = std::fmod(beat - start, 2.0) / 2.0;
-            const float across = direction > 0 ? 0.12f + 0.76f * float((beat - start) / (cutEnd(i) - start))
-                                               : 0.88f - 0.76f * float((beat - start) / (cutEnd(i) - start));
+            const float run = float((beat - start) / (cutEnd(i) - start));
+            const float across = direction > 0 ? 0.2f + 0.6f * run : 0.8f - 0.6f * run;
             const float row = kRow + kBound * float(std::sin(kPi * hop));
             const Vector3 at = eye + forward * kDistance + right * ((across - 0.5f) * 2.0f * kTanHalfFov * kAspect * kDistance) +
                                up * ((row - 0.5f) * 2.0f * kTanHalfFov * kDistance);
             // The model's nose is +x: turn it along the run, which puts its +z at (-run.z, 0, run.x).
-            const Vector3 run = right * float(direction);
-            const Aim aim = aimAt(AimedItem::SpotLight, Vector3(), Vector3(-run.z, 0.0f, run.x));
+            const Vector3 heading = right * float(direction);
+            const Aim aim = aimAt(AimedItem::SpotLight, Vector3(), Vector3(-heading.z, 0.0f, heading.x));
             // Nose up as it leaves the ground, down as it lands.
             const float bank = -0.35f * float(std::cos(kPi * hop));
             const float values[6] = {at.x, at.y, at.z, aim.heading, 0.0f, bank};
@@ -288,10 +291,20 @@ LwsWriter designHexTerrainScene() {
     moon.name = "moon";
     moon.type = LwsLightType::Directional;
     moon.color[0] = 0.45f, moon.color[1] = 0.55f, moon.color[2] = 0.8f;
-    moon.intensityCurve = intensity(0.55f);
+    // Brighter on the pin screen, whose relief reads only where light rakes it.
+    moon.intensityCurve = intensity(0.6f);
+    moon.intensityCurve.keys.erase(std::remove_if(moon.intensityCurve.keys.begin(), moon.intensityCurve.keys.end(),
+                                                  [](const CurveKey& k) { return k.beat >= kPinScreen; }),
+                                   moon.intensityCurve.keys.end());
+    moon.intensityCurve.key(kPinScreen - 0.01, 0.6f).key(kPinScreen, 1.6f).ease(kPinScreen + 2.0, 1.0f);
+    // Over the valley it shines from behind the cameras onto the slopes they face; from the pin screen's
+    // entrance it comes from the north, onto the screen's face.
     const int moonItem = scene.addLight(moon);
-    const Aim down = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(0.45f, -0.8f, 0.4f));
-    scene.place(moonItem, 0.0f, 80.0f, 0.0f, down.heading, down.pitch, 0.0f);
+    const Aim valley = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(-0.5f, -0.75f, 0.45f));
+    const Aim screen = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(0.3f, -0.55f, -0.78f));
+    scene.place(moonItem, 0.0f, 80.0f, 0.0f);
+    scene.setChannel(moonItem, Channel::Heading, Curve().key(kStart, valley.heading).step(kPinScreen, screen.heading));
+    scene.setChannel(moonItem, Channel::Pitch, Curve().key(kStart, valley.pitch).step(kPinScreen, screen.pitch));
 
     // Spot lights: the part's light-type map makes projectors of the lattice image of them.
     LwsLight latticeHigh;
@@ -301,22 +314,22 @@ LwsWriter designHexTerrainScene() {
     latticeHigh.range = 110.0f;
     latticeHigh.coneAngle = 36.0f;
     latticeHigh.edgeAngle = 8.0f;
-    latticeHigh.intensityCurve = intensity(2.6f);
+    latticeHigh.intensityCurve = intensity(1.5f);
     animateLight(scene, scene.addLight(latticeHigh), kLatticeHigh, true, AimedItem::ProjectorLight);
 
     LwsLight latticeLow = latticeHigh;
     latticeLow.name = "lattice_low";
     latticeLow.range = 90.0f;
     latticeLow.coneAngle = 30.0f;
-    latticeLow.intensityCurve = intensity(2.0f);
+    latticeLow.intensityCurve = intensity(1.1f);
     animateLight(scene, scene.addLight(latticeLow), kLatticeLow, true, AimedItem::ProjectorLight);
 
     LwsLight glint;
     glint.name = "gold";
     glint.type = LwsLightType::Point;
     std::copy(gold, gold + 3, glint.color);
-    glint.range = 26.0f;
-    glint.intensityCurve = intensity(2.4f);
+    glint.range = 40.0f;
+    glint.intensityCurve = intensity(1.3f);
     animateLight(scene, scene.addLight(glint), kGold, false, AimedItem::SpotLight);
 
     LwsLight rim = latticeHigh;
@@ -324,7 +337,7 @@ LwsWriter designHexTerrainScene() {
     rim.color[0] = 0.7f, rim.color[1] = 0.8f, rim.color[2] = 1.0f;
     rim.range = 120.0f;
     rim.coneAngle = 28.0f;
-    rim.intensityCurve = intensity(1.6f);
+    rim.intensityCurve = intensity(0.9f);
     animateLight(scene, scene.addLight(rim), kRim, true, AimedItem::ProjectorLight);
 
     for (int k = 0; k < kVirusCount; ++k) flyVirus(scene, scene.addObjectLayer("Objects/virus.lwo", 1), k, true);
@@ -333,7 +346,7 @@ LwsWriter designHexTerrainScene() {
     carried.type = LwsLightType::Cube;
     std::copy(virus, virus + 3, carried.color);
     carried.range = 30.0f;
-    carried.intensityCurve = intensity(2.2f);
+    carried.intensityCurve = intensity(1.4f);
     for (int k = 0; k < kVirusCount; ++k) {
         carried.name = "virus_light_" + std::to_string(k);
         flyVirus(scene, scene.addLight(carried), k, false);
