@@ -4,16 +4,22 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "data/HexagonsData.h"
-#include "data/IntroData.h"
 #include "meshes/Meshes.h"
+#include "parts/AllIsBlack/AllIsBlackData.h"
+#include "parts/AllIsBlack/AllIsBlackScene.h"
+#include "parts/Hexagons/HexagonsData.h"
+#include "parts/Hexagons/HexagonsScene.h"
 #include "parts/HexTerrain/HexTerrainData.h"
 #include "parts/HexTerrain/HexTerrainScene.h"
+#include "parts/Intro/IntroData.h"
+#include "parts/Intro/IntroScene.h"
+#include "parts/SpikeRoom/SpikeRoomData.h"
+#include "parts/SpikeRoom/SpikeRoomScene.h"
+#include "parts/Churchbells/ChurchbellsData.h"
+#include "parts/Churchbells/ChurchbellsScene.h"
 #include "placements/Placements.h"
-#include "scenes/HexagonsScene.h"
-#include "scenes/IntroScene.h"
-#include "textures/Textures.h"
 #include "sound/Soundtrack.h"
+#include "textures/Textures.h"
 
 namespace selvara::bake {
 
@@ -29,8 +35,14 @@ const Family kFamilies[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
+    {"bells scene", bakeChurchbellsScene},
+    {"bells data", bakeChurchbellsData},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"spike room scene", bakeSpikeRoomScene},
+    {"spike room data", bakeSpikeRoomData},
+    {"allisblack scene", bakeAllIsBlackScene},
+    {"allisblack data", bakeAllIsBlackData},
     {"hexterrain scene", bakeHexTerrainScene},
     {"hexterrain data", bakeHexTerrainData},
     {"hexagons scene", bakeHexagonsScene},

@@ -12,7 +12,8 @@
 //             z  decay per beat: the glow falls to 1/e after 1/z beats (0 keeps it lit)
 //   NORMAL    unused
 // At the moment it lights up a particle flashes at FLASH_SIZE times its size and FLASH_GAIN times its
-// brightness, settling over a fraction of a beat.
+// brightness, settling over a fraction of a beat. Each particle's size and brightness vary a little
+// with its beat, and it twinkles, so a dense trail reads as sparks rather than a solid beam.
 uniform mat4 ModelViewMatrix;
 uniform float time;
 
@@ -25,11 +26,19 @@ out float vHalfSize;
 out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
-const float FLASH_SIZE = 2.5;
-const float FLASH_GAIN = 4.0;
+const float FLASH_SIZE = 1.8;
+const float FLASH_GAIN = 3.0;
+// Trails are dense (sprites overlap many times over), so each sprite adds little.
+const float BRIGHTNESS = 0.45;
 const float FLASH_RATE = 6.0;
 // Below this the sprite is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.004;
+const float TWINKLE_RATE = 4.0;
+
+float hash(float x)
+{
+    return fract(sin(x * 12.9898) * 43758.5453);
+}
 
 void main()
 {
@@ -37,8 +46,10 @@ void main()
     float glow = age >= 0.0 ? exp(-age * max(TANGENT.z, 0.0)) : 0.0;
     float flash = age >= 0.0 ? exp(-age * FLASH_RATE) : 0.0;
     vec3 colour = dot(COLOR, COLOR) > 0.0 ? COLOR : DEFAULT_COLOUR;
+    float seed = hash(TANGENT.y * 7.31 + POSITION.x * 0.173 + POSITION.z * 0.291);
+    float twinkle = 0.1 + 0.9 * pow(0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853), 3.0);
     vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
-    vHalfSize = glow > VISIBLE ? TANGENT.x * (1.0 + (FLASH_SIZE - 1.0) * flash) : 0.0;
-    vColour = vec4(colour, glow * (1.0 + (FLASH_GAIN - 1.0) * flash));
+    vHalfSize = glow > VISIBLE ? TANGENT.x * (0.6 + 0.8 * seed) * (1.0 + (FLASH_SIZE - 1.0) * flash) : 0.0;
+    vColour = vec4(colour, BRIGHTNESS * glow * (0.4 + 0.6 * hash(seed + 0.5)) * twinkle * (1.0 + (FLASH_GAIN - 1.0) * flash));
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "render/BlitEngine.h"
 #include "render/DeferredScene.h"
+#include "render/SpritePass.h"
 
 namespace selvara {
 
@@ -75,8 +76,11 @@ protected:
     void chooseCamera(float beat) { currentCamera = selectCamera(beat); }
     // The composite at the beat: the lens's camera range, gamma from its envelope, time = beat.
     void renderComposite(greyfern::Device& device, float beat);
-    // (near, far, far - near, -(near * far)) of the lens, as the composite takes it.
-    void setCameraRange(BlitEngine& target) const;
+    // The lens's near and far planes as the composite's camera range.
+    void setCameraRange(BlitEngine& target) const { target.setCameraRange(lens.nearPlane, lens.farPlane); }
+    // What every sprite pass of the part draws with this frame: the view, the viewport and projection
+    // of the deferred scene, and the given time.
+    SpritePass::Frame spriteFrame(const greyfern::Matrix4& view, float time) const;
 
 private:
     bool fail(const std::string& file, const std::string& what);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "SharedLists.h"
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "common/Noise.h"
 #include "common/Shapes.h"
 #include "textures/Textures.h"
@@ -284,7 +285,7 @@ std::vector<NamedMesh> designMeshes() {
 
 bool bakeMeshes(const std::string& dataDir) {
     for (const NamedMesh& m : designMeshes())
-        if (!m.mesh.write(dataDir + "/" + kMeshFolder + m.name)) return false;
+        if (!m.mesh.write(bakedPath(dataDir, MeshFolder) + m.name)) return false;
     return true;
 }
 

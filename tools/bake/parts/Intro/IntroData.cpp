@@ -1,17 +1,16 @@
-#include "data/IntroData.h"
+#include "parts/Intro/IntroData.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "parts/Intro/IntroTiming.h"
 #include "parts/PartComposite.h"
-#include "scenes/IntroTiming.h"
+#include "parts/PartFiles.h"
 #include "timing/TimingSheet.h"
 
 namespace selvara::bake {
 
 namespace {
-
-constexpr double kDrop = 32.0;
 
 // A sharp rise on the beat and a decay over `length` beats, on every accent inside [from, to).
 void addFlashes(Curve& curve, double from, double to, float rest, float peak, double length) {
@@ -26,7 +25,7 @@ void addFlashes(Curve& curve, double from, double to, float rest, float peak, do
 
 // The morph position the schedule gives at a beat, eased between its keys.
 double morphAt(double beat) {
-    const auto& keys = intro::kMorph;
+    const auto& keys = intro::MorphKeys;
     if (beat <= keys.front().beat) return keys.front().path;
     for (size_t i = 1; i < keys.size(); ++i)
         if (beat <= keys[i].beat) {
@@ -54,62 +53,54 @@ CompositeSettings introComposite() {
                           .grain = 0.07f, .glowColor = {0.5f, 0.5f, 0.55f, 1.2f}});
 }
 
-IntroCurves introCurves() {
-    IntroCurves c;
+IntroEnvelopes introEnvelopes() {
+    using namespace IntroData;
+    IntroEnvelopes c;
 
     // The cloud eases from path to path between the schedule's keys.
-    for (const intro::MorphKey& key : intro::kMorph) c.morph.ease(key.beat, key.path);
+    for (const intro::MorphKey& key : intro::MorphKeys) c[Morph].ease(key.beat, key.path);
 
     // Splat progress: the paint is already flying when the show opens, the first lands in the second
     // bar and the last on the fill before the drop; the flight moves on with every bar.
-    c.splat.key(0, -1.0f, CurveShape::Stepped);
-    for (int bar = 1; bar <= 7; ++bar) c.splat.ease(bar * 4.0, -1.0f + 6.2f * float(bar) / 7.0f);
-    c.splat.ease(kDrop, 5.4f);
+    c[Splat].key(0, -1.0f, CurveShape::Stepped);
+    for (int bar = 1; bar <= 7; ++bar) c[Splat].ease(bar * 4.0, -1.0f + 6.2f * float(bar) / 7.0f);
+    c[Splat].ease(intro::Drop, 5.4f);
 
     // The splats swell as they land and breathe on the phrases.
-    c.splatRadius.key(0, 3.0f, CurveShape::Hermite).ease(16, 5.5f).ease(20, 4.5f).ease(28, 6.0f).ease(kDrop, 6.5f);
+    c[SplatRadius].key(0, 3.0f, CurveShape::Hermite).ease(16, 5.5f).ease(20, 4.5f).ease(28, 6.0f).ease(intro::Drop, 6.5f);
 
     // The cloud flares up at the drop and pulses on the accents. Its light is shared by all 2047
     // particles, so a long shape spreads it thinner: the level follows the morph, brighter while the
     // cloud is spread along a long path than on the ring.
-    c.cloudIntensity.key(kDrop - 0.01, 0.0f, CurveShape::Stepped);
-    for (double beat = kDrop; beat <= intro::kEnd + 1e-9; beat += 0.5) {
+    c[ParticleIntensity].key(intro::Drop - 0.01, 0.0f, CurveShape::Stepped);
+    for (double beat = intro::Drop; beat <= intro::End + 1e-9; beat += 0.5) {
         float level = cloudLevel(morphAt(beat));
         float flash = 0.0f;
         for (const timing::Accent& accent : timing::accents())
-            if (accent.beat <= beat && accent.beat >= kDrop && accent.beat < intro::kEnd)
-                flash = std::max(flash, float(accent.strength * (accent.beat == kDrop ? 1.5 : 0.8) *
+            if (accent.beat <= beat && accent.beat >= intro::Drop && accent.beat < intro::End)
+                flash = std::max(flash, float(accent.strength * (accent.beat == intro::Drop ? 1.5 : 0.8) *
                                               std::exp(-(beat - accent.beat) / 1.5)));
-        c.cloudIntensity.key(beat, level * (1.0f + flash), CurveShape::Linear);
+        c[ParticleIntensity].key(beat, level * (1.0f + flash), CurveShape::Linear);
     }
 
-    // Cuts: a stepped key on every cut, half way into the camera's number so the integer part is exact.
-    for (const intro::Cut& cut : intro::kCuts) c.cameraSwitch.step(cut.beat, float(cut.camera) + 0.5f);
+    c[CameraSwitch] = cameraSwitchCurve(intro::Cuts);
 
     // Gamma flashes on the accents, the hardest at the drop.
-    c.gamma.key(0, 1.0f, CurveShape::Hermite);
-    addFlashes(c.gamma, 1, intro::kEnd, 1.0f, 2.2f, 2.0);
-    c.gamma.ease(intro::kEnd, 1.0f);
+    c[Gamma].key(0, 1.0f, CurveShape::Hermite);
+    addFlashes(c[Gamma], 1, intro::End, 1.0f, 2.2f, 2.0);
+    c[Gamma].ease(intro::End, 1.0f);
 
     // The traces grow over the whole part, a stretch per phrase; v counts path units along a road.
-    c.extrude.key(0, 0.0f, CurveShape::Hermite);
-    for (int phrase = 1; phrase <= 8; ++phrase) c.extrude.ease(phrase * 16.0, 5.0f * float(phrase));
+    c[Extrude].key(0, 0.0f, CurveShape::Hermite);
+    for (int phrase = 1; phrase <= 8; ++phrase) c[Extrude].ease(phrase * 16.0, 5.0f * float(phrase));
     // The bright band runs along the traces once every bar.
-    c.gradient.key(0, 0.0f, CurveShape::Linear).key(intro::kEnd, float(intro::kEnd / 4.0), CurveShape::Linear);
-    c.gradient.postBehavior = CurveBehavior::Linear;
+    c[Gradient].key(0, 0.0f, CurveShape::Linear).key(intro::End, float(intro::End / 4.0), CurveShape::Linear);
+    c[Gradient].postBehavior = CurveBehavior::Linear;
     return c;
 }
 
-DataFileWriter designIntroData() {
-    DataFileWriter file;
-    file.writeSettings(introComposite());
-    IntroCurves c = introCurves();
-    for (const Curve* curve : {&c.morph, &c.splat, &c.splatRadius, &c.cloudIntensity, &c.cameraSwitch, &c.gamma,
-                               &c.extrude, &c.gradient})
-        file.writeEnvelope(*curve);
-    return file;
-}
+DataFileWriter designIntroData() { return partDataFile(IntroData::Layout, introComposite(), introEnvelopes()); }
 
-bool bakeIntroData(const std::string& dataDir) { return designIntroData().save(dataDir + "/Intro.dat"); }
+bool bakeIntroData(const std::string& dataDir) { return savePartData(designIntroData(), dataDir, PartId::Intro); }
 
 }  // namespace selvara::bake
