@@ -13,6 +13,7 @@
 #include "demo/Timeline.h"
 #include "demo/parts/AllIsBlack.h"
 #include "demo/parts/Churchbells.h"
+#include "demo/parts/HexTerrain.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
 #include "demo/parts/LightShow.h"
@@ -379,6 +380,7 @@ void Selvara::registerParts() {
     registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
     registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
     registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
+    registerPart(PartId::HexTerrain, greyfern::Ref<Part>(new HexTerrain));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

@@ -65,6 +65,8 @@ protected:
     bool loadShow();
     bool renderFrame(float beat, float frameTime);
     const greyfern::Ref<greyfern::Device>& showDevice() const { return device; }
+    // Registers every part of the show on the timeline, in timeline order.
+    void registerParts();
 
 private:
     bool createLoadingScreen();
@@ -76,7 +78,6 @@ private:
     bool openSoundtrack();
     void initializeNoiseTables();
     bool createSharedResources();
-    void registerParts();
     bool loadEveryPart();
     bool loadForCheck();
     void clearRegistries();

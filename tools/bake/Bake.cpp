@@ -11,6 +11,8 @@
 #include "parts/Churchbells/ChurchbellsScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
+#include "parts/HexTerrain/HexTerrainData.h"
+#include "parts/HexTerrain/HexTerrainScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
 #include "parts/LightShow/LightShowData.h"
@@ -35,16 +37,18 @@ const Family Families[] = {
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
-    {"intro scene", bakeIntroScene},
-    {"intro data", bakeIntroData},
     {"bells scene", bakeChurchbellsScene},
     {"bells data", bakeChurchbellsData},
+    {"intro scene", bakeIntroScene},
+    {"intro data", bakeIntroData},
     {"spike room scene", bakeSpikeRoomScene},
     {"spike room data", bakeSpikeRoomData},
     {"allisblack scene", bakeAllIsBlackScene},
     {"allisblack data", bakeAllIsBlackData},
     {"lightshow scene", lightshow::bakeScene},
     {"lightshow data", lightshow::bakeData},
+    {"hexterrain scene", bakeHexTerrainScene},
+    {"hexterrain data", bakeHexTerrainData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };
