@@ -1,5 +1,6 @@
 #include "demo/LoadingScreen.h"
 
+#include "demo/SharedLists.h"
 #include "engine/resources/JPEGLoader.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
@@ -44,7 +45,7 @@ bool LoadingScreen::load() {
     vertexBuffer->setData(sizeof kQuad, kQuad, BufferUsage::StaticDraw);
     vertexBuffer->unbind();
 
-    Ref<Texture> image = imageLoader.load("data/loading/loading.jpg");
+    Ref<Texture> image = imageLoader.load(LoadingImage);
     if (!image) return false;
     image->bind();
     SamplerState sampling = image->sampler;
@@ -58,11 +59,10 @@ bool LoadingScreen::load() {
 
     program = new Program();
     program->programName = kProgramName;
-    Ref<Shader> vertex = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
-    if (vertex && vertex->stage == ShaderStage::Vertex) program->vertexShader = vertex;
-    Ref<Shader> fragment = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
-    if (fragment && fragment->stage == ShaderStage::Fragment) program->fragmentShader = fragment;
-    if (!program->link()) return false;
+    // Both stages are needed: without its fragment stage the screen would link and show nothing.
+    program->vertexShader = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
+    program->fragmentShader = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
+    if (!program->vertexShader || !program->fragmentShader || !program->link()) return false;
     ProgramRegistry::add(kProgramName, program);
 
     samplerSet = new SamplerSet();

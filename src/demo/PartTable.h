@@ -3,9 +3,14 @@
 // reads. The show registers its parts from this table and the content tool writes the files it names,
 // so a part's files and time live in one place. The ranges join up from beat 0 to the last beat.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace selvara {
+
+// The show's tempo in beats per minute: every beat of this table, of the scene files and of the data
+// files counts these.
+inline constexpr int32_t ShowTempo = 140;
 
 struct PartInfo {
     const char* name;
@@ -31,5 +36,8 @@ inline constexpr std::array<PartInfo, PartCount> PartTable = {{
 }};
 
 constexpr const PartInfo& partInfo(PartId id) { return PartTable[size_t(id)]; }
+
+// The show ends where the last part does.
+inline constexpr float ShowLastBeat = PartTable.back().endBeat;
 
 }  // namespace selvara

@@ -8,6 +8,8 @@
 
 #include "app/ApplicationAdapter.h"
 #include "demo/LoadingScreen.h"
+#include "demo/PartTable.h"
+#include "demo/SharedLists.h"
 #include "engine/core/Ref.h"
 #include "engine/sound/Song.h"
 #include "engine/sound/SoundDevice.h"
@@ -21,10 +23,10 @@ namespace selvara {
 class Selvara : public greyfern::ApplicationAdapter {
 public:
     static constexpr const char* Title = "Selvara / Tollemark at 1891";
-    static constexpr const char* Soundtrack = "data/Selvara-Skaldmere.mp3";
-    static constexpr int32_t BeatsPerMinute = 140;
+    static constexpr const char* Soundtrack = SoundtrackFile;
+    static constexpr int32_t BeatsPerMinute = ShowTempo;
     static constexpr float BeatsPerMs = float(BeatsPerMinute) / 60000.0f;
-    static constexpr float LastBeat = 614.0f;
+    static constexpr float LastBeat = ShowLastBeat;
     static constexpr int FadeSteps = 32;
     static constexpr int FadeStepMs = 25;
     // How much decoded sound the song keeps ahead of the device, asked for once a frame.

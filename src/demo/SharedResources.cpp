@@ -1,9 +1,11 @@
 #include "demo/SharedResources.h"
 
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <string_view>
 
 #include "engine/gpu/Framebuffer.h"
-#include "engine/gpu/GL.h"
 #include "engine/gpu/Mesh.h"
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
@@ -15,63 +17,26 @@
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
 #include "engine/core/Assert.h"
+#include "engine/core/LoadReport.h"
 
 using namespace greyfern;
 
 namespace selvara {
 
-const char* const sharedProgramsA[] = {
-    "deferred/ambientlight", "deferred/arealight",      "deferred/cubelight",      "deferred/dirlight",
-    "deferred/pointlight",   "deferred/spotlight",      "deferred/linearlight",    "deferred/projectivelight",
-    "deferred/light_particle", "intro/particle",        "intro/splatting",         "hexagons/particle",
-    "terrain/particle",      "hexagons/hexterrain",
-};
-const int32_t sharedProgramCountA = int32_t(std::size(sharedProgramsA));
-
-const char* const sharedProgramsB[] = {
-    "deferred/geometry",         "deferred/geometry_dot3",       "intro/box",
-    "intro/lines",               "pincushion/pincushion_coord",  "pincushion/pincushion_coord2",
-    "pincushion/pincushion_coord3", "pincushion/pincushion",     "pincushion/spheres",
-    "pincushion/spikeroom",      "terrain/terrain",              "terrain/vector_text",
-    "terrain/vector_text_lit",   "terrain/gradient",             "terrain/rails",
-    "terrain/dome",              "hexagons/hexagons",            "hexagons/hexterrain",
-    "hexagons/spikes",           "post/blur",                    "post/motion_blur",
-    "post/radial_blur",          "post/glow",                    "post/lightstreaks",
-    "post/ssao",                 "post/edge_depth",              "post/edge_normals",
-    "post/mlaa",                 "post/blit",                    "post/blit_ssao",
-    "post/blit_glow",            "post/blit_glow_ssao",          "post/blit_dof",
-    "post/blit_dof_ssao",        "post/blit_dof_glow",           "post/blit_dof_glow_ssao",
-    "text",
-};
-const int32_t sharedProgramCountB = int32_t(std::size(sharedProgramsB));
-
-const char* const sharedTextureFiles[] = {
-    "black.png",          "white.png",         "blue.png",          "orange.png",
-    "dark_gray.png",      "noise.png",         "perlin_noise_seamless.jpg", "pointlight.png",
-    "color_map5.png",     "brick03.jpg",       "floor-diff.jpg",    "floor-dot3.jpg",
-    "floor-spec.jpg",     "owall-diff.jpg",    "metal2-diff.jpg",   "metal2-spec.jpg",
-    "metal2-dot3.jpg",    "metal-detail.jpg",  "metal-detail2.jpg", "metal-detail-dot3.jpg",
-    "splatting.jpg",      "circle2.png",       "1375-diffuse.jpg",  "mud.jpg",
-    "snow.jpg",           "stone.jpg",         "terrain_detail.jpg", "terrain_detail-dot3.jpg",
-    "clouds.jpg",         "vec_text.png",      "hexagon.jpg",       "hexagon2.jpg",
-    "gradient.png",       "robot_silhuette.jpg", "pselvara1.png",   "hexagon-lum.jpg",
-    "cubemaps/viruslight_c04.png",
-};
-const int32_t sharedTextureCount = int32_t(std::size(sharedTextureFiles));
-
-const char* const sharedMeshFiles[] = {
-    "bell-1.rmsh",    "box-1.rmsh",     "cbells-1.rmsh",     "pincushion_box-1.rmsh", "proom-1.rmsh",
-    "wall-1.rmsh",    "terrain-1.rmsh", "text-1.rmsh",       "hexagon-1.rmsh",        "virus-1.rmsh",
-    "rails-1.rmsh",   "pinnedyr-1.rmsh", "mirelingish_too-1.rmsh", "dome-1.rmsh",       "robot-1.rmsh",
-    "mogop-1.rmsh",   "pbox-1.rmsh",    "pselvara1-1.rmsh",
-};
-const int32_t sharedMeshCount = int32_t(std::size(sharedMeshFiles));
-
 namespace {
 
-const char* const cubeMapName = "cubemaps/viruslight";
-// Face files in the order +X, -X, +Y, -Y, +Z, -Z.
-const char* const cubeFaceSuffixes[6] = {"_c00.png", "_c01.png", "_c02.png", "_c03.png", "_c04.png", "_c05.png"};
+// Every program is built once: no name stands twice in the two groups together.
+constexpr bool eachProgramListedOnce() {
+    std::array<std::string_view, SharedProgramsA.size() + SharedProgramsB.size()> names{};
+    size_t count = 0;
+    for (const char* name : SharedProgramsA) names[count++] = name;
+    for (const char* name : SharedProgramsB) names[count++] = name;
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j)
+            if (names[i] == names[j]) return false;
+    return true;
+}
+static_assert(eachProgramListedOnce());
 
 struct TargetRow {
     const char* name;
@@ -213,8 +178,8 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
     png->premultiplyAlpha = true;
     Ref<TextureCube> cube(new TextureCube);
     DecodedImage face;
-    for (int32_t i = 0; i < 6; ++i) {
-        std::string path = textureDirectory + cubeMapName + cubeFaceSuffixes[i];
+    for (int32_t i = 0; i < int32_t(CubeFaceFiles.size()); ++i) {
+        std::string path = textureDirectory + CubeFaceFiles[size_t(i)];
         bool loaded = png->loadPixels(path, face);
         if (loaded && i == 0) {
             cube->create(face.width, face.height, face.format);
@@ -231,10 +196,7 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
             if (cube->name != 0) cube->unbind();
             return nullptr;
         }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(TextureCube::storedFaceTarget(i), 0, GLint(internalFormat(cube->format)), cube->width,
-                     cube->height, 0, pixelFormat(cube->format), pixelType(cube->format), face.pixels.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        cube->uploadFace(i, face.pixels.data());
         face.pixels = {};
     }
     cube->unbind();
@@ -254,6 +216,11 @@ void clampRegistered(const char* name) {
 int32_t shadowMapSize(int32_t width) { return width <= 1024 ? 1024 : 2048; }
 
 void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
+    // An area with no extent has no aspect to keep (its ratio would be 0/0).
+    if (clientWidth <= 0 || clientHeight <= 0) {
+        width = height = 128;
+        return;
+    }
     if (clientWidth >= clientHeight) {
         width = 128;
         height = int32_t(std::ceil(float(clientHeight) / float(clientWidth) * 128.0f));
@@ -264,9 +231,13 @@ void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, 
 }
 
 bool createRenderTextures(RenderTargetSizes& sizes) {
+    // A window that never reported its size shows the configured resolution.
+    const bool reported = sizes.clientWidth > 0 && sizes.clientHeight > 0;
+    const int32_t clientWidth = reported ? sizes.clientWidth : sizes.width;
+    const int32_t clientHeight = reported ? sizes.clientHeight : sizes.height;
     for (const TargetRow& row : targetRows) {
         if (row.size == TargetRow::Small)
-            smallTargetSize(sizes.clientWidth, sizes.clientHeight, sizes.smallTargetWidth, sizes.smallTargetHeight);
+            smallTargetSize(clientWidth, clientHeight, sizes.smallTargetWidth, sizes.smallTargetHeight);
         int32_t width = 0;
         int32_t height = 0;
         sizeOf(row.size, sizes, width, height);
@@ -300,38 +271,50 @@ Ref<Program> buildProgram(const std::string& shaderDirectory, const std::string&
     loader->includeDirectory = shaderDirectory;
     Ref<Program> program(new Program);
     program->programName = name;
-    std::string base = shaderDirectory + name;
+    const std::string base = shaderDirectory + name;
+    // Every program draws with a vertex and a fragment stage; without its fragment stage a program
+    // would link and draw nothing. A geometry stage is the program's own choice, made by whether its
+    // file exists; once it exists it must load like the others.
     program->vertexShader = loader->load(base + ".vs", ShaderStage::Vertex);
+    if (!program->vertexShader) return nullptr;
     program->fragmentShader = loader->load(base + ".fs", ShaderStage::Fragment);
-    if (withGeometry) program->geometryShader = loader->load(base + ".gs", ShaderStage::Geometry);
-    if (!program->link()) return nullptr;
+    if (!program->fragmentShader) return nullptr;
+    const std::string geometryPath = base + ".gs";
+    std::error_code error;
+    if (withGeometry && std::filesystem::exists(geometryPath, error)) {
+        program->geometryShader = loader->load(geometryPath, ShaderStage::Geometry);
+        if (!program->geometryShader) return nullptr;
+    }
+    if (!program->link()) {
+        LoadReport::problem(base, "does not compile or link");
+        return nullptr;
+    }
     return program;
 }
 
 bool loadSharedPrograms(const std::string& shaderDirectory) {
-    for (int32_t i = 0; i < sharedProgramCountA; ++i) {
-        Ref<Program> program = buildProgram(shaderDirectory, sharedProgramsA[i], true);
+    for (const char* name : SharedProgramsA) {
+        Ref<Program> program = buildProgram(shaderDirectory, name, true);
         if (!program) return false;
-        ProgramRegistry::add(sharedProgramsA[i], program);
+        ProgramRegistry::add(name, program);
     }
-    for (int32_t i = 0; i < sharedProgramCountB; ++i) {
-        Ref<Program> program = buildProgram(shaderDirectory, sharedProgramsB[i], false);
+    for (const char* name : SharedProgramsB) {
+        Ref<Program> program = buildProgram(shaderDirectory, name, false);
         if (!program) return false;
-        ProgramRegistry::add(sharedProgramsB[i], program);
+        ProgramRegistry::add(name, program);
     }
     return true;
 }
 
 bool loadSharedTextures(const std::string& textureDirectory) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int32_t i = 0; i < sharedTextureCount; ++i) {
-        Ref<Texture> texture = loadTextureFile(textureDirectory + sharedTextureFiles[i]);
+    for (const char* name : SharedTextureFiles) {
+        Ref<Texture> texture = loadTextureFile(textureDirectory + name);
         if (!texture) return false;
-        TextureRegistry::add(sharedTextureFiles[i], texture);
+        TextureRegistry::add(name, texture);
     }
     Ref<TextureCube> cube = loadCubeMap(textureDirectory);
     if (!cube) return false;
-    TextureRegistry::add(cubeMapName, cube);
+    TextureRegistry::add(CubeMapName, cube);
     // The colour look-up table and the projector image must not bleed across their edges.
     clampRegistered("color_map5.png");
     clampRegistered("cubemaps/viruslight_c04.png");
@@ -340,10 +323,10 @@ bool loadSharedTextures(const std::string& textureDirectory) {
 
 bool loadSharedMeshes(const std::string& modelDirectory) {
     Ref<RAWMeshLoader> loader(new RAWMeshLoader);
-    for (int32_t i = 0; i < sharedMeshCount; ++i) {
-        Ref<Mesh> mesh = loader->load(modelDirectory + sharedMeshFiles[i]);
+    for (const char* name : SharedMeshFiles) {
+        Ref<Mesh> mesh = loader->load(modelDirectory + name);
         if (!mesh) return false;
-        MeshRegistry::add(sharedMeshFiles[i], mesh);
+        MeshRegistry::add(name, mesh);
     }
     return true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The resources every part shares, built once while the show loads and filed by name in the
 // registries: the render targets and framebuffers of the deferred renderer and its post effects, all
-// shader programs, the texture files with their sampling, one cube map and the mesh files. The five
-// steps run in the order declared here (GL context current, main thread) and each reports failure by
-// returning false; the caller stops loading at the first failure. Every registration keeps an object
-// already registered under the same name.
+// shader programs, the texture files with their sampling, one cube map and the mesh files (the names
+// are the lists of SharedLists.h). The five steps run in the order declared here (GL context current,
+// main thread) and each reports failure by returning false; the caller stops loading at the first
+// failure. Every registration keeps an object already registered under the same name.
 #include <cstdint>
 #include <string>
 
+#include "demo/SharedLists.h"
 #include "engine/gpu/Program.h"
 #include "engine/core/Ref.h"
 
@@ -27,34 +28,27 @@ struct RenderTargetSizes {
 
 // Side of the square shadow map: 1024 up to a width of 1024, 2048 above.
 int32_t shadowMapSize(int32_t width);
-// The pin-screen target size: 128 along the longer side of the client area.
+// The pin-screen target size: 128 along the longer side of the client area; 128 x 128 for an area
+// without extent.
 void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
 
-// The fourteen render-target textures; cannot fail.
+// The fourteen render-target textures; cannot fail. A client size of zero (the window never
+// reported one) counts as the configured resolution.
 bool createRenderTextures(RenderTargetSizes& sizes);
 // The eleven framebuffers over the registered render targets; false at the first incomplete one.
 bool createFramebuffers(const RenderTargetSizes& sizes);
 // Every program of the shared list; false at the first that fails to link. Includes are read from
 // the same directory.
-bool loadSharedPrograms(const std::string& shaderDirectory = "data/shaders/");
+bool loadSharedPrograms(const std::string& shaderDirectory = ShaderFolder);
 // The texture files and the cube map; false at the first that fails to load.
-bool loadSharedTextures(const std::string& textureDirectory = "data/textures/");
+bool loadSharedTextures(const std::string& textureDirectory = TextureFolder);
 // The mesh files; false at the first that fails to load.
-bool loadSharedMeshes(const std::string& modelDirectory = "data/models/");
+bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 
-// The shared program list: group A may have a geometry stage, group B has vertex and fragment only.
-extern const char* const sharedProgramsA[];
-extern const int32_t sharedProgramCountA;
-extern const char* const sharedProgramsB[];
-extern const int32_t sharedProgramCountB;
-extern const char* const sharedTextureFiles[];
-extern const int32_t sharedTextureCount;
-extern const char* const sharedMeshFiles[];
-extern const int32_t sharedMeshCount;
-
-// Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry, .gs, named
-// after it. A missing stage file is skipped (a missing vertex stage then fails the link). Null when
-// a stage or an include cannot be read or the program does not link.
+// Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry and the file
+// exists, .gs, named after it. Null (with the reason in the load report) when the vertex or fragment
+// file is missing, when any stage it reads is empty or has an include that is missing, empty or
+// cyclic, or when the program does not link.
 greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
                                               bool withGeometry);
 }  // namespace selvara

@@ -13,10 +13,22 @@
 
 namespace selvara {
 
+// Where each attribute starts in a particle record, and what every particle program reads the same way:
+// the position the particle is drawn at (POSITION) and the sprite's size (TANGENT.x). The other floats
+// mean what the owning part and its program make of them.
+namespace ParticleSlot {
+inline constexpr int32_t Position = 0;
+inline constexpr int32_t Normal = 3;
+inline constexpr int32_t Color = 6;
+inline constexpr int32_t Tangent = 9;
+inline constexpr int32_t Size = Tangent;
+inline constexpr int32_t Count = 12;
+}  // namespace ParticleSlot
+
 // Twelve floats copied unchanged into the buffer, bound as POSITION, NORMAL, COLOR and TANGENT (three
-// floats each). The meaning of each float is the owning part's; it keeps the position in 0..2.
+// floats each).
 struct ParticleRecord {
-    float values[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    float values[ParticleSlot::Count] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 };
 static_assert(sizeof(ParticleRecord) == 48, "a particle record is the 48-byte vertex");
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "demo/SharedLists.h"
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
 #include "engine/resources/Registry.h"
@@ -19,17 +20,20 @@ namespace {
 constexpr float Pi = 3.1415927f;
 // The instanced prisms are a third as wide as the mesh along x.
 constexpr float PrismScaleX = 0.33333334f;
+// A speck's own slots after its size ("hexagons/particle" reads them as TANGENT.y and .z).
+constexpr int32_t PhaseSlot = ParticleSlot::Tangent + 1;
+constexpr int32_t BrightnessSlot = ParticleSlot::Tangent + 2;
 
 void setPosition(ParticleRecord& record, float x, float y, float z) {
-    record.values[0] = x;
-    record.values[1] = y;
-    record.values[2] = z;
+    record.values[ParticleSlot::Position] = x;
+    record.values[ParticleSlot::Position + 1] = y;
+    record.values[ParticleSlot::Position + 2] = z;
 }
 
 }  // namespace
 
 Hexagons::Hexagons()
-    : PartScene(PartId::Hexagons, HexagonsData::Layout), hexagonFile(partDataPath("data/hexagons.hex")) {}
+    : PartScene(PartId::Hexagons, HexagonsData::Layout), hexagonFile(partDataPath(HexagonField)) {}
 
 Hexagons::~Hexagons() = default;
 
@@ -83,10 +87,10 @@ void Hexagons::fillParticles(std::span<ParticleRecord> particles) {
         float size = 0.2f * u4 + 0.3f;
         if (i < size_t(LowSpeckEnd)) {
             setPosition(record, 32.0f * u1, u2 + 1.0f, 32.0f * u3);
-            record.values[11] = 0.5f * random.gaussian(1.0f) + 0.5f;
+            record.values[BrightnessSlot] = 0.5f * random.gaussian(1.0f) + 0.5f;
         } else if (i < size_t(HighSpeckEnd)) {
             setPosition(record, 32.0f * u1, 4.0f + 2.0f * u2, 32.0f * u3);
-            record.values[11] = 0.2f + 0.2f * random.uniform();
+            record.values[BrightnessSlot] = 0.2f + 0.2f * random.uniform();
         } else {
             float x = u1, y = std::fabs(u2), z = u3;
             const float length = std::sqrt(x * x + y * y + z * z);
@@ -100,10 +104,10 @@ void Hexagons::fillParticles(std::span<ParticleRecord> particles) {
             }
             setPosition(record, 256.0f * x, 64.0f * y, 256.0f * z);
             size *= 2.0f;
-            record.values[11] = 0.2f + 0.2f * random.uniform();
+            record.values[BrightnessSlot] = 0.2f + 0.2f * random.uniform();
         }
-        record.values[9] = size;
-        record.values[10] = Pi * u5;
+        record.values[ParticleSlot::Size] = size;
+        record.values[PhaseSlot] = Pi * u5;
     }
 }
 
@@ -159,12 +163,7 @@ void Hexagons::render(Device& device, float beat, float frameTime) {
 }
 
 void Hexagons::renderAfterLights(Device& device, const Matrix4& view, float beat) {
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = particleTime(beat);
-    particlePass.draw(device, frame);
+    particlePass.draw(device, spriteFrame(view, particleTime(beat)));
 }
 
 }  // namespace selvara

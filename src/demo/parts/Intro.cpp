@@ -22,6 +22,14 @@ namespace {
 constexpr float Pi = 3.1415927f;
 constexpr float GaussianSpread = 0.01f;
 
+// The Intro's own slots of a particle record besides the shared position and size: where a splat
+// leaves from and lands, the weight ("intro/splatting" reads it as its flight, TANGENT.y) and the
+// phase (a cloud particle's index / 2048, a splat's landing progress).
+constexpr int32_t SplatStartSlot = ParticleSlot::Normal;
+constexpr int32_t SplatLandingSlot = ParticleSlot::Color;
+constexpr int32_t WeightSlot = ParticleSlot::Tangent + 1;
+constexpr int32_t PhaseSlot = ParticleSlot::Tangent + 2;
+
 struct RoadRecipe {
     const char* directions;
     float halfWidth;
@@ -90,10 +98,10 @@ Intro::Intro() : PartScene(PartId::Intro, IntroData::Layout) {
 Intro::~Intro() = default;
 
 void Intro::initCloudParticle(ParticleRecord& record, int32_t index, PartRandom& random) {
-    for (int32_t i = 0; i < 9; ++i) record.values[i] = 0.0f;
-    record.values[9] = (random.uniform() * 0.02f + 0.05f) * 4.0f;
-    record.values[10] = 1.0f;
-    record.values[11] = float(index) * 0.00048828125f;
+    for (int32_t i = 0; i < ParticleSlot::Tangent; ++i) record.values[i] = 0.0f;
+    record.values[ParticleSlot::Size] = (random.uniform() * 0.02f + 0.05f) * 4.0f;
+    record.values[WeightSlot] = 1.0f;
+    record.values[PhaseSlot] = float(index) * 0.00048828125f;
 }
 
 void Intro::initSplat(ParticleRecord& record, PartRandom& random) {
@@ -103,12 +111,12 @@ void Intro::initSplat(ParticleRecord& record, PartRandom& random) {
     float u4 = random.uniform();
     float u5 = random.uniform();
     Vector3 start(6.0f * u1, 4.0f * u2, 5.0f * u3 - 16.0f);
-    setFloats(record, 0, start);
-    setFloats(record, 3, start);
-    setFloats(record, 6, splatLanding(start));
-    record.values[9] = (u4 * 0.3f + 0.8f) * 0.25f;
-    record.values[10] = 1.0f;
-    record.values[11] = (u5 * 0.5f + 0.5f) * 5.0f;
+    setFloats(record, ParticleSlot::Position, start);
+    setFloats(record, SplatStartSlot, start);
+    setFloats(record, SplatLandingSlot, splatLanding(start));
+    record.values[ParticleSlot::Size] = (u4 * 0.3f + 0.8f) * 0.25f;
+    record.values[WeightSlot] = 1.0f;
+    record.values[PhaseSlot] = (u5 * 0.5f + 0.5f) * 5.0f;
 }
 
 Vector3 Intro::splatLanding(const Vector3& start) {
@@ -123,10 +131,10 @@ Vector3 Intro::splatLanding(const Vector3& start) {
 
 void Intro::animateSplats(std::span<ParticleRecord> splats, float progress) {
     for (ParticleRecord& splat : splats) {
-        float weight = std::clamp((splat.values[11] - progress) * 0.25f, 0.0f, 1.0f);
-        splat.values[10] = weight;
-        Vector3 start = floats(splat, 3);
-        setFloats(splat, 0, start + (floats(splat, 6) - start) * (1.0f - weight));
+        float weight = std::clamp((splat.values[PhaseSlot] - progress) * 0.25f, 0.0f, 1.0f);
+        splat.values[WeightSlot] = weight;
+        Vector3 start = floats(splat, SplatStartSlot);
+        setFloats(splat, ParticleSlot::Position, start + (floats(splat, SplatLandingSlot) - start) * (1.0f - weight));
     }
 }
 
@@ -142,7 +150,7 @@ void Intro::morphCloud(std::span<ParticleRecord> cloud, const std::vector<std::v
     const std::vector<Vector3>& from = targets[i0];
     const std::vector<Vector3>& to = targets[i1];
     size_t n = std::min({cloud.size(), from.size(), to.size()});
-    for (size_t p = 0; p < n; ++p) setFloats(cloud[p], 0, from[p] + (to[p] - from[p]) * fraction);
+    for (size_t p = 0; p < n; ++p) setFloats(cloud[p], ParticleSlot::Position, from[p] + (to[p] - from[p]) * fraction);
 }
 
 void Intro::runCloudMorph(float beat) {
@@ -238,11 +246,11 @@ void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
             float t = float(j) / float(SplatCount - 1);
             float px = evaluate(x, t), py = evaluate(y, t);
             ParticleRecord& splat = splatSystem->particles[size_t(j)];
-            splat.values[0] = px;
-            splat.values[1] = py;
-            setFloats(splat, 3, Vector3(px, py, splat.values[2]));
-            splat.values[6] = px;
-            splat.values[7] = py;
+            splat.values[ParticleSlot::Position] = px;
+            splat.values[ParticleSlot::Position + 1] = py;
+            setFloats(splat, SplatStartSlot, Vector3(px, py, splat.values[ParticleSlot::Position + 2]));
+            splat.values[SplatLandingSlot] = px;
+            splat.values[SplatLandingSlot + 1] = py;
         }
     }
     morphTargets.push_back(morphTargets.front());
@@ -353,11 +361,7 @@ void Intro::render(Device& device, float beat, float frameTime) {
 }
 
 void Intro::renderAfterLights(Device& device, const Matrix4& view, float beat) {
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = beat;
+    SpritePass::Frame frame = spriteFrame(view, beat);
     if (beat < CloudBeat) {
         // The world's X and Y axes in view space: the splats lie flat on the wall.
         frame.xAxis = Vector3(view(0, 0), view(1, 0), view(2, 0)).normalized();

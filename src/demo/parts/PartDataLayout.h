@@ -6,6 +6,10 @@
 
 namespace selvara {
 
+// The composite's depth-of-field blur iterations: every data file asks for them and every part sets
+// them again after reading its file.
+inline constexpr int32_t PartBlurPasses = 2;
+
 struct PartDataLayout {
     int32_t envelopeCount;
     // Indices of the two envelopes every part has; -1 where a part has none.

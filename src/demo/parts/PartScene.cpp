@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "demo/Selvara.h"
 #include "demo/parts/PartDataReader.h"
 #include "demo/parts/PartHelpers.h"
 #include "engine/core/Assert.h"
@@ -16,7 +15,7 @@ namespace selvara {
 namespace {
 
 // The show's tempo: key times in seconds become beats.
-constexpr float SceneTempo = float(Selvara::BeatsPerMinute);
+constexpr float SceneTempo = float(ShowTempo);
 
 }  // namespace
 
@@ -99,11 +98,13 @@ void PartScene::update(float beat, float frameTime) {
     chooseCamera(beat);
 }
 
-void PartScene::setCameraRange(BlitEngine& target) const {
-    target.cameraRange[0] = lens.nearPlane;
-    target.cameraRange[1] = lens.farPlane;
-    target.cameraRange[2] = lens.farPlane - lens.nearPlane;
-    target.cameraRange[3] = -(lens.nearPlane * lens.farPlane);
+SpritePass::Frame PartScene::spriteFrame(const Matrix4& view, float time) const {
+    SpritePass::Frame frame;
+    frame.view = &view;
+    frame.invViewport = invViewport;
+    frame.projCoeffs = projCoeffs;
+    frame.time = time;
+    return frame;
 }
 
 void PartScene::renderComposite(Device& device, float beat) {

@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "render/BlitEngine.h"
 #include "render/DeferredScene.h"
+#include "render/SpritePass.h"
 
 namespace selvara {
 
@@ -29,8 +30,6 @@ struct Lens {
 };
 
 inline constexpr Lens StandardLens{45.0f, 1.0f, 256.0f};
-// The composite's depth-of-field blur iterations, the same in every part.
-inline constexpr int32_t PartBlurPasses = 2;
 // The projector image of the scene files' type-5 lights and the cube map of their type-6 lights.
 inline constexpr const char* LatticeProjectorTexture = "cubemaps/viruslight_c04.png";
 inline constexpr const char* LatticeCubeTexture = "cubemaps/viruslight";
@@ -77,8 +76,11 @@ protected:
     void chooseCamera(float beat) { currentCamera = selectCamera(beat); }
     // The composite at the beat: the lens's camera range, gamma from its envelope, time = beat.
     void renderComposite(greyfern::Device& device, float beat);
-    // (near, far, far - near, -(near * far)) of the lens, as the composite takes it.
-    void setCameraRange(BlitEngine& target) const;
+    // The lens's near and far planes as the composite's camera range.
+    void setCameraRange(BlitEngine& target) const { target.setCameraRange(lens.nearPlane, lens.farPlane); }
+    // What every sprite pass of the part draws with this frame: the view, the viewport and projection
+    // of the deferred scene, and the given time.
+    SpritePass::Frame spriteFrame(const greyfern::Matrix4& view, float time) const;
 
 private:
     bool fail(const std::string& file, const std::string& what);

@@ -7,31 +7,12 @@
 #include <istream>
 #include <vector>
 
+#include "engine/animation/EnvelopeShape.h"
 #include "engine/core/Object.h"
 
 namespace greyfern {
 
 class LineReader;
-
-namespace EnvelopeShape {
-constexpr int32_t TCB = 0;
-constexpr int32_t Hermite = 1;
-constexpr int32_t Bezier = 2;
-constexpr int32_t Linear = 3;
-constexpr int32_t Stepped = 4;
-constexpr int32_t Bezier2D = 5;
-// Stored by some files; evaluated exactly like Hermite.
-constexpr int32_t Hermite2 = 6;
-}  // namespace EnvelopeShape
-
-namespace EnvelopeBehavior {
-constexpr int32_t Reset = 0;
-constexpr int32_t Constant = 1;
-constexpr int32_t Repeat = 2;
-constexpr int32_t Oscillate = 3;
-constexpr int32_t OffsetRepeat = 4;
-constexpr int32_t Linear = 5;
-}  // namespace EnvelopeBehavior
 
 struct EnvelopeKey {
     float value = 0.0f;

@@ -46,12 +46,19 @@ ProjectiveLight::ProjectiveLight(const Vector3& color, float intensity, float ra
       texture(texture) {}
 ProjectiveLight::~ProjectiveLight() = default;
 
+namespace {
+// The projector's own lens: a square picture of the light's field of view between these planes.
+constexpr float ProjectorAspect = 1.0f;
+constexpr float ProjectorNear = 1.0f;
+constexpr float ProjectorFar = 256.0f;
+}  // namespace
+
 void ProjectiveLight::updateProjector(const Matrix4& viewMatrix) {
     Matrix4 bias;
     bias.m[0] = 0.5f; bias.m[3] = 0.5f;
     bias.m[5] = 0.5f; bias.m[7] = 0.5f;
     bias.m[10] = 0.5f; bias.m[11] = 0.5f;
-    textureMatrix = bias * perspective(fov, 1.0f, 1.0f, 256.0f) * transform.worldMatrix.inverse() *
+    textureMatrix = bias * perspective(fov, ProjectorAspect, ProjectorNear, ProjectorFar) * transform.worldMatrix.inverse() *
                     viewMatrix.inverse();
 }
 

@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "Bake.h"
-#include "SharedLists.h"
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "meshes/Meshes.h"
 #include "placements/Placements.h"
 #include "textures/Textures.h"
@@ -44,12 +45,12 @@ fs::path BakedData::root;
 
 TEST_F(BakedData, EveryFileOfTheSharedListsIsProduced) {
     std::vector<std::string> expected;
-    for (const char* name : kSharedTextures) expected.push_back(std::string(kTextureFolder) + name);
-    for (const char* name : kCubeFaces) expected.push_back(std::string(kTextureFolder) + name);
-    for (const char* name : kSharedMeshes) expected.push_back(std::string(kMeshFolder) + name);
-    expected.insert(expected.end(), {kLoadingImage, kHexagonField, kTerrainHexagons});
+    for (const char* name : SharedTextureFiles) expected.push_back(std::string(TextureFolder) + name);
+    for (const char* name : CubeFaceFiles) expected.push_back(std::string(TextureFolder) + name);
+    for (const char* name : SharedMeshFiles) expected.push_back(std::string(MeshFolder) + name);
+    expected.insert(expected.end(), {LoadingImage, HexagonField, TerrainHexagons});
     for (const std::string& name : expected) {
-        fs::path path = root / "first" / name;
+        fs::path path = bakedPath((root / "first").string(), name);
         ASSERT_TRUE(fs::exists(path)) << name;
         EXPECT_GT(fs::file_size(path), 16u) << name;
     }

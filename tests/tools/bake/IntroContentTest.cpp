@@ -6,33 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "data/DataFileWriter.h"
-#include "data/IntroData.h"
+#include "demo/parts/PartDataReader.h"
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "render/BlitEngine.h"
-#include "render/BlurEngine.h"
-#include "render/GlowEngine.h"
-#include "render/LightStreaksEngine.h"
-#include "render/MotionBlurEngine.h"
-#include "render/RadialBlurEngine.h"
-#include "render/SSAOEngine.h"
-#include "scenes/IntroScene.h"
-#include "scenes/IntroTiming.h"
+#include "parts/Intro/IntroData.h"
+#include "parts/Intro/IntroScene.h"
+#include "parts/Intro/IntroTiming.h"
 #include "scenes/LwsWriter.h"
+#include "support/PartDataFiles.h"
+#include "timing/TimingSheet.h"
 
 using namespace greyfern;
 
 namespace selvara::bake {
 namespace {
-
-void addEngines(BlitEngine& blit) {
-    blit.engines[BlitEngine::DepthOfFieldBlurRecord].engine = Ref<MultiPassEngine>(new BlurEngine(nullptr));
-    blit.engines[BlitEngine::GlowRecord].engine = Ref<MultiPassEngine>(new GlowEngine(nullptr));
-    blit.engines[BlitEngine::LightStreaksRecord].engine = Ref<MultiPassEngine>(new LightStreaksEngine(nullptr));
-    blit.engines[BlitEngine::AmbientOcclusionRecord].engine = Ref<MultiPassEngine>(new SSAOEngine(nullptr));
-    blit.engines[BlitEngine::MotionBlurRecord].engine = Ref<MultiPassEngine>(new MotionBlurEngine(nullptr));
-    blit.engines[BlitEngine::RadialBlurRecord].engine = Ref<MultiPassEngine>(new RadialBlurEngine(nullptr));
-}
 
 Ref<LightwaveSceneLoader> readScene(const LwsWriter& writer) {
     Ref<LightwaveSceneLoader> loader(new LightwaveSceneLoader(140.0f));
@@ -48,6 +36,7 @@ TEST(LwsWriter, ItemsChannelsParentsAndLightsReadBack) {
     int layer = writer.addObjectLayer("Objects/box.lwo", 2);
     writer.setParent(layer, path);
     writer.place(layer, 1, 2, 3, 0.5f);
+    writer.setPivot(layer, 0.0f, 2.25f, -0.5f);
     LwsLight light;
     light.name = "rake";
     light.type = LwsLightType::Spot;
@@ -75,6 +64,9 @@ TEST(LwsWriter, ItemsChannelsParentsAndLightsReadBack) {
     EXPECT_FLOAT_EQ(items[1].channels[2]->evaluate(0), 3.0f);
     EXPECT_FLOAT_EQ(items[1].channels[3]->evaluate(0), 0.5f);
     EXPECT_FLOAT_EQ(items[1].channels[7]->evaluate(0), 1.0f);
+    EXPECT_FLOAT_EQ(items[1].pivot.y, 2.25f);
+    EXPECT_FLOAT_EQ(items[1].pivot.z, -0.5f);
+    EXPECT_EQ(items[0].pivot.y, 0.0f);
     EXPECT_EQ(items[2].kind, SceneItemKind::Light);
     EXPECT_EQ(items[2].name, "rake");
     EXPECT_EQ(items[2].lightType, LwsLightType::Spot);
@@ -103,7 +95,7 @@ TEST(DataFileWriter, SettingsBlockAndEnvelopeRecordsReadBack) {
 
     std::istringstream in(writer.bytes());
     BlitEngine blit;
-    addEngines(blit);
+    test::addStandInEngines(blit);
     ASSERT_TRUE(blit.read(in));
     EXPECT_FLOAT_EQ(blit.lutFade, 0.75f);
     EXPECT_FLOAT_EQ(blit.gammaParams[1], 1.25f);
@@ -138,7 +130,7 @@ TEST(IntroContent, SceneStartsWithFivePathsThenCamerasAndLights) {
         cameras += item.kind == SceneItemKind::Camera;
         lights += item.kind == SceneItemKind::Light;
     }
-    EXPECT_EQ(cameras, intro::kCameraCount);
+    EXPECT_EQ(cameras, intro::CameraCount);
     EXPECT_GE(lights, 1);
 }
 
@@ -146,34 +138,33 @@ TEST(IntroContent, DataFileHoldsSettingsAndEightCompleteEnvelopes) {
     DataFileWriter file = designIntroData();
     std::istringstream in(file.bytes());
     BlitEngine blit;
-    addEngines(blit);
-    ASSERT_TRUE(blit.read(in));
-    Ref<Envelope> envelopes[8];
-    for (Ref<Envelope>& envelope : envelopes) {
-        envelope = new Envelope;
-        ASSERT_TRUE(envelope->read(in));
-        EXPECT_GT(envelope->keyCount(), 0);
-    }
+    test::addStandInEngines(blit);
+    PartDataReader reader;
+    ASSERT_TRUE(reader.read(in, IntroData::Layout, blit)) << reader.problem;
+    ASSERT_EQ(reader.envelopes.size(), 8u);
+    for (const Ref<Envelope>& envelope : reader.envelopes) EXPECT_GT(envelope->keyCount(), 0);
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+    const auto& envelopes = reader.envelopes;
 
-    const Envelope& morph = *envelopes[0];
+    const Envelope& morph = *envelopes[IntroData::Morph];
     EXPECT_FLOAT_EQ(morph.evaluate(32), 0.0f);
     EXPECT_FLOAT_EQ(morph.evaluate(100), 4.0f);
     EXPECT_FLOAT_EQ(morph.evaluate(128), 5.0f);
     // Every splat (phase below 5) has landed before the cloud takes over.
-    EXPECT_GE(envelopes[1]->evaluate(31.0f), 5.0f);
-    EXPECT_LT(envelopes[1]->evaluate(0.0f), 0.0f);
+    EXPECT_GE(envelopes[IntroData::Splat]->evaluate(31.0f), 5.0f);
+    EXPECT_LT(envelopes[IntroData::Splat]->evaluate(0.0f), 0.0f);
     // Cuts on the schedule's beats, each camera from exactly its beat.
-    const Envelope& cuts = *envelopes[4];
-    for (size_t i = 0; i < intro::kCuts.size(); ++i) {
-        EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::kCuts[i].beat)))), intro::kCuts[i].camera) << i;
+    const Envelope& cuts = *envelopes[IntroData::CameraSwitch];
+    for (size_t i = 0; i < intro::Cuts.size(); ++i) {
+        EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::Cuts[i].beat)))), intro::Cuts[i].camera) << i;
         if (i > 0) {
-            EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::kCuts[i].beat) - 0.01f))), intro::kCuts[i - 1].camera) << i;
+            EXPECT_EQ(int(std::floor(cuts.evaluate(float(intro::Cuts[i].beat) - 0.01f))), intro::Cuts[i - 1].camera) << i;
         }
     }
-    // The gamma flash lands on the drop.
-    EXPECT_GT(envelopes[5]->evaluate(32.0f), 1.5f);
-    EXPECT_NEAR(envelopes[5]->evaluate(40.0f), 1.0f, 1e-3f);
+    // The gamma flash lands on the drop, the beat the timing sheet drops in.
+    EXPECT_EQ(timing::event("drop").beats.start, intro::Drop);
+    EXPECT_GT(envelopes[IntroData::Gamma]->evaluate(32.0f), 1.5f);
+    EXPECT_NEAR(envelopes[IntroData::Gamma]->evaluate(40.0f), 1.0f, 1e-3f);
 }
 
 }  // namespace

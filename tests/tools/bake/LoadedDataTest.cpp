@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "SharedLists.h"
+#include "demo/SharedLists.h"
 #include "engine/gpu/Mesh.h"
 #include "engine/gpu/Texture.h"
 #include "engine/resources/JPEGLoader.h"
@@ -19,8 +19,6 @@ namespace {
 using greyfern::DecodedImage;
 using greyfern::TextureKind;
 
-const std::string kData = "data/";
-
 bool isPng(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
 
 class LoadedData : public test::GlTest {};
@@ -29,23 +27,23 @@ TEST_F(LoadedData, EverySharedTextureLoadsAsATwoDimensionalTexture) {
     greyfern::PNGLoader png;
     greyfern::JPEGLoader jpeg;
     png.premultiplyAlpha = true;
-    for (const char* name : kSharedTextures) {
-        std::string path = kData + kTextureFolder + name;
+    for (const char* name : SharedTextureFiles) {
+        std::string path = std::string(TextureFolder) + name;
         greyfern::Ref<greyfern::Texture> texture = isPng(name) ? png.load(path) : jpeg.load(path);
         ASSERT_TRUE(texture) << name;
         EXPECT_EQ(texture->kind, TextureKind::Texture2D) << name;
     }
-    ASSERT_TRUE(jpeg.load(kData + kLoadingImage));
+    ASSERT_TRUE(jpeg.load(LoadingImage));
 }
 
 TEST_F(LoadedData, CubeFacesShareSizeAndFormat) {
     greyfern::PNGLoader png;
     png.premultiplyAlpha = true;
     DecodedImage first;
-    ASSERT_TRUE(png.loadPixels(kData + kTextureFolder + kCubeFaces[0], first));
-    for (const char* face : kCubeFaces) {
+    ASSERT_TRUE(png.loadPixels(std::string(TextureFolder) + CubeFaceFiles[0], first));
+    for (const char* face : CubeFaceFiles) {
         DecodedImage image;
-        ASSERT_TRUE(png.loadPixels(kData + kTextureFolder + face, image)) << face;
+        ASSERT_TRUE(png.loadPixels(std::string(TextureFolder) + face, image)) << face;
         EXPECT_EQ(image.width, first.width) << face;
         EXPECT_EQ(image.height, first.height) << face;
         EXPECT_EQ(image.width, image.height) << face;
@@ -61,8 +59,8 @@ TEST_F(LoadedData, EveryMeshLoadsWithTheRangesAndAttributesItsUsersNeed) {
         {"proom-1.rmsh", 4}, {"robot-1.rmsh", 66}, {"text-1.rmsh", 30}, {"hexagon-1.rmsh", 2},
         {"virus-1.rmsh", 2}, {"pselvara1-1.rmsh", 7}};
     greyfern::RAWMeshLoader loader;
-    for (const char* name : kSharedMeshes) {
-        std::string path = kData + kMeshFolder + name;
+    for (const char* name : SharedMeshFiles) {
+        std::string path = std::string(MeshFolder) + name;
         greyfern::Ref<greyfern::Mesh> mesh = loader.load(path);
         ASSERT_TRUE(mesh) << name;
         int expected = ranges.count(name) ? ranges.at(name) : 1;
@@ -81,10 +79,10 @@ TEST_F(LoadedData, EveryMeshLoadsWithTheRangesAndAttributesItsUsersNeed) {
 }
 
 TEST_F(LoadedData, PlacementFilesHoldRecords) {
-    for (const char* name : {kHexagonField, kTerrainHexagons}) {
-        std::ifstream file(kData + name, std::ios::binary);
+    for (const char* name : {HexagonField, TerrainHexagons}) {
+        std::ifstream file(name, std::ios::binary);
         ASSERT_TRUE(file) << name;
-        bool tagged = std::string(name) == kTerrainHexagons;
+        bool tagged = std::string(name) == TerrainHexagons;
         if (tagged) file.ignore(4);
         uint32_t count = 0;
         file.read(reinterpret_cast<char*>(&count), 4);

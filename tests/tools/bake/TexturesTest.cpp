@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SharedLists.h"
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "placements/Placements.h"
 #include "textures/Textures.h"
 
@@ -23,7 +24,7 @@ const std::map<std::string, NamedImage>& pictures() {
     return byName;
 }
 
-const Image& picture(const std::string& name) { return pictures().at(std::string(kTextureFolder) + name).image; }
+const Image& picture(const std::string& name) { return pictures().at(belowDataFolder(TextureFolder) + name).image; }
 
 bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -39,24 +40,24 @@ float meanDifference(const Image& image, int x0, int x1, bool columns) {
 }
 
 TEST(Textures, EveryListedTextureIsAtLeastTwoTexelsHighWithPowerOfTwoSides) {
-    for (const char* name : kSharedTextures) {
-        ASSERT_TRUE(pictures().count(std::string(kTextureFolder) + name)) << name;
+    for (const char* name : SharedTextureFiles) {
+        ASSERT_TRUE(pictures().count(belowDataFolder(TextureFolder) + name)) << name;
         const Image& image = picture(name);
         EXPECT_GE(image.height(), 2) << name;
         EXPECT_TRUE(powerOfTwo(image.width()) && powerOfTwo(image.height())) << name;
     }
-    for (const char* face : kCubeFaces) {
+    for (const char* face : CubeFaceFiles) {
         const Image& image = picture(face);
         EXPECT_EQ(image.width(), image.height()) << face;
-        EXPECT_EQ(image.width(), picture(kCubeFaces[0]).width()) << face;
+        EXPECT_EQ(image.width(), picture(CubeFaceFiles[0]).width()) << face;
     }
-    const Image& loading = pictures().at(kLoadingImage).image;
+    const Image& loading = pictures().at(belowDataFolder(LoadingImage)).image;
     EXPECT_EQ(loading.width() * 10, loading.height() * 16);
 }
 
 TEST(Textures, SurfacesAreDesignedNotFlat) {
     const std::set<std::string> solid = {"black.png", "white.png", "blue.png", "orange.png", "dark_gray.png"};
-    for (const char* name : kSharedTextures) {
+    for (const char* name : SharedTextureFiles) {
         const Image& image = picture(name);
         float lo = 1e9f, hi = -1e9f;
         for (int y = 0; y < image.height(); ++y)

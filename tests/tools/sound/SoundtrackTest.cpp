@@ -11,6 +11,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "demo/SharedLists.h"
 #include "sound/Arrangement.h"
 #include "sound/Mp3Encoder.h"
 #include "sound/Soundtrack.h"
@@ -25,7 +26,7 @@ constexpr double kFramesPerBeat = 44100.0 * timing::kSecondsPerBeat;
 
 // The MP3 the build baked into data/ beside the executables.
 fs::path bakedSoundtrackPath() {
-    fs::path relative = fs::path("data") / kSoundtrackFile;
+    fs::path relative = SoundtrackFile;
     if (fs::exists(relative)) return relative;
     return fs::read_symlink("/proc/self/exe").parent_path() / relative;
 }

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SharedLists.h"
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "common/Noise.h"
 #include "meshes/Terrain.h"
 
@@ -72,8 +73,8 @@ std::vector<TerrainHexRecord> terrainHexagons() {
 }
 
 bool bakePlacements(const std::string& dataDir) {
-    return writeRecords(dataDir + "/" + kHexagonField, nullptr, hexField()) &&
-           writeRecords(dataDir + "/" + kTerrainHexagons, "HEXA", terrainHexagons());
+    return writeRecords(bakedPath(dataDir, HexagonField), nullptr, hexField()) &&
+           writeRecords(bakedPath(dataDir, TerrainHexagons), "HEXA", terrainHexagons());
 }
 
 }  // namespace selvara::bake

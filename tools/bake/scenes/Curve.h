@@ -5,22 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/animation/EnvelopeShape.h"
+
 namespace selvara::bake {
 
-// Shapes and behaviours with the numbers the engine's envelopes use.
-namespace CurveShape {
-constexpr int32_t TCB = 0;
-constexpr int32_t Hermite = 1;
-constexpr int32_t Linear = 3;
-constexpr int32_t Stepped = 4;
-}  // namespace CurveShape
-
-namespace CurveBehavior {
-constexpr int32_t Reset = 0;
-constexpr int32_t Constant = 1;
-constexpr int32_t Repeat = 2;
-constexpr int32_t Linear = 5;
-}  // namespace CurveBehavior
+// Shapes and behaviours are the engine's own numbers.
+namespace CurveShape = greyfern::EnvelopeShape;
+namespace CurveBehavior = greyfern::EnvelopeBehavior;
 
 struct CurveKey {
     double beat = 0.0;

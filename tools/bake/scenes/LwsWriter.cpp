@@ -1,5 +1,6 @@
 #include "scenes/LwsWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -71,6 +72,31 @@ void LwsWriter::setPivot(int32_t item, float x, float y, float z) {
 
 void LwsWriter::setDissolve(int32_t item, const Curve& curve) { items.at(size_t(item)).dissolve = curve; }
 
+void LwsWriter::noteAim(int32_t item, double beat, const greyfern::Vector3& target) {
+    Item& noted = items.at(size_t(item));
+    if (noted.kind == Kind::Light && noted.light.type == LwsLightType::Point) return;
+    noted.aims.push_back({item, beat, target});
+}
+
+std::vector<AimNote> LwsWriter::readAimNotes(std::istream& in) {
+    // The lines that start an item, as text() writes them and the reader counts them.
+    static const char* const itemStarts[] = {"AddNullObject ", "LoadObjectLayer ", "AddLight", "AddCamera"};
+    std::vector<AimNote> notes;
+    int32_t item = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* start : itemStarts)
+            if (line.rfind(start, 0) == 0) ++item;
+        AimNote note;
+        if (item >= 0 && std::sscanf(line.c_str(), "AimedAt %lf %f %f %f", &note.beat, &note.target.x,
+                                     &note.target.y, &note.target.z) == 4) {
+            note.item = item;
+            notes.push_back(note);
+        }
+    }
+    return notes;
+}
+
 std::string LwsWriter::envelopeBlock(const Curve& curve, const std::string& indent) {
     std::string out = indent + "{ Envelope\n";
     out += indent + "  " + std::to_string(curve.keys.size()) + "\n";
@@ -131,6 +157,9 @@ std::string LwsWriter::text() const {
             out += "LightConeAngle " + number(l.coneAngle) + "\n";
             out += "LightEdgeAngle " + number(l.edgeAngle) + "\n";
         }
+        for (const AimNote& aim : item.aims)
+            out += "AimedAt " + number(aim.beat) + " " + number(aim.target.x) + " " + number(aim.target.y) + " " +
+                   number(aim.target.z) + "\n";
         out += "\n";
     }
     return out;
@@ -144,6 +173,18 @@ bool LwsWriter::save(const std::string& path) const {
         return false;
     }
     return true;
+}
+
+LwsLight makeLight(const char* name, int32_t type, const float (&color)[3], float range, float coneAngle,
+                   float edgeAngle) {
+    LwsLight light;
+    light.name = name;
+    light.type = type;
+    std::copy(color, color + 3, light.color);
+    light.range = range;
+    light.coneAngle = coneAngle;
+    light.edgeAngle = edgeAngle;
+    return light;
 }
 
 }  // namespace selvara::bake

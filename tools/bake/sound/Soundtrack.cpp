@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "sound/Arrangement.h"
 #include "sound/Dsp.h"
 #include "sound/Effects.h"
@@ -161,7 +163,7 @@ bool bakeSoundtrack(const std::string& dataDir) {
         std::fprintf(stderr, "selvara-bake: the MP3 encoder could not be set up\n");
         return false;
     }
-    std::filesystem::path path = std::filesystem::path(dataDir) / kSoundtrackFile;
+    std::filesystem::path path = bake::bakedPath(dataDir, SoundtrackFile);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
     if (!file.flush()) {

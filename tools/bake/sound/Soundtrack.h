@@ -1,7 +1,7 @@
 #pragma once
 // The soundtrack family of the content tool: renders the score (Arrangement) with the voices
 // (Instruments) into a stereo mix at 44100 Hz, runs the bus effects and the limiter, and encodes
-// "Selvara-Skaldmere.mp3" into the data folder. The mix is exactly the show's 614 beats long and
+// the soundtrack file of the shared lists into the data folder. The mix is exactly the show's 614 beats long and
 // ends in silence. Rendering uses two threads with a fixed split of the tracks, so the result does
 // not depend on scheduling.
 #include <string>
@@ -9,7 +9,6 @@
 
 namespace selvara::sound {
 
-inline constexpr const char* kSoundtrackFile = "Selvara-Skaldmere.mp3";
 inline constexpr int kSoundtrackKbps = 192;
 
 struct StereoSignal {

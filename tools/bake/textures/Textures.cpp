@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "SharedLists.h"
+#include "common/DataPaths.h"
+#include "demo/SharedLists.h"
 #include "common/Lettering.h"
 #include "common/Noise.h"
 #include "common/StrokeFont.h"
@@ -617,7 +618,7 @@ Image loadingArtwork() {
 std::vector<NamedImage> designTextures() {
     std::vector<NamedImage> list;
     auto add = [&](const char* name, Image image, bool alpha = false) {
-        list.push_back({std::string(kTextureFolder) + name, std::move(image), alpha});
+        list.push_back({belowDataFolder(TextureFolder) + name, std::move(image), alpha});
     };
     add("black.png", solid(rgb(0, 0, 0)));
     add("white.png", solid(rgb(1, 1, 1)));
@@ -659,12 +660,8 @@ std::vector<NamedImage> designTextures() {
     add("robot_silhuette.jpg", robotPanels());
     add("pselvara1.png", titleBlocks());
     add("hexagon-lum.jpg", hexTile(false, true));
-    for (int face = 0; face < 6; ++face) {
-        char name[64];
-        std::snprintf(name, sizeof name, "cubemaps/viruslight_c%02d.png", face);
-        add(name, virusLightFace(face));
-    }
-    list.push_back({kLoadingImage, loadingArtwork(), false});
+    for (int face = 0; face < int(CubeFaceFiles.size()); ++face) add(CubeFaceFiles[size_t(face)], virusLightFace(face));
+    list.push_back({belowDataFolder(LoadingImage), loadingArtwork(), false});
     return list;
 }
 

@@ -9,14 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/PartTable.h"
+
 namespace selvara::timing {
 
-inline constexpr double kBeatsPerMinute = 140.0;
+inline constexpr double kBeatsPerMinute = ShowTempo;
 inline constexpr double kSecondsPerBeat = 60.0 / kBeatsPerMinute;
 inline constexpr int kBeatsPerBar = 4;
 // Bars are grouped in phrases of four; sections change only on phrase or bar boundaries.
 inline constexpr int kBeatsPerPhrase = 16;
-inline constexpr double kEndBeat = 614.0;
+inline constexpr double kEndBeat = ShowLastBeat;
 
 // A half-open beat range [start, end).
 struct Span {
@@ -32,15 +34,13 @@ struct Section {
     Span beats;
 };
 
-inline constexpr std::array<Section, 7> kSections = {{
-    {"Intro", {0, 128}},
-    {"Churchbells", {128, 224}},
-    {"SpikeRoom", {224, 354}},
-    {"AllIsBlack", {354, 434}},
-    {"LightShow", {434, 498}},
-    {"HexTerrain", {498, 562}},
-    {"Hexagons", {562, 614}},
-}};
+// The part table's names and beat ranges, in timeline order.
+inline constexpr std::array<Section, PartCount> kSections = [] {
+    std::array<Section, PartCount> sections{};
+    for (size_t i = 0; i < sections.size(); ++i)
+        sections[i] = {PartTable[i].name, {PartTable[i].startBeat, PartTable[i].endBeat}};
+    return sections;
+}();
 
 // A named moment or stretch that both the picture and the music mark. A moment has start == end.
 struct Event {
@@ -80,6 +80,28 @@ inline constexpr double kBoxPatternPeriod = 8.0;
 inline constexpr Span kBoxPatternSpan = {288, 320};
 // The box raised at the beat (the pattern entry of the step it falls in), or -1 outside the span.
 int boxPatternValueAt(double beat);
+
+// The lead's word figure of the dark section: two calls of short, short, long, sung over a 16-beat
+// phrase. Offsets and lengths are in half beats from the phrase start; pitches are MIDI notes.
+struct MotifNote {
+    int start;
+    int length;
+    int pitch;
+};
+inline constexpr std::array<MotifNote, 6> WordMotif = {{
+    {0, 2, 74}, {3, 1, 72}, {4, 6, 69}, {16, 2, 70}, {19, 1, 69}, {20, 8, 67},
+}};
+inline constexpr double WordMotifPhrase = 16.0;
+// Where the lead sings it: phrase after phrase from the span's start, every note that starts before
+// the span's end, transposed by the given semitones. The first run stops where the riser begins, the
+// second where the beat breaks.
+struct MotifRun {
+    Span beats;
+    int transpose;
+};
+inline constexpr std::array<MotifRun, 2> WordRuns = {{{{358, 366}, 0}, {{378, 394}, 5}}};
+// The beats of every word note the lead sings, in order.
+std::vector<double> wordNoteBeats();
 
 // A beat to mark with a visual or musical hit, strength in (0, 1]: 1 for section starts and named
 // moments, less for phrase starts. Sorted by beat.

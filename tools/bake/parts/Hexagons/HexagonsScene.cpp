@@ -1,12 +1,14 @@
-#include "scenes/HexagonsScene.h"
+#include "parts/Hexagons/HexagonsScene.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <vector>
 
 #include "engine/core/Vector3.h"
+#include "parts/Hexagons/HexagonsTiming.h"
+#include "parts/PartFiles.h"
 #include "scenes/Aim.h"
-#include "timing/TimingSheet.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake {
 
@@ -14,36 +16,31 @@ using greyfern::Vector3;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kStart = 562.0;
-constexpr double kEnd = 614.0;
-// Lights are at full strength until here and dark by kDark, shortly before the gamma closes the picture.
-constexpr double kFadeStart = 609.0;
-constexpr double kDark = 613.5;
+using namespace hexagons;
 
 // The field as the part draws it: the instances are squeezed to a third along x, so the 128 x 128
 // grid covers about x in [-32, 32] and z in [-111, 111]; the prisms stand up to about 5 units.
 
 struct Shot {
-    int camera;
     Vector3 fromEye, toEye;
     Vector3 fromTarget, toTarget;
 };
 
-// One per cut, in order.
-const Shot kShots[] = {
+// One per cut, in order, each seen through the camera ShotCameras gives it.
+const Shot Shots[] = {
     // Gliding low up the length of the field towards the centre.
-    {0, {2, 7.5f, -104}, {-1, 6.5f, -74}, {0, 0.0f, -66}, {0, 0.0f, -38}},
+    {{2, 7.5f, -104}, {-1, 6.5f, -74}, {0, 0.0f, -66}, {0, 0.0f, -38}},
     // Tracking along its left side, looking across the rows.
-    {1, {-34, 8, -52}, {-31, 6.5f, -22}, {6, 0, -30}, {6, 0, -2}},
+    {{-34, 8, -52}, {-31, 6.5f, -22}, {6, 0, -30}, {6, 0, -2}},
     // Skimming the centre, where the rings of the wave start.
-    {2, {9, 7.5f, 26}, {-3, 6.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
+    {{9, 7.5f, 26}, {-3, 6.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
     // The right side, drifting outwards.
-    {1, {30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
+    {{30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
     // The finale: up and away from the centre while the field goes dark.
-    {3, {0, 6, -34}, {0, 40, -84}, {0, 1, 0}, {0, 0, 12}},
+    {{0, 6, -34}, {0, 40, -84}, {0, 1, 0}, {0, 0, 12}},
 };
-constexpr int kShotCount = int(std::size(kShots));
+constexpr int ShotCount = int(std::size(Shots));
+static_assert(ShotCount == int(ShotCameras.size()), "one camera per shot");
 
 // Where a light stands during a shot, moving from `from` to `to` and aimed from `aimFrom` to `aimTo`.
 struct LightPath {
@@ -53,14 +50,14 @@ struct LightPath {
 
 // Per light, one path per shot. Spots rake from either side close above the tops, so every prism
 // throws its flank into the light and its neighbour into shade.
-const LightPath kRakeLeft[kShotCount] = {
+const LightPath RakeLeft[ShotCount] = {
     {{-30, 7, -96}, {-30, 7, -66}, {8, 0, -84}, {8, 0, -52}},
     {{-38, 5, -20}, {-38, 5, 0}, {10, 0, -38}, {10, 0, -8}},
     {{-26, 6, -6}, {-26, 6, 4}, {6, 0, 8}, {6, 0, -2}},
     {{-20, 6, 20}, {-20, 6, 50}, {20, 0, 36}, {20, 0, 64}},
     {{-30, 10, -20}, {-34, 24, -30}, {10, 0, 0}, {10, 0, 10}},
 };
-const LightPath kRakeRight[kShotCount] = {
+const LightPath RakeRight[ShotCount] = {
     {{30, 5, -40}, {30, 5, -70}, {-10, 0, -58}, {-10, 0, -40}},
     {{26, 6, -50}, {26, 6, -24}, {-4, 0, -26}, {-4, 0, -6}},
     {{24, 5, 12}, {24, 5, -8}, {-6, 0, -4}, {-6, 0, -8}},
@@ -68,7 +65,7 @@ const LightPath kRakeRight[kShotCount] = {
     {{30, 10, 20}, {34, 24, 20}, {-10, 0, 0}, {-10, 0, -10}},
 };
 // The lattice projector hangs above the shot and points down at where the camera looks.
-const LightPath kLattice[kShotCount] = {
+const LightPath Lattice[ShotCount] = {
     {{0, 40, -52}, {0, 40, -30}, {0, 0, -50}, {0, 0, -24}},
     {{-4, 40, -28}, {-4, 40, -4}, {2, 0, -30}, {2, 0, -6}},
     {{0, 40, 0}, {0, 40, 0}, {0, 0, 2}, {0, 0, -4}},
@@ -76,7 +73,7 @@ const LightPath kLattice[kShotCount] = {
     {{0, 60, 0}, {0, 60, 0}, {0, 0, 0}, {0, 0, 0}},
 };
 // A gold light travelling low over the tops near the middle of each shot's picture.
-const LightPath kGold[kShotCount] = {
+const LightPath Gold[ShotCount] = {
     {{-7, 5.5f, -70}, {6, 5.5f, -54}, {}, {}},
     {{-6, 5, -34}, {2, 6, -10}, {}, {}},
     {{6, 4.5f, 6}, {-6, 4.5f, 0}, {}, {}},
@@ -84,15 +81,16 @@ const LightPath kGold[kShotCount] = {
     {{0, 7, 4}, {0, 9, -4}, {}, {}},
 };
 
-// Motion that never stops dead: half linear, half eased.
-float ease(double t) {
-    double s = t * t * (3.0 - 2.0 * t);
-    return float(0.5 * t + 0.5 * s);
-}
-
 Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
 
-double cutEnd(const std::vector<HexagonsCut>& cuts, size_t i) { return i + 1 < cuts.size() ? cuts[i + 1].beat : kEnd; }
+double cutEnd(const std::vector<CameraCut>& cuts, size_t i) { return i + 1 < cuts.size() ? cuts[i + 1].beat : End; }
+
+// The key nearest the middle of a shot (keys fall every half beat from its start), and how far the
+// shot's motion has got there: where the aim of a moving item is noted.
+double middleKey(double start, double end) { return start + 0.5 * std::floor(end - start); }
+float shotPhase(const std::vector<CameraCut>& cuts, size_t i, double beat) {
+    return glide((beat - cuts[i].beat) / (cutEnd(cuts, i) - cuts[i].beat));
+}
 
 // Appends keys from `start` to `end` every half beat; the first key of a shot is a step so that the
 // item jumps at the cut instead of sliding in from its previous place.
@@ -100,18 +98,12 @@ template <class Sample>
 void keyShot(Curve* channels, int channelCount, double start, double end, bool first, float* lastHeading,
              int headingChannel, Sample sample) {
     // The last key sits just before the end, where the next shot of the same item may step in.
-    const double last = end < kEnd ? end - 0.01 : end;
+    const double last = end < End ? end - 0.01 : end;
     for (double beat = start; beat <= last + 1e-9; beat = std::min(beat + 0.5, beat < last ? last : beat + 1.0)) {
         double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
         float values[6];
-        sample(ease(t), values);
-        if (headingChannel >= 0) {
-            // Keep the heading continuous so no key swings the item the long way round.
-            float& h = values[headingChannel];
-            while (h - *lastHeading > float(kPi)) h -= float(2.0 * kPi);
-            while (h - *lastHeading < -float(kPi)) h += float(2.0 * kPi);
-            *lastHeading = h;
-        }
+        sample(glide(t), values);
+        if (headingChannel >= 0) *lastHeading = values[headingChannel] = continuousHeading(values[headingChannel], *lastHeading);
         for (int k = 0; k < channelCount; ++k) {
             if (beat == start && !first) channels[k].step(beat, values[k]);
             else channels[k].key(beat, values[k]);
@@ -119,15 +111,15 @@ void keyShot(Curve* channels, int channelCount, double start, double end, bool f
     }
 }
 
-void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
-    for (int c = 0; c < kHexagonsCameraCount; ++c) {
+void addCameras(LwsWriter& scene, const std::vector<CameraCut>& cuts) {
+    for (int c = 0; c < CameraCount; ++c) {
         int item = scene.addCamera();
         Curve channels[6];
         float lastHeading = 0.0f;
         bool first = true;
         for (size_t i = 0; i < cuts.size(); ++i) {
-            if (kShots[i].camera != c) continue;
-            const Shot& shot = kShots[i];
+            if (cuts[i].camera != c) continue;
+            const Shot& shot = Shots[i];
             keyShot(channels, 6, cuts[i].beat, cutEnd(cuts, i), first, &lastHeading, 3, [&](float s, float* v) {
                 Vector3 eye = lerp(shot.fromEye, shot.toEye, s);
                 Vector3 target = lerp(shot.fromTarget, shot.toTarget, s);
@@ -135,6 +127,8 @@ void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
                 const float values[6] = {eye.x, eye.y, eye.z, aim.heading, aim.pitch, 0.0f};
                 std::copy(values, values + 6, v);
             });
+            const double middle = middleKey(cuts[i].beat, cutEnd(cuts, i));
+            scene.noteAim(item, middle, lerp(shot.fromTarget, shot.toTarget, shotPhase(cuts, i, middle)));
             first = false;
         }
         for (int k = 0; k < 6; ++k) scene.setChannel(item, k, channels[k]);
@@ -142,7 +136,7 @@ void addCameras(LwsWriter& scene, const std::vector<HexagonsCut>& cuts) {
 }
 
 // `kind` says which axis of the light is aimed; lights that shine all round (aimed false) keep no angles.
-void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std::vector<HexagonsCut>& cuts,
+void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std::vector<CameraCut>& cuts,
                   bool aimed, AimedItem kind = AimedItem::SpotLight) {
     Curve channels[6];
     float lastHeading = 0.0f;
@@ -155,96 +149,63 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std:
                     const float values[6] = {at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f};
                     std::copy(values, values + 6, v);
                 });
+        const double middle = middleKey(cuts[i].beat, cutEnd(cuts, i));
+        if (aimed) scene.noteAim(item, middle, lerp(path.aimFrom, path.aimTo, shotPhase(cuts, i, middle)));
     }
     for (int k = 0; k < (aimed ? 6 : 3); ++k) scene.setChannel(item, k, channels[k]);
 }
 
 // Full strength through the shots, a lift on every cut, out before the end.
-Curve intensity(float level, const std::vector<HexagonsCut>& cuts) {
+Curve intensity(float level, const std::vector<CameraCut>& cuts) {
     Curve curve;
-    curve.key(kStart, level * 1.3f, CurveShape::Linear).ease(kStart + 2.0, level);
+    curve.key(Start, level * 1.3f, CurveShape::Linear).ease(Start + 2.0, level);
     for (size_t i = 1; i < cuts.size(); ++i) {
-        if (cuts[i].beat >= kFadeStart) break;
+        if (cuts[i].beat >= FadeStart) break;
         curve.key(cuts[i].beat - 0.01, level, CurveShape::Linear);
         curve.key(cuts[i].beat, level * 1.3f, CurveShape::Linear).ease(cuts[i].beat + 2.0, level);
     }
-    curve.ease(kFadeStart, level).ease(kDark, 0.0f);
+    curve.ease(FadeStart, level).ease(LightsOut, 0.0f);
     return curve;
 }
 
 }  // namespace
 
-std::vector<HexagonsCut> hexagonsCuts() {
-    // The finale's bells toll every two bars until the last chord: the cuts fall on them.
-    std::vector<HexagonsCut> cuts;
-    for (const timing::Accent& strike : timing::bellStrikes())
-        if (strike.beat >= kStart && strike.beat < kEnd && int(cuts.size()) < kShotCount)
-            cuts.push_back({strike.beat, kShots[cuts.size()].camera});
-    if (cuts.empty() || cuts.front().beat != kStart) cuts.insert(cuts.begin(), {kStart, kShots[0].camera});
-    if (int(cuts.size()) > kShotCount) cuts.resize(size_t(kShotCount));
-    for (size_t i = 0; i < cuts.size(); ++i) cuts[i].camera = kShots[i].camera;
-    return cuts;
-}
-
 LwsWriter designHexagonsScene() {
-    const std::vector<HexagonsCut> cuts = hexagonsCuts();
+    const std::vector<CameraCut> cuts = hexagons::cuts();
     LwsWriter scene;
     addCameras(scene, cuts);
 
-    const float virus[3] = {0.8f, 0.9f, 1.0f};
-    const float gold[3] = {1.0f, 0.72f, 0.38f};
-
-    LwsLight rakeLeft;
-    rakeLeft.name = "rake_left";
-    rakeLeft.type = LwsLightType::Spot;
-    std::copy(virus, virus + 3, rakeLeft.color);
-    rakeLeft.range = 75.0f;
-    rakeLeft.coneAngle = 40.0f;
-    rakeLeft.edgeAngle = 16.0f;
+    LwsLight rakeLeft = makeLight("rake_left", LwsLightType::Spot, VirusLightColour, 75.0f, 40.0f, 16.0f);
     rakeLeft.intensityCurve = intensity(4.5f, cuts);
-    animateLight(scene, scene.addLight(rakeLeft), kRakeLeft, cuts, true);
+    animateLight(scene, scene.addLight(rakeLeft), RakeLeft, cuts, true);
 
     LwsLight rakeRight = rakeLeft;
     rakeRight.name = "rake_right";
     rakeRight.color[0] = 0.95f, rakeRight.color[1] = 0.8f, rakeRight.color[2] = 0.6f;
     rakeRight.range = 65.0f;
     rakeRight.intensityCurve = intensity(3.2f, cuts);
-    animateLight(scene, scene.addLight(rakeRight), kRakeRight, cuts, true);
+    animateLight(scene, scene.addLight(rakeRight), RakeRight, cuts, true);
 
-    LwsLight lattice;
-    lattice.name = "lattice";
-    lattice.type = LwsLightType::Projector;
-    std::copy(virus, virus + 3, lattice.color);
-    lattice.range = 120.0f;
-    lattice.coneAngle = 42.0f;
-    lattice.edgeAngle = 8.0f;
+    LwsLight lattice = makeLight("lattice", LwsLightType::Projector, VirusLightColour, 120.0f, 42.0f, 8.0f);
     lattice.intensityCurve = intensity(2.0f, cuts);
-    animateLight(scene, scene.addLight(lattice), kLattice, cuts, true, AimedItem::ProjectorLight);
+    animateLight(scene, scene.addLight(lattice), Lattice, cuts, true, AimedItem::ProjectorLight);
 
-    LwsLight glint;
-    glint.name = "gold";
-    glint.type = LwsLightType::Point;
-    std::copy(gold, gold + 3, glint.color);
-    glint.range = 22.0f;
+    LwsLight glint = makeLight("gold", LwsLightType::Point, GoldLightColour, 22.0f);
     glint.intensityCurve = intensity(2.5f, cuts);
-    animateLight(scene, scene.addLight(glint), kGold, cuts, false);
+    animateLight(scene, scene.addLight(glint), Gold, cuts, false);
 
     // Low and from the side, so the flanks never drop to black between the spots.
-    LwsLight fill;
-    fill.name = "fill";
-    fill.type = LwsLightType::Directional;
-    std::copy(virus, virus + 3, fill.color);
+    LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
     fill.intensityCurve = intensity(0.85f, cuts);
     int item = scene.addLight(fill);
     const Aim aim = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(1.0f, -0.35f, 0.45f));
     scene.place(item, 0.0f, 30.0f, 0.0f, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, Start, Vector3(1.0f, 29.65f, 0.45f));
     return scene;
 }
 
 bool bakeHexagonsScene(const std::string& dataDir) {
-    std::error_code error;
-    std::filesystem::create_directories(dataDir + "/scenes", error);
-    return designHexagonsScene().save(dataDir + "/scenes/hexagons.lws");
+    return savePartScene(designHexagonsScene(), dataDir, PartId::Hexagons);
 }
 
 }  // namespace selvara::bake

@@ -1,13 +1,14 @@
-#include "scenes/IntroScene.h"
+#include "parts/Intro/IntroScene.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 
 #include "common/StrokeFont.h"
+#include "parts/Intro/IntroTiming.h"
+#include "parts/PartFiles.h"
 #include "scenes/Aim.h"
-#include "scenes/IntroTiming.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake {
 
@@ -15,9 +16,9 @@ using greyfern::Vector3;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double Pi = 3.14159265358979;
 // The point on the wall every shot is composed around: the middle of the ring.
-const Vector3 kCentre(0.0f, 1.5f, -2.5f);
+const Vector3 Centre(0.0f, 1.5f, -2.5f);
 
 // Appends a point, timing it by the distance from the previous one; a jump takes almost no time.
 void append(IntroPath& path, const Vector3& p, bool jump = false) {
@@ -34,7 +35,7 @@ void append(IntroPath& path, const Vector3& p, bool jump = false) {
 IntroPath ring() {
     IntroPath path{"path_ring", {}, {}, true};
     for (int i = 0; i <= 96; ++i) {
-        double a = 2.0 * kPi * i / 96.0;
+        double a = 2.0 * Pi * i / 96.0;
         append(path, Vector3(float(7.0 * std::cos(a)), float(1.5 + 7.0 * std::sin(a)), float(-0.55 + 0.15 * std::sin(3.0 * a))));
     }
     return path;
@@ -46,7 +47,7 @@ IntroPath spiral() {
     const int steps = 200;
     for (int i = 0; i <= steps; ++i) {
         double t = double(i) / steps;
-        double a = 2.0 * kPi * 5.0 * t;
+        double a = 2.0 * Pi * 5.0 * t;
         double r = 1.5 + 8.0 * t;
         double z = -9.0 + 10.5 * t * t;
         append(path, Vector3(float(r * std::cos(a)), float(1.5 + r * 0.75 * std::sin(a)), float(z)));
@@ -113,7 +114,7 @@ struct Shot {
 };
 
 // One shot per cut of the schedule, in the same order.
-const Shot kShots[intro::kCuts.size()] = {
+const Shot Shots[intro::Cuts.size()] = {
     // 0-16: the paint arrives on the ring's arc; truck along it, easing back.
     {{-12, -3, -6}, {-6, 0, -10}, {-6, -1, 0}, {-3, 1.5f, 0}},
     // 16-28: low and to the side, the paint gathering into a ring on the plates.
@@ -121,13 +122,13 @@ const Shot kShots[intro::kCuts.size()] = {
     // 28-32: push in on the ring of paint.
     {{3, 2, -12}, {1, 1.5f, -8.5f}, {0, 1.5f, 0}, {0, 1.5f, 0}},
     // 32-48: the drop; wide frontal dolly in on the ring of lights.
-    {{0, 1.5f, -30}, {2, 2, -21}, kCentre, kCentre},
+    {{0, 1.5f, -30}, {2, 2, -21}, Centre, Centre},
     // 48-56: orbit around the spiral.
     {{}, {17, 1, 0}, {0, 1.5f, -3}, {0, 1.5f, -3}, true, -35.0f, -5.0f},
     // 56-64: grazing from the left while the spiral becomes the wave.
     {{-18, -3, -5}, {-16, 0, -6}, {2, 1, -1}, {2, 1, -1}},
     // 64-72: low frontal, craning up over the wave.
-    {{-3, -7, -18}, {3, 1, -20}, kCentre, kCentre},
+    {{-3, -7, -18}, {3, 1, -20}, Centre, Centre},
     // 72-80: orbit to the right as the lattice forms.
     {{3, 0, 0}, {19, 3, 0}, {0, 1.5f, -4}, {0, 1.5f, -4}, true, 20.0f, 45.0f},
     // 80-88: high angle down onto the lattice.
@@ -139,23 +140,17 @@ const Shot kShots[intro::kCuts.size()] = {
     // 104-112: close truck along the letters.
     {{-6, 2, -14}, {6, 2, -14}, {-3, 1.5f, -1.5f}, {3, 1.5f, -1.5f}},
     // 112-120: pulling back wide as the title falls back into the ring.
-    {{2, 3, -14}, {0, 2, -32}, kCentre, kCentre},
+    {{2, 3, -14}, {0, 2, -32}, Centre, Centre},
     // 120-124: three-quarter view of the ring.
-    {{-8, 4, -18}, {-6, 3, -15}, kCentre, kCentre},
+    {{-8, 4, -18}, {-6, 3, -15}, Centre, Centre},
     // 124-128: grazing from the right on the last fill.
     {{16, 1, -4}, {14, 2, -6}, {0, 1.5f, -1}, {0, 1.5f, -1}},
 };
 
-// Motion that never stops dead: half linear, half eased.
-float phase(double t) {
-    double s = t * t * (3.0 - 2.0 * t);
-    return float(0.5 * t + 0.5 * s);
-}
-
 void shotAt(const Shot& shot, float s, Vector3& eye, Vector3& target) {
     target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
     if (shot.orbit) {
-        double angle = (shot.fromAngle + (shot.toAngle - shot.fromAngle) * s) * kPi / 180.0;
+        double angle = (shot.fromAngle + (shot.toAngle - shot.fromAngle) * s) * Pi / 180.0;
         float radius = shot.toEye.x;
         float height = shot.fromEye.y + (shot.toEye.y - shot.fromEye.y) * s;
         eye = target + Vector3(float(radius * std::sin(angle)), height, float(-radius * std::cos(angle)));
@@ -165,26 +160,23 @@ void shotAt(const Shot& shot, float s, Vector3& eye, Vector3& target) {
 }
 
 void addCameras(LwsWriter& scene) {
-    for (int c = 0; c < intro::kCameraCount; ++c) {
+    for (int c = 0; c < intro::CameraCount; ++c) {
         int item = scene.addCamera();
         Curve channels[6];
         float lastHeading = 0.0f;
-        for (size_t i = 0; i < intro::kCuts.size(); ++i) {
-            if (intro::kCuts[i].camera != c) continue;
-            double start = intro::kCuts[i].beat;
-            double end = i + 1 < intro::kCuts.size() ? intro::kCuts[i + 1].beat : intro::kEnd;
+        for (size_t i = 0; i < intro::Cuts.size(); ++i) {
+            if (intro::Cuts[i].camera != c) continue;
+            double start = intro::Cuts[i].beat;
+            double end = i + 1 < intro::Cuts.size() ? intro::Cuts[i + 1].beat : intro::End;
             // Half a beat beyond each end, so the shot holds its line right up to the cuts.
             for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += 0.5) {
                 double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
                 Vector3 eye, target;
-                shotAt(kShots[i], phase(t), eye, target);
+                shotAt(Shots[i], glide(t), eye, target);
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
-                float heading = aim.heading, pitch = aim.pitch;
-                // Keep the heading continuous so that no key swings the camera the long way round.
-                while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
-                while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
-                lastHeading = heading;
-                const float values[6] = {eye.x, eye.y, eye.z, heading, pitch, 0.0f};
+                if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
+                lastHeading = continuousHeading(aim.heading, lastHeading);
+                const float values[6] = {eye.x, eye.y, eye.z, lastHeading, aim.pitch, 0.0f};
                 for (int k = 0; k < 6; ++k) channels[k].key(beat, values[k]);
             }
         }
@@ -195,56 +187,33 @@ void addCameras(LwsWriter& scene) {
 void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, const Vector3& target) {
     const Aim aim = aimAt(kind, at, target);
     scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, intro::End / 2, target);
 }
 
 void addLights(LwsWriter& scene) {
-    const float virus[3] = {0.8f, 0.9f, 1.0f};
-    const double drop = 32.0;
+    const double drop = intro::Drop;
 
     // Raking spot from high on the left: every rivet and plate edge throws a highlight.
-    LwsLight rake;
-    rake.name = "rake";
-    rake.type = LwsLightType::Spot;
-    std::copy(virus, virus + 3, rake.color);
-    rake.range = 20.0f;
-    rake.coneAngle = 38.0f;
-    rake.edgeAngle = 14.0f;
+    LwsLight rake = makeLight("rake", LwsLightType::Spot, VirusLightColour, 20.0f, 38.0f, 14.0f);
     rake.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(16, 1.0f).ease(28, 1.1f).step(drop, 1.4f).ease(128, 1.3f);
     aimLight(scene, scene.addLight(rake), AimedItem::SpotLight, Vector3(-15, 14, -7), Vector3(-1, 0, 0.25f));
 
     // The virus light's lattice projected onto the wall from the right, once the beat drops.
-    LwsLight projector;
-    projector.name = "lattice";
-    projector.type = LwsLightType::Projector;
-    std::copy(virus, virus + 3, projector.color);
-    projector.range = 24.0f;
-    projector.coneAngle = 30.0f;
-    projector.edgeAngle = 6.0f;
+    LwsLight projector = makeLight("lattice", LwsLightType::Projector, VirusLightColour, 24.0f, 30.0f, 6.0f);
     projector.intensityCurve.key(0, 0.0f, CurveShape::Stepped).step(drop, 1.4f).ease(64, 1.0f).ease(96, 1.3f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(projector), AimedItem::ProjectorLight, Vector3(9, 5, -18), Vector3(3, 1, 0.25f));
 
     // A cold key low on the right, a warm gold glint low on the left.
-    LwsLight cold;
-    cold.name = "cold";
-    cold.type = LwsLightType::Point;
-    std::copy(virus, virus + 3, cold.color);
-    cold.range = 16.0f;
+    LwsLight cold = makeLight("cold", LwsLightType::Point, VirusLightColour, 16.0f);
     cold.intensityCurve.key(0, 0.5f, CurveShape::Hermite).step(drop, 1.0f).ease(128, 1.0f);
     aimLight(scene, scene.addLight(cold), AimedItem::SpotLight, Vector3(11, -6, -5), Vector3(11, -6, 0));
 
-    LwsLight gold;
-    gold.name = "gold";
-    gold.type = LwsLightType::Point;
-    gold.color[0] = 1.0f, gold.color[1] = 0.72f, gold.color[2] = 0.38f;
-    gold.range = 13.0f;
+    LwsLight gold = makeLight("gold", LwsLightType::Point, GoldLightColour, 13.0f);
     gold.intensityCurve.key(0, 0.8f, CurveShape::Hermite).ease(32, 1.0f).ease(128, 0.8f);
     aimLight(scene, scene.addLight(gold), AimedItem::SpotLight, Vector3(-12, -9, -4), Vector3(-12, -9, 0));
 
     // A faint fill so the wall never drops to pure black between the lights.
-    LwsLight fill;
-    fill.name = "fill";
-    fill.type = LwsLightType::Directional;
-    std::copy(virus, virus + 3, fill.color);
+    LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
     fill.intensity = 0.1f;
     aimLight(scene, scene.addLight(fill), AimedItem::DirectionalLight, Vector3(0, 10, -20), Vector3(0, 0, 0));
 }
@@ -271,10 +240,6 @@ LwsWriter designIntroScene() {
     return scene;
 }
 
-bool bakeIntroScene(const std::string& dataDir) {
-    std::error_code error;
-    std::filesystem::create_directories(dataDir + "/scenes", error);
-    return designIntroScene().save(dataDir + "/scenes/intro.lws");
-}
+bool bakeIntroScene(const std::string& dataDir) { return savePartScene(designIntroScene(), dataDir, PartId::Intro); }
 
 }  // namespace selvara::bake

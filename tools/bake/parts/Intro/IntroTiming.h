@@ -5,17 +5,19 @@
 // lies on a bar or phrase of the timing sheet.
 #include <array>
 
+#include "demo/PartTable.h"
+#include "scenes/Shots.h"
+
 namespace selvara::bake::intro {
 
-struct Cut {
-    double beat;
-    int camera;
-};
+inline constexpr double End = partInfo(PartId::Intro).endBeat;
+// The beat drops in with the particle cloud: the timing sheet's "drop".
+inline constexpr double Drop = 32.0;
 
-inline constexpr int kCameraCount = 4;
+inline constexpr int CameraCount = 4;
 
 // Cuts on phrase starts, with quicker ones inside the busier phrases and on the fills.
-inline constexpr std::array<Cut, 15> kCuts = {{
+inline constexpr std::array<CameraCut, 15> Cuts = {{
     {0, 0},
     {16, 1},
     {28, 0},
@@ -39,10 +41,8 @@ struct MorphKey {
     double beat;
     float path;
 };
-inline constexpr std::array<MorphKey, 12> kMorph = {{
+inline constexpr std::array<MorphKey, 12> MorphKeys = {{
     {32, 0}, {40, 0}, {48, 1}, {56, 1}, {64, 2}, {72, 2}, {80, 3}, {88, 3}, {96, 4}, {112, 4}, {120, 5}, {128, 5},
 }};
-
-inline constexpr double kEnd = 128.0;
 
 }  // namespace selvara::bake::intro

@@ -1,5 +1,5 @@
 #pragma once
-// "data/scenes/intro.lws": items 0-4 the five paths the Intro's particle cloud morphs through (a
+// The Intro's scene file: items 0-4 the five paths the Intro's particle cloud morphs through (a
 // wobbling ring, a conical spiral, a wave sheet, a lattice and the title lettering), then the four
 // cameras with their shots, then the lights that rake the metal wall.
 #include <string>
