@@ -300,6 +300,9 @@ protected:
         device = new Device;
         part = new SpikeRoom;
         loaded = part->load();
+        // A new device believes the GL state is its defaults; a fixture that ran before may have left
+        // it otherwise (depth writes off after its light passes). One frame applies every record.
+        if (loaded) frame(224.0f);
     }
 
     static void TearDownTestSuite() {
