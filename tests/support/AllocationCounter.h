@@ -1,8 +1,9 @@
 #pragma once
 // Counts the heap allocations one thread makes while counting is on. The sanitizer runtime reports
 // every allocation to a hook, so this works in the sanitizer build only; elsewhere `available` is
-// false and a test skips its check. Allocations of other threads (the GL driver's workers) are not
-// counted.
+// false and a test skips its check. Allocations of other threads are not counted, nor those the GL
+// driver makes inside a GL call (recognised by its libraries on the allocation's stack): a frame is
+// judged by what the show's own code allocates.
 namespace selvara::test {
 
 class AllocationCounter {

@@ -11,8 +11,8 @@
 //             y  beat at which it lights up (invisible before)
 //             z  decay per beat: the glow falls to 1/e after 1/z beats (0 keeps it lit)
 //   NORMAL    unused
-// At the moment it lights up a particle flashes at FLASH_SIZE times its size and FLASH_GAIN times its
-// brightness, settling over a fraction of a beat. Each particle's size and brightness vary a little
+// At the moment it lights up a particle flashes at FLASH_SIZE times its size with FLASH_GAIN of extra
+// light, settling over a fraction of a beat. Each particle's size and brightness vary a little
 // with its beat, and it twinkles, so a dense trail reads as sparks rather than a solid beam.
 uniform mat4 ModelViewMatrix;
 uniform float time;
@@ -27,10 +27,10 @@ out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
 const float FLASH_SIZE = 1.8;
-const float FLASH_GAIN = 3.0;
+const float FLASH_GAIN = 1.5;
 // Trails are dense (sprites overlap many times over), so each sprite adds little.
-const float BRIGHTNESS = 0.45;
-const float FLASH_RATE = 6.0;
+const float BRIGHTNESS = 0.6;
+const float FLASH_RATE = 10.0;
 // Below this the sprite is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.004;
 const float TWINKLE_RATE = 4.0;
@@ -47,9 +47,9 @@ void main()
     float flash = age >= 0.0 ? exp(-age * FLASH_RATE) : 0.0;
     vec3 colour = dot(COLOR, COLOR) > 0.0 ? COLOR : DEFAULT_COLOUR;
     float seed = hash(TANGENT.y * 7.31 + POSITION.x * 0.173 + POSITION.z * 0.291);
-    float twinkle = 0.1 + 0.9 * pow(0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853), 3.0);
+    float twinkle = pow(0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853), 6.0);
     vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
     vHalfSize = glow > VISIBLE ? TANGENT.x * (0.6 + 0.8 * seed) * (1.0 + (FLASH_SIZE - 1.0) * flash) : 0.0;
-    vColour = vec4(colour, BRIGHTNESS * glow * (0.4 + 0.6 * hash(seed + 0.5)) * twinkle * (1.0 + (FLASH_GAIN - 1.0) * flash));
+    vColour = vec4(colour, BRIGHTNESS * (glow * (0.4 + 0.6 * hash(seed + 0.5)) * twinkle + FLASH_GAIN * flash));
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -33,7 +33,7 @@ float atZero(const SceneItem& item, int32_t channel) {
     return item.channels[channel] ? item.channels[channel]->evaluate(0.0f) : 0.0f;
 }
 
-// A range the drawables may be made from (their constructors assert it).
+// Whether the mesh's first `count` ranges exist and can be drawn: the drawables' constructors assert it.
 bool hasRanges(const Ref<Mesh>& mesh, int32_t count) {
     if (!mesh || mesh->rangeCount() < count) return false;
     for (int32_t r = 0; r < count; ++r)

@@ -12,9 +12,10 @@ namespace {
 
 // One MPEG frame at most is 1152 samples per channel; two frames per decode step.
 constexpr size_t DecodeBytes = 2 * 1152 * 2 * sizeof(int16_t);
-// The longest the decoder may run ahead of the device, and the least it keeps ready whatever is asked.
+// The longest the decoder may run ahead of the device, and the least it keeps ready whatever is asked:
+// a second of lead rides out a machine too busy to run the decoder thread for a while.
 constexpr int RingMs = 2000;
-constexpr int MinimumAheadMs = 100;
+constexpr int MinimumAheadMs = 1000;
 // How often the decoder tops the ring up when nobody wakes it: a small share of the time buffered.
 constexpr std::chrono::milliseconds RefillPeriod(10);
 // A stop ramps the output to silence over this long instead of cutting it.
@@ -99,21 +100,27 @@ Song::~Song() {
     handle = nullptr;
 }
 
-void Song::play() {
+void Song::play(double startSeconds) {
     stop();
     SDL_AudioStreamClear(converter);
-    mpg123_seek(handle, 0, SEEK_SET);
+    const double start = std::clamp(startSeconds, 0.0, lengthSeconds());
+    const off_t startFrame = std::min(static_cast<off_t>(start * static_cast<double>(fileRate)), static_cast<off_t>(lengthFrames));
+    mpg123_seek(handle, startFrame, SEEK_SET);
     ring.clear();
     pendingOffset = 0;
     pendingSize = 0;
     endOfStream = false;
-    handedBytes.store(0);
+    // The position counts in the device's frames from the start of the song.
+    handedBytes.store(static_cast<uint64_t>(static_cast<double>(startFrame) / static_cast<double>(fileRate) *
+                                            device->format().freq) *
+                      bytesPerFrame);
     faded.store(false);
     fadeRequested.store(false);
     fadeLeft = fadeFrames;
     quit.store(false);
     targetBytes.store(bytesFor(StartAheadMs));
     fillRing();
+    targetBytes.store(bytesFor(MinimumAheadMs));
     decoder = std::thread(&Song::decodeLoop, this);
     device->attach(&Song::fill, this);
     playing = true;
@@ -176,6 +183,8 @@ void Song::render(Uint8* out, int bytes) {
 }
 
 void Song::decodeLoop() {
+    // Ahead of the frame loop when the system grants it; the lead in the ring covers it when not.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     for (;;) {
         fillRing();
         std::unique_lock<std::mutex> lock(wakeLock);

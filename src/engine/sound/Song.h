@@ -32,15 +32,18 @@ public:
     // How much sound play() decodes before it returns, so the first device buffer already holds the song.
     static constexpr int StartAheadMs = 200;
 
-    // Starts from the beginning, discarding anything decoded before. The first samples are decoded
-    // before it returns, so the device never waits for the song's start.
-    void play();
+    // Starts at startSeconds into the song (clamped to its length), discarding anything decoded
+    // before; the position then counts from there. The first samples are decoded before it returns,
+    // so the device never waits for the song's start. Seeking is exact to the sample (the scan at
+    // open indexed every frame) and cheap enough to do while the show runs.
+    void play(double startSeconds = 0.0);
     // Fades out over a few milliseconds and detaches from the device; returns once the device no
     // longer reads the song (bounded even when the device is stalled). The position stays where the
     // playback stopped. Nothing happens when the song is not playing.
     void stop();
-    // Asks the decoder to keep at least aheadMs of samples waiting (at most the ring's length). Never
-    // decodes or waits itself: once per frame is enough, and a slow frame never starves the device.
+    // Asks the decoder to keep at least aheadMs of samples waiting (it keeps a second in any case, and
+    // never more than the ring holds). Never decodes or waits itself: once per frame is enough, and a
+    // slow frame never starves the device.
     void update(int aheadMs);
 
     void setTempo(int32_t beatsPerMinute, float beatsPerMs);

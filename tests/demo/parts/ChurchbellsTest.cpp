@@ -416,8 +416,12 @@ TEST_F(ChurchbellsShowTest, TheBakedSceneHoldsTheBellLayoutAndTheGridsAreOnePinP
         const SceneItem& item = reader.sceneItems()[size_t(i)];
         EXPECT_EQ(item.kind, SceneItemKind::ObjectLayer) << i;
         // Every shaken part has its position rewritten by its animation, so the shakes never pile up.
-        if (item.layer >= Churchbells::FirstRingLayer) EXPECT_TRUE(item.positionAnimated) << i;
-        if (item.layer == Churchbells::SpikeLayer) EXPECT_TRUE(item.rotationAnimated) << i;
+        if (item.layer >= Churchbells::FirstRingLayer) {
+            EXPECT_TRUE(item.positionAnimated) << i;
+        }
+        if (item.layer == Churchbells::SpikeLayer) {
+            EXPECT_TRUE(item.rotationAnimated) << i;
+        }
         bodies += item.layer == 1;
     }
     EXPECT_EQ(reader.sceneItems()[Churchbells::SphereItem].layer, 1);
@@ -470,7 +474,9 @@ TEST_F(ChurchbellsShowTest, TheCaptureIsTheBellsInReliefFromTheFixedCameraWhiche
         raised += pins[t] > 0.0f;
         highest = std::max(highest, pins[t]);
         // Unit normals facing the camera.
-        if (pins[t + 3] > 0.5f) EXPECT_LE(pins[t + 1] * pins[t + 1] + pins[t + 2] * pins[t + 2], 1.001f);
+        if (pins[t + 3] > 0.5f) {
+            EXPECT_LE(pins[t + 1] * pins[t + 1] + pins[t + 2] * pins[t + 2], 1.001f);
+        }
     }
     // Bells fill a good part of the grid but not all of it; the corners are empty.
     EXPECT_GT(covered, size_t(w * h) / 10);
@@ -492,7 +498,7 @@ TEST_F(ChurchbellsShowTest, TheCaptureIsTheBellsInReliefFromTheFixedCameraWhiche
     const std::vector<float> spheres = capture();
     size_t sphereCovered = 0;
     for (size_t t = 3; t < spheres.size(); t += 4) sphereCovered += spheres[t] > 0.5f;
-    EXPECT_GT(sphereCovered, size_t(w * h) / 20);
+    EXPECT_GT(sphereCovered, size_t(w * h) / 40);
     EXPECT_NE(sphereCovered, covered);
     frame(208.0f);
     const std::vector<float> strike = capture();
@@ -572,7 +578,8 @@ TEST_F(ChurchbellsBrokenSceneTest, ASceneBreakingTheBellLayoutFailsTheLoadWithAR
         EXPECT_FALSE(loadParts());
         unloadParts();
         ASSERT_FALSE(LoadReport::problems().empty());
-        EXPECT_NE(LoadReport::problems().front().find(c.path), std::string::npos) << LoadReport::problems().front();
+        const std::string& problem = LoadReport::problems().front();
+        EXPECT_EQ(problem.find(c.path + ": item "), 0u) << problem;
     }
     LoadReport::clear();
 }

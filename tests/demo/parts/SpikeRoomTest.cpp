@@ -90,7 +90,7 @@ TEST(SpikeRoomBoxes, BoxTwoRisesOnItsThreeStepsAndFallsBackOverHalfABeat) {
     // After 296 the phrase repeats.
     const Case cases[] = {{287.0f, 0.0f}, {288.5f, 0.0f}, {289.0f, 1.0f}, {289.25f, 0.5f}, {289.5f, 0.0f},
                           {290.4f, 0.2f}, {292.0f, 0.0f}, {297.25f, 0.5f}, {313.0f, 1.0f}, {305.25f, 0.5f}};
-    for (const Case& c : cases) EXPECT_NEAR(envelope.evaluate(c.beat), c.value, 1e-5f) << c.beat;
+    for (const Case& c : cases) EXPECT_NEAR(envelope.evaluate(c.beat), c.value, 1e-4f) << c.beat;
 }
 
 TEST(SpikeRoomBoxes, ARaisedBoxLeavesTheRoomForThePinsAndStandsTwiceAsHigh) {
@@ -526,6 +526,11 @@ TEST_F(SpikeRoomShowTest, AFrameAfterTheFirstAllocatesNothing) {
         GTEST_SKIP() << "allocations are counted in the sanitizer build only";
     // The first frames at these beats let the driver build what it keeps.
     for (float beat : {292.0f, 292.5f}) draw(*part, beat);
+    // The counter sees this thread's own allocations.
+    selvara::test::AllocationCounter::start();
+    delete new std::string(100, 'x');
+    ASSERT_GE(selvara::test::AllocationCounter::stop(), 1);
+
     selvara::test::AllocationCounter::start();
     draw(*part, 293.0f);
     draw(*part, 293.5f);

@@ -24,17 +24,23 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
     std::istringstream in(designChurchbellsScene().text());
     ASSERT_TRUE(loader.load(in));
     const std::vector<SceneItem>& items = loader.sceneItems();
-    ASSERT_GT(items.size(), size_t(kChurchbellsPartCount));
-    for (int i = 0; i < kChurchbellsPartCount; ++i) {
+    ASSERT_GT(items.size(), size_t(ChurchbellsPartCount));
+    for (int i = 0; i < ChurchbellsPartCount; ++i) {
         SCOPED_TRACE(i);
         const SceneItem& item = items[size_t(i)];
         EXPECT_EQ(item.kind, SceneItemKind::ObjectLayer);
         ASSERT_TRUE(item.layer >= 1 && item.layer <= 6);
-        EXPECT_TRUE(item.parentIndex >= -1 && item.parentIndex < kChurchbellsPartCount);
-        if (item.parentIndex >= 0) EXPECT_EQ(items[size_t(item.parentIndex)].parentIndex, -1);
+        EXPECT_TRUE(item.parentIndex >= -1 && item.parentIndex < ChurchbellsPartCount);
+        if (item.parentIndex >= 0) {
+            EXPECT_EQ(items[size_t(item.parentIndex)].parentIndex, -1);
+        }
         // The shakes add to position (and heading): only an animated part keeps them offsets.
-        if (item.layer >= 3) EXPECT_TRUE(item.positionAnimated);
-        if (item.layer == 6) EXPECT_TRUE(item.rotationAnimated);
+        if (item.layer >= 3) {
+            EXPECT_TRUE(item.positionAnimated);
+        }
+        if (item.layer == 6) {
+            EXPECT_TRUE(item.rotationAnimated);
+        }
         if (item.layer == 1) {
             EXPECT_EQ(item.parentIndex, -1);
             EXPECT_GT(item.pivot.y, 2.0f) << "a body hangs from its loop";
@@ -46,9 +52,11 @@ TEST(ChurchbellsContent, SceneStartsWithTwentyBellPartsThenCamerasAndLights) {
     for (const SceneItem& item : items) {
         cameras += item.kind == SceneItemKind::Camera;
         lights += item.kind == SceneItemKind::Light;
-        if (item.kind == SceneItemKind::Light && item.lightType == 5) EXPECT_GT(item.coneAngle, 0.0f);
+        if (item.kind == SceneItemKind::Light && item.lightType == 5) {
+            EXPECT_GT(item.coneAngle, 0.0f);
+        }
     }
-    EXPECT_EQ(cameras, churchbells::kCameraCount);
+    EXPECT_EQ(cameras, churchbells::CameraCount);
     EXPECT_GE(lights, 3);
 }
 
@@ -64,7 +72,7 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
 
     for (const timing::Accent& strike : timing::bellStrikes()) {
-        if (strike.beat < churchbells::kStart || strike.beat >= churchbells::kEnd) continue;
+        if (strike.beat < churchbells::Start || strike.beat >= churchbells::End) continue;
         SCOPED_TRACE(strike.beat);
         const float beat = float(strike.beat);
         // The rings follow the strike up the bell, half a beat apart; the spikes jump with it.
@@ -83,10 +91,12 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
             EXPECT_NEAR(gamma, 1.0f, 1e-4f);
     }
     const Envelope& cuts = *envelopes[ChurchbellsData::CameraSwitch];
-    for (size_t i = 0; i < churchbells::kCuts.size(); ++i) {
-        const float beat = float(churchbells::kCuts[i].beat);
-        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), churchbells::kCuts[i].camera) << i;
-        if (i > 0) EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::kCuts[i - 1].camera) << i;
+    for (size_t i = 0; i < churchbells::Cuts.size(); ++i) {
+        const float beat = float(churchbells::Cuts[i].beat);
+        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), churchbells::Cuts[i].camera) << i;
+        if (i > 0) {
+            EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), churchbells::Cuts[i - 1].camera) << i;
+        }
     }
 }
 

@@ -7,11 +7,11 @@ TerrainMaterial nightTerrainMaterial() {
     // (slopes up to about 0.6). Mud fills the river valley, moss the gentle hillsides, rock every steep
     // face and snow the high ground that is flat enough to hold it.
     return TerrainMaterial{
-        {5.0f, 24.0f, 0.0f, 0.3f},      // grass
-        {-20.0f, 6.0f, 0.0f, 0.5f},     // dirt
-        {-20.0f, 200.0f, 0.32f, 1.0f},  // rock
+        {7.0f, 18.0f, 0.0f, 0.22f},     // grass
+        {-20.0f, 8.0f, 0.0f, 0.5f},     // dirt
+        {-20.0f, 200.0f, 0.28f, 1.0f},  // rock
         {20.0f, 200.0f, 0.0f, 0.42f},   // snow
-        {0.8f, 0.7f, 24.0f, 0.35f},     // bump, detail, layer repeats, specular
+        {0.8f, 0.7f, 48.0f, 0.35f},     // bump, detail, layer repeats, specular
     };
 }
 

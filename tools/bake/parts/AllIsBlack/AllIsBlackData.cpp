@@ -15,7 +15,7 @@ namespace {
 // Half way into the camera's number, so the integer part is exact.
 Curve cameraSwitch() {
     Curve curve;
-    for (const Cut& cut : kCuts) curve.step(cut.beat, float(cut.camera) + 0.5f);
+    for (const Cut& cut : Cuts) curve.step(cut.beat, float(cut.camera) + 0.5f);
     return curve;
 }
 
@@ -23,14 +23,14 @@ Curve cameraSwitch() {
 // easing off over two beats.
 Curve gamma() {
     Curve curve;
-    curve.key(kStart, 1.0f, CurveShape::Hermite);
+    curve.key(SectionStart, 1.0f, CurveShape::Hermite);
     for (const timing::Accent& accent : timing::accents()) {
-        if (accent.beat <= kStart || accent.beat >= kEnd) continue;
+        if (accent.beat <= SectionStart || accent.beat >= SectionEnd) continue;
         curve.key(accent.beat - 0.01, 1.0f, CurveShape::Linear);
         curve.key(accent.beat, 1.0f + 0.9f * accent.strength, CurveShape::Linear);
         curve.ease(accent.beat + 2.0, 1.0f);
     }
-    curve.ease(kEnd, 1.0f);
+    curve.ease(SectionEnd, 1.0f);
     return curve;
 }
 
@@ -40,11 +40,11 @@ Curve lutFade() {
     const timing::Span riser = timing::event("riser").beats;
     const timing::Span pause = timing::event("break").beats;
     Curve curve;
-    curve.key(kStart, 0.4f, CurveShape::Hermite);
-    curve.ease(kStart + 8.0, 0.75f);
+    curve.key(SectionStart, 0.4f, CurveShape::Hermite);
+    curve.ease(SectionStart + 8.0, 0.75f);
     curve.ease(riser.start, 0.75f).ease(riser.start + 2.0, 1.0f).ease(riser.end, 1.0f).ease(riser.end + 2.0, 0.7f);
     curve.ease(pause.start, 0.7f).ease(pause.start + 2.0, 1.0f).ease(pause.end, 1.0f).ease(pause.end + 2.0, 0.8f);
-    curve.ease(kEnd, 0.9f);
+    curve.ease(SectionEnd, 0.9f);
     return curve;
 }
 

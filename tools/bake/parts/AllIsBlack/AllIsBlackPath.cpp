@@ -13,20 +13,20 @@ using greyfern::Vector3;
 
 namespace {
 
-constexpr float kPathStartX = -108.0f;
-constexpr float kPathEndX = 118.0f;
-constexpr float kSampleStep = 0.5f;
+constexpr float PathStartX = -108.0f;
+constexpr float PathEndX = 118.0f;
+constexpr float SampleStep = 0.5f;
 // Ground is sampled this far around the path so that the virus clears the valley's sides too.
-constexpr float kClearRadius = 2.5f;
+constexpr float ClearRadius = 2.5f;
 // Rises are looked ahead for over this many units of path, and the result smoothed over this many.
-constexpr float kRiseWindow = 10.0f;
-constexpr float kSmoothWindow = 8.0f;
-constexpr double kIntegrationStep = 0.01;
+constexpr float RiseWindow = 10.0f;
+constexpr float SmoothWindow = 8.0f;
+constexpr double IntegrationStep = 0.01;
 
 // The river valley's centre (as the terrain carves it) with a slow sway across its floor.
 float valleyZ(float x) {
-    const float u = x / kTerrainSize + 0.5f;
-    return 0.12f * kTerrainSize * std::sin(u * 9.0f) + 5.0f * std::sin(x * 0.045f + 1.0f);
+    const float u = x / TerrainSize + 0.5f;
+    return 0.12f * TerrainSize * std::sin(u * 9.0f) + 5.0f * std::sin(x * 0.045f + 1.0f);
 }
 
 struct Table {
@@ -38,12 +38,12 @@ const Table& table() {
     static const Table t = [] {
         Table table;
         std::vector<float> ground;
-        for (float x = kPathStartX; x <= kPathEndX + 1e-3f; x += kSampleStep) {
+        for (float x = PathStartX; x <= PathEndX + 1e-3f; x += SampleStep) {
             Vector3 p(x, 0.0f, valleyZ(x));
             float g = groundHeight(p.x, p.z);
             for (int k = 0; k < 8; ++k) {
                 float a = float(k) * 0.785398f;
-                g = std::max(g, groundHeight(p.x + kClearRadius * std::cos(a), p.z + kClearRadius * std::sin(a)));
+                g = std::max(g, groundHeight(p.x + ClearRadius * std::cos(a), p.z + ClearRadius * std::sin(a)));
             }
             table.arc.push_back(table.base.empty() ? 0.0f : table.arc.back() + (p - table.base.back()).length());
             table.base.push_back(p);
@@ -53,16 +53,16 @@ const Table& table() {
         std::vector<float> risen(n);
         for (size_t i = 0; i < n; ++i) {
             float top = ground[i];
-            for (size_t j = i; j < n && table.arc[j] - table.arc[i] <= kRiseWindow; ++j) top = std::max(top, ground[j]);
-            for (size_t j = i; j-- > 0 && table.arc[i] - table.arc[j] <= kRiseWindow;) top = std::max(top, ground[j]);
+            for (size_t j = i; j < n && table.arc[j] - table.arc[i] <= RiseWindow; ++j) top = std::max(top, ground[j]);
+            for (size_t j = i; j-- > 0 && table.arc[i] - table.arc[j] <= RiseWindow;) top = std::max(top, ground[j]);
             risen[i] = top;
         }
         for (size_t i = 0; i < n; ++i) {
             float sum = 0.0f, weight = 0.0f;
             for (size_t j = 0; j < n; ++j) {
                 float d = std::fabs(table.arc[j] - table.arc[i]);
-                if (d > kSmoothWindow) continue;
-                float w = 1.0f - d / kSmoothWindow;
+                if (d > SmoothWindow) continue;
+                float w = 1.0f - d / SmoothWindow;
                 sum += risen[j] * w;
                 weight += w;
             }
@@ -74,13 +74,13 @@ const Table& table() {
 }
 
 double speedAt(double beat) {
-    if (beat <= kSpeed.front().beat) return kSpeed.front().speed;
-    for (size_t i = 1; i < kSpeed.size(); ++i)
-        if (beat <= kSpeed[i].beat) {
-            double f = (beat - kSpeed[i - 1].beat) / (kSpeed[i].beat - kSpeed[i - 1].beat);
-            return kSpeed[i - 1].speed + (kSpeed[i].speed - kSpeed[i - 1].speed) * f;
+    if (beat <= SpeedKeys.front().beat) return SpeedKeys.front().speed;
+    for (size_t i = 1; i < SpeedKeys.size(); ++i)
+        if (beat <= SpeedKeys[i].beat) {
+            double f = (beat - SpeedKeys[i - 1].beat) / (SpeedKeys[i].beat - SpeedKeys[i - 1].beat);
+            return SpeedKeys[i - 1].speed + (SpeedKeys[i].speed - SpeedKeys[i - 1].speed) * f;
         }
-    return kSpeed.back().speed;
+    return SpeedKeys.back().speed;
 }
 
 double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
@@ -89,7 +89,7 @@ double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 // the rails' stretch and climbs away over the last bars.
 double clearance(double beat) {
     const double low = 3.0, rails = 2.6, cruise = 3.2;
-    if (beat < kStart + 6.0) return low + 13.0 * (1.0 - smooth(std::clamp((beat - kStart) / 6.0, 0.0, 1.0)));
+    if (beat < SectionStart + 6.0) return low + 13.0 * (1.0 - smooth(std::clamp((beat - SectionStart) / 6.0, 0.0, 1.0)));
     if (beat < 366.0) return low + (rails - low) * smooth(std::clamp((beat - 362.0) / 4.0, 0.0, 1.0));
     if (beat < 374.0) return rails;
     if (beat < 428.0) return rails + (cruise - rails) * smooth(std::clamp((beat - 374.0) / 4.0, 0.0, 1.0));
@@ -110,23 +110,23 @@ Vector3 baseAt(double distance) {
 }  // namespace
 
 float groundHeight(float x, float z) {
-    const float half = kTerrainSize * 0.5f;
+    const float half = TerrainSize * 0.5f;
     if (x < -half || x > half || z < -half || z > half) return 0.0f;
     return terrainMeshHeight(std::clamp(x, -half, half - 1e-3f), std::clamp(z, -half, half - 1e-3f));
 }
 
 double virusDistance(double beat) {
-    beat = std::clamp(beat, kStart, kEnd);
+    beat = std::clamp(beat, SectionStart, SectionEnd);
     double distance = 0.0;
-    for (double b = kStart; b < beat; b += kIntegrationStep) {
-        double step = std::min(kIntegrationStep, beat - b);
+    for (double b = SectionStart; b < beat; b += IntegrationStep) {
+        double step = std::min(IntegrationStep, beat - b);
         distance += speedAt(b + step * 0.5) * step;
     }
     return distance;
 }
 
 Vector3 virusPosition(double beat) {
-    beat = std::clamp(beat, kStart, kEnd);
+    beat = std::clamp(beat, SectionStart, SectionEnd);
     Vector3 p = baseAt(virusDistance(beat));
     p.y += float(clearance(beat));
     return p;

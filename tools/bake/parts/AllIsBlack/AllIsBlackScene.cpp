@@ -16,12 +16,12 @@ using namespace allisblack;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-const Vector3 kUp(0.0f, 1.0f, 0.0f);
+constexpr double Pi = 3.14159265358979;
+const Vector3 Up(0.0f, 1.0f, 0.0f);
 // Keys of the path and the cameras, this many per beat.
-constexpr double kKeyStep = 0.5;
+constexpr double KeyStep = 0.5;
 // The virus spins this fast (radians per beat) about its heading axis, and slower about its pitch.
-constexpr double kSpin = 0.35;
+constexpr double Spin = 0.35;
 
 Vector3 sideOf(const Vector3& forward) {
     Vector3 side(-forward.z, 0.0f, forward.x);
@@ -36,19 +36,19 @@ Vector3 aboveGround(Vector3 p, float margin) {
 }
 
 float unwrap(float angle, float previous) {
-    while (angle - previous > float(kPi)) angle -= float(2.0 * kPi);
-    while (angle - previous < -float(kPi)) angle += float(2.0 * kPi);
+    while (angle - previous > float(Pi)) angle -= float(2.0 * Pi);
+    while (angle - previous < -float(Pi)) angle += float(2.0 * Pi);
     return angle;
 }
 
 void addPath(LwsWriter& scene) {
     const int item = scene.addObjectLayer("Objects/virus-1.lwo", 1);
-    GF_ASSERT(item == kPathItem);
+    GF_ASSERT(item == PathItem);
     Curve channels[9];
-    for (double beat = kStart - 1.0; beat <= kEnd + 1.0 + 1e-9; beat += kKeyStep) {
+    for (double beat = SectionStart; beat <= SectionEnd + 1e-9; beat += KeyStep) {
         const Vector3 p = virusPosition(beat);
-        const double t = beat - kStart;
-        const float values[9] = {p.x, p.y, p.z, float(kSpin * t), float(0.3 * std::sin(t * 0.4)),
+        const double t = beat - SectionStart;
+        const float values[9] = {p.x, p.y, p.z, float(Spin * t), float(0.3 * std::sin(t * 0.4)),
                                  float(0.2 * std::sin(t * 0.27)), 0.55f, 0.55f, 0.55f};
         for (int c = 0; c < 9; ++c) channels[c].key(beat, values[c], CurveShape::TCB);
     }
@@ -58,7 +58,7 @@ void addPath(LwsWriter& scene) {
 Vector3 eyeAt(double beat);
 
 // Words of a line stand one above the other, this many cap heights apart.
-constexpr float kLineSpacing = 1.5f;
+constexpr float LineSpacing = 1.5f;
 
 // One word: it pops up on its beat in its place in the line, turned towards the camera that shows the
 // line, then rises slowly until it is hidden two beats after its last key.
@@ -68,9 +68,9 @@ void addWord(LwsWriter& scene, const Line& line, size_t indexInLine) {
     const double settled = appear + 0.35;
     const double last = line.gone - 2.0;
     GF_ASSERT(last > settled);
-    const Vector3 centre = virusPosition(line.reached) + kUp * line.height;
-    const float above = float(line.appear.size() - 1 - indexInLine) * kLineSpacing * line.scale;
-    const Vector3 at = centre + kUp * above;
+    const Vector3 centre = virusPosition(line.reached) + Up * line.height;
+    const float above = float(line.appear.size() - 1 - indexInLine) * LineSpacing * line.scale;
+    const Vector3 at = centre + Up * above;
     const Aim aim = aimAt(AimedItem::SpotLight, centre, eyeAt(line.facing));
 
     struct Pose {
@@ -80,9 +80,9 @@ void addWord(LwsWriter& scene, const Line& line, size_t indexInLine) {
         int32_t shape;
     };
     const Pose poses[3] = {
-        {appear, at - kUp * 0.6f, aim.heading - 0.7f, aim.pitch, 0.35f, 0.02f, CurveShape::Linear},
+        {appear, at - Up * 0.6f, aim.heading - 0.7f, aim.pitch, 0.35f, 0.02f, CurveShape::Linear},
         {settled, at, aim.heading, aim.pitch, 0.0f, line.scale, CurveShape::Hermite},
-        {last, at + kUp * 0.3f, aim.heading, aim.pitch, 0.0f, line.scale * 1.04f, CurveShape::Linear},
+        {last, at + Up * 0.3f, aim.heading, aim.pitch, 0.0f, line.scale * 1.04f, CurveShape::Linear},
     };
     Curve channels[9];
     for (const Pose& pose : poses) {
@@ -96,7 +96,7 @@ void addWord(LwsWriter& scene, const Line& line, size_t indexInLine) {
 void addWords(LwsWriter& scene) {
     for (const Line& line : lines())
         for (size_t w = 0; w < line.appear.size(); ++w) addWord(scene, line, w);
-    GF_ASSERT(scene.itemCount() == kFirstWordItem + kWordCount);
+    GF_ASSERT(scene.itemCount() == FirstWordItem + WordCount);
 }
 
 // Where the eye is and what it looks at during a shot, at beat t and progress s (0..1) of the shot.
@@ -112,54 +112,52 @@ View shotView(int shot, double t, double s) {
     View v{};
     switch (shot) {
     case 0: {  // a fixed eye on the valley's side ahead, craning down as the virus dives in
-        const Vector3 eye = virusPosition(kStart + 13.0) + sideOf(virusForward(kStart + 13.0)) * 9.0f + kUp * 9.0f;
-        v.eye = eye + kUp * float(-3.0 * s);
+        const Vector3 eye = virusPosition(SectionStart + 13.0) + sideOf(virusForward(SectionStart + 13.0)) * 9.0f + Up * 9.0f;
+        v.eye = eye + Up * float(-3.0 * s);
         v.target = p + f * 3.0f;
         break;
     }
     case 1:  // chasing, low, a little to the left
-        v.eye = p - f * 7.5f + kUp * 2.2f - side * 1.5f;
-        v.target = virusPosition(t + 2.5) + kUp * 0.8f;
+        v.eye = p - f * 7.5f + Up * 2.2f - side * 1.5f;
+        v.target = virusPosition(t + 2.5) + Up * 0.8f;
         break;
-    case 2:  // tracking beside the rails, easing forward along them
-        v.eye = p + side * 5.5f + kUp * float(1.6 + 0.6 * s) - f * float(1.5 - 2.5 * s);
-        v.target = p + f * 1.0f + kUp * 0.6f;
+    case 2:  // tracking beside and above the rails, easing forward along them
+        v.eye = p + side * 6.0f + Up * float(4.2 - 0.8 * s) - f * float(2.5 - 4.0 * s);
+        v.target = p + f * 1.5f + Up * 0.4f;
         break;
     case 3:  // in front, looking back at the virus coming on, the trail behind it
-        v.eye = virusPosition(t + 6.0 - 2.0 * s) + kUp * 1.8f + side * 2.0f;
-        v.target = p + kUp * 0.5f;
+        v.eye = virusPosition(t + 6.0 - 2.0 * s) + Up * 1.8f + side * 2.0f;
+        v.target = p + Up * 0.5f;
         break;
     case 4:  // chasing high and to the right
-        v.eye = p - f * 9.0f + kUp * 4.0f + side * 2.5f;
-        v.target = virusPosition(t + 3.0) + kUp * 0.5f;
+        v.eye = p - f * 9.0f + Up * 4.0f + side * 2.5f;
+        v.target = virusPosition(t + 3.0) + Up * 0.5f;
         break;
     case 5:  // wide beside the pipe, drifting back
-        v.eye = p - side * 9.0f + kUp * 3.5f + f * float(3.0 - 4.0 * s);
-        v.target = p + f * 2.0f + kUp * 0.8f;
+        v.eye = p - side * 9.0f + Up * 3.5f + f * float(3.0 - 4.0 * s);
+        v.target = p + f * 2.0f + Up * 0.8f;
         break;
     case 6: {  // the break: circling the virus
-        const double angle = (40.0 + 200.0 * s) * kPi / 180.0;
+        const double angle = (40.0 + 200.0 * s) * Pi / 180.0;
         const Vector3 around = f * float(-std::cos(angle)) + side * float(std::sin(angle));
-        v.eye = p + around * 7.0f + kUp * float(2.5 - 1.0 * s);
-        v.target = p + kUp * 0.3f;
+        v.eye = p + around * 7.0f + Up * float(2.5 - 1.0 * s);
+        v.target = p + Up * 0.3f;
         break;
     }
     case 7:  // low and fast behind it
-        v.eye = p - f * 5.5f + kUp * 1.2f + side * 0.8f;
-        v.target = virusPosition(t + 2.0) + kUp * 0.6f;
+        v.eye = p - f * 5.5f + Up * 1.2f + side * 0.8f;
+        v.target = virusPosition(t + 2.0) + Up * 0.6f;
         break;
-    case 8: {  // high above the valley, the path winding below
-        const Vector3 eye = virusPosition(416.0) + sideOf(virusForward(416.0)) * 16.0f + kUp * 22.0f;
-        v.eye = eye;
+    case 8:  // high on the valley's side, following, the path winding ahead below
+        v.eye = p + side * 12.0f + Up * float(10.0 - 2.0 * s) - f * 8.0f;
         v.target = p + f * 4.0f;
         break;
-    }
     case 9:  // it comes at the eye again
-        v.eye = virusPosition(t + 8.0 - 3.0 * s) + kUp * 2.5f - side * 2.5f;
-        v.target = p + kUp * 1.0f;
+        v.eye = virusPosition(t + 8.0 - 3.0 * s) + Up * 2.5f - side * 2.5f;
+        v.target = p + Up * 1.0f;
         break;
     default:  // pulling up and away as it climbs
-        v.eye = p - f * float(8.0 + 10.0 * s) + kUp * float(3.0 + 7.0 * s) + side * 2.0f;
+        v.eye = p - f * float(8.0 + 10.0 * s) + Up * float(3.0 + 7.0 * s) + side * 2.0f;
         v.target = virusPosition(t + 3.0);
         break;
     }
@@ -170,24 +168,24 @@ View shotView(int shot, double t, double s) {
 // The eye of whichever shot is on screen at the beat.
 Vector3 eyeAt(double beat) {
     size_t i = 0;
-    while (i + 1 < kCuts.size() && kCuts[i + 1].beat <= beat) ++i;
-    const double start = kCuts[i].beat;
-    const double end = i + 1 < kCuts.size() ? kCuts[i + 1].beat : kEnd;
-    return shotView(kCuts[i].camera, beat, std::clamp((beat - start) / (end - start), 0.0, 1.0)).eye;
+    while (i + 1 < Cuts.size() && Cuts[i + 1].beat <= beat) ++i;
+    const double start = Cuts[i].beat;
+    const double end = i + 1 < Cuts.size() ? Cuts[i + 1].beat : SectionEnd;
+    return shotView(Cuts[i].camera, beat, std::clamp((beat - start) / (end - start), 0.0, 1.0)).eye;
 }
 
 void addCameras(LwsWriter& scene) {
-    for (size_t i = 0; i < kCuts.size(); ++i) {
+    for (size_t i = 0; i < Cuts.size(); ++i) {
         const int item = scene.addCamera();
-        const double start = kCuts[i].beat;
-        const double end = i + 1 < kCuts.size() ? kCuts[i + 1].beat : kEnd;
+        const double start = Cuts[i].beat;
+        const double end = i + 1 < Cuts.size() ? Cuts[i + 1].beat : SectionEnd;
         Curve channels[6];
         float lastHeading = 0.0f;
         bool first = true;
         // Half a beat beyond each end, so the shot holds its line right up to the cuts.
-        for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += kKeyStep * 0.5) {
+        for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += KeyStep * 0.5) {
             const double s = std::clamp((beat - start) / (end - start), 0.0, 1.0);
-            const View v = shotView(kCuts[i].camera, beat, s);
+            const View v = shotView(Cuts[i].camera, beat, s);
             const Aim aim = aimAt(AimedItem::Camera, v.eye, v.target);
             const float heading = first ? aim.heading : unwrap(aim.heading, lastHeading);
             first = false;
@@ -205,7 +203,7 @@ void addMoon(LwsWriter& scene) {
     moon.name = "moon";
     moon.type = LwsLightType::Directional;
     moon.color[0] = 0.45f, moon.color[1] = 0.55f, moon.color[2] = 0.8f;
-    moon.intensity = 0.6f;
+    moon.intensity = 0.8f;
     const Vector3 from(-60.0f, 70.0f, 90.0f), to(0.0f, 0.0f, 0.0f);
     const Aim aim = aimAt(AimedItem::DirectionalLight, from, to);
     scene.place(scene.addLight(moon), from.x, from.y, from.z, aim.heading, aim.pitch, 0.0f);
@@ -227,7 +225,7 @@ std::vector<Line> lines() {
         {sung(3), 383.5, 384, 382, 1.8f, 0.8f},                       // IN THE NOISE
         {{381, 382, 383, 384, 385}, 388.5, 389, 384, 1.8f, 0.65f},    // NOTHING MOVES WITHOUT A BEAT
         {sung(6), 392, 392.5, 390, 1.8f, 0.85f},                      // COLD BLUE FIRE
-        {{395, 396, 397, 398}, 421, 431, 423, 3.5f, 1.3f},            // UNDER A DEAD SKY, high over the valley
+        {{395, 396, 397, 398}, 421, 431, 423, 1.8f, 1.1f},            // UNDER A DEAD SKY, left behind in the valley
     };
 }
 

@@ -11,10 +11,10 @@
 namespace selvara::bake {
 
 namespace allisblack {
-inline constexpr int kTerrainItem = 0;
-inline constexpr int kFirstWordItem = 1;
-inline constexpr int kWordCount = 30;
-inline constexpr int kPathItem = 31;
+inline constexpr int TerrainItem = 0;
+inline constexpr int FirstWordItem = 1;
+inline constexpr int WordCount = 30;
+inline constexpr int PathItem = 31;
 }  // namespace allisblack
 
 LwsWriter designAllIsBlackScene();

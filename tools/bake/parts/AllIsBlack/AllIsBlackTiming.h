@@ -11,18 +11,19 @@
 
 namespace selvara::bake::allisblack {
 
-inline constexpr double kStart = 354.0;
-inline constexpr double kEnd = 434.0;
+inline constexpr double SectionStart = 354.0;
+inline constexpr double SectionEnd = 434.0;
 
 // The virus's speed along its path (units per beat), linear between keys. Between 366 and 374 it
-// moves one unit per beat, so the five rail segments (two units long, laid every two beats) join into
-// one track under it.
+// travels five units every two beats, so the five rail segments (five units long, laid every two
+// beats) join into one track under it.
 struct SpeedKey {
     double beat;
     double speed;
 };
-inline constexpr std::array<SpeedKey, 7> kSpeed = {{
-    {354, 2.4}, {364, 2.4}, {366, 1.0}, {374, 1.0}, {378, 2.9}, {430, 2.9}, {434, 3.4},
+inline constexpr double RailSpeed = 2.5;
+inline constexpr std::array<SpeedKey, 7> SpeedKeys = {{
+    {354, 2.4}, {364, 2.4}, {366, RailSpeed}, {374, RailSpeed}, {378, 2.9}, {430, 2.9}, {434, 3.4},
 }};
 
 // A line of words: the beat each word appears on (in word order), the beat at which the virus reaches
@@ -47,7 +48,7 @@ struct Cut {
     double beat;
     int camera;
 };
-inline constexpr std::array<Cut, 11> kCuts = {{
+inline constexpr std::array<Cut, 11> Cuts = {{
     {354, 0},    // the valley at night; the virus comes down into it
     {362, 1},    // chasing it along the valley floor
     {366, 2},    // the riser: tracking beside it on the rails
@@ -56,10 +57,10 @@ inline constexpr std::array<Cut, 11> kCuts = {{
     {386, 5},    // tracking wide along the pipe
     {394, 6},    // the break: circling the virus
     {401, 7},    // the beat returns: low and fast behind it
-    {410, 8},    // high above the valley
+    {410, 8},    // high on the valley's side
     {418, 9},    // the last phrase: it comes at the eye again
     {426, 10},   // pulling up and away
 }};
-inline constexpr int kCameraCount = int(kCuts.size());
+inline constexpr int CameraCount = int(Cuts.size());
 
 }  // namespace selvara::bake::allisblack

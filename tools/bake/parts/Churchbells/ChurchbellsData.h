@@ -15,7 +15,7 @@ namespace selvara::bake {
 
 CompositeSettings churchbellsComposite();
 // Indexed by ChurchbellsData::Envelope, written in that order.
-std::array<Curve, ChurchbellsData::Count> churchbellsCurves();
+std::array<Curve, ChurchbellsData::Count> churchbellsEnvelopes();
 DataFileWriter designChurchbellsData();
 bool bakeChurchbellsData(const std::string& dataDir);
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "engine/core/Vector3.h"
 #include "parts/Churchbells/ChurchbellsTiming.h"
+#include "parts/PartFiles.h"
 #include "scenes/Aim.h"
+#include "scenes/Shots.h"
 #include "timing/TimingSheet.h"
 
 namespace selvara::bake {
@@ -16,38 +17,38 @@ using namespace churchbells;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr const char* kBellObject = "objects/bell-1.lwo";
+constexpr double Pi = 3.14159265358979;
+constexpr const char* BellObject = "objects/bell-1.lwo";
 namespace Layer {
 constexpr int Body = 1, Crown = 2, LipRing = 3, WaistRing = 4, ShoulderRing = 5, Spikes = 6;
 }
 
 // The centre of the hanging loop on top of the bell, in the mesh's own units: bodies hang from it.
-const Vector3 kHangingLoop(0.0f, 2.22f, 0.0f);
+const Vector3 HangingLoop(0.0f, 2.22f, 0.0f);
 // The spike crown is made round the bell's waist at y = 0.95, and the part scales it by three about
 // the mesh's origin; turned a quarter round its x axis it stands as a halo in the bell's own xy plane,
 // its centre 3 x 0.95 units along -z, which the halo's position brings back behind the bell's waist.
-constexpr float kSpikeCentre = 0.95f * 3.0f;
-constexpr float kWaist = 0.9f;
+constexpr float SpikeCentre = 0.95f * 3.0f;
+constexpr float Waist = 0.9f;
 
 // A value held through the whole part: two keys, so the reader counts the channel as animated and
 // the part's controllers rewrite it every frame.
-Curve held(float value) { return Curve().key(kStart, value).key(kEnd, value); }
+Curve held(float value) { return Curve().key(Start, value).key(End, value); }
 
 // Swing about one axis: an extreme on every strike of the tenor (one bar apart), alternating sides,
 // eased in between like a pendulum. The amplitude grows through the opening break.
 Curve swing(float amplitude, float sign, double from, double to) {
     Curve curve;
     double beat = from;
-    for (int i = 0; beat <= to + 1e-9; ++i, beat += kSwingHalfPeriod) {
-        const double grow = std::clamp((beat - kStart) / 12.0, 0.35, 1.0);
+    for (int i = 0; beat <= to + 1e-9; ++i, beat += SwingHalfPeriod) {
+        const double grow = std::clamp((beat - Start) / 12.0, 0.35, 1.0);
         const float side = (i % 2 == 0 ? 1.0f : -1.0f) * sign;
         curve.ease(beat, float(amplitude * grow) * side);
     }
     return curve;
 }
 
-float radians(float degrees) { return degrees * float(kPi / 180.0); }
+float radians(float degrees) { return degrees * float(Pi / 180.0); }
 
 struct Bell {
     Vector3 hangingPoint;
@@ -57,7 +58,7 @@ struct Bell {
 };
 
 int addPart(LwsWriter& scene, int layer, int parent) {
-    int item = scene.addObjectLayer(kBellObject, layer);
+    int item = scene.addObjectLayer(BellObject, layer);
     if (parent >= 0) scene.setParent(item, parent);
     return item;
 }
@@ -65,12 +66,12 @@ int addPart(LwsWriter& scene, int layer, int parent) {
 // A body hanging from its loop, swinging between the strikes; then its crown and its three rings.
 int addBell(LwsWriter& scene, const Bell& bell, double from, double to) {
     const int body = addPart(scene, Layer::Body, -1);
-    scene.setPivot(body, kHangingLoop.x, kHangingLoop.y, kHangingLoop.z);
+    scene.setPivot(body, HangingLoop.x, HangingLoop.y, HangingLoop.z);
     scene.setChannel(body, 0, held(bell.hangingPoint.x));
     scene.setChannel(body, 1, held(bell.hangingPoint.y));
     scene.setChannel(body, 2, held(bell.hangingPoint.z));
     scene.setChannel(body, 5, swing(radians(bell.bank), bell.sign, from, to));
-    scene.setChannel(body, 4, swing(radians(bell.pitch), -bell.sign, from + kSwingHalfPeriod * 0.5, to));
+    scene.setChannel(body, 4, swing(radians(bell.pitch), -bell.sign, from + SwingHalfPeriod * 0.5, to));
     addPart(scene, Layer::Crown, body);
     for (int layer : {Layer::LipRing, Layer::WaistRing, Layer::ShoulderRing}) {
         const int ring = addPart(scene, layer, body);
@@ -84,10 +85,10 @@ int addBell(LwsWriter& scene, const Bell& bell, double from, double to) {
 void addHalo(LwsWriter& scene, int body, float depth, float phase, float turns) {
     const int spikes = addPart(scene, Layer::Spikes, body);
     scene.setChannel(spikes, 0, held(0.0f));
-    scene.setChannel(spikes, 1, held(kWaist));
-    scene.setChannel(spikes, 2, held(kSpikeCentre - depth));
-    scene.setChannel(spikes, 4, held(-float(kPi / 2.0)));
-    scene.setChannel(spikes, 5, Curve().key(kStart, phase).key(kEnd, phase + float(turns * 2.0 * kPi)));
+    scene.setChannel(spikes, 1, held(Waist));
+    scene.setChannel(spikes, 2, held(SpikeCentre - depth));
+    scene.setChannel(spikes, 4, held(-float(Pi / 2.0)));
+    scene.setChannel(spikes, 5, Curve().key(Start, phase).key(End, phase + float(turns * 2.0 * Pi)));
 }
 
 void addBells(LwsWriter& scene) {
@@ -97,26 +98,26 @@ void addBells(LwsWriter& scene) {
     const Bell middle{{0.0f, 1.2f, 10.0f}, 16.0f, 5.0f, 1.0f};
     const Bell left{{-3.9f, 1.6f, 10.0f}, 13.0f, 4.0f, -1.0f};
     const Bell right{{3.9f, 1.6f, 10.0f}, 13.0f, 4.0f, 1.0f};
-    const double pinsEnd = kSpheres + kSwingHalfPeriod;
-    const float quarterSpacing = float(kPi / 24.0);
+    const double pinsEnd = Spheres + SwingHalfPeriod;
+    const float quarterSpacing = float(Pi / 24.0);
 
-    const int middleBody = addBell(scene, middle, kStart, pinsEnd);     // items 0-4
+    const int middleBody = addBell(scene, middle, Start, pinsEnd);     // items 0-4
     addHalo(scene, middleBody, 0.3f, 0.0f, 1.0f);                        // item 5
-    addBell(scene, left, kStart, pinsEnd);                               // items 6-10
+    addBell(scene, left, Start, pinsEnd);                               // items 6-10
     addHalo(scene, middleBody, 0.6f, quarterSpacing, -1.0f);             // item 11
-    addBell(scene, right, kStart, pinsEnd);                              // items 12-16
+    addBell(scene, right, Start, pinsEnd);                              // items 12-16
     addHalo(scene, middleBody, 0.9f, 2.0f * quarterSpacing, 1.0f);       // item 17
     addHalo(scene, middleBody, 1.2f, 3.0f * quarterSpacing, -1.0f);      // item 18
 
     // The spheres' bell: nearer, alone, swinging wider so its mouth turns towards the screen.
     const int large = addPart(scene, Layer::Body, -1);  // item 19
-    scene.setPivot(large, kHangingLoop.x, kHangingLoop.y, kHangingLoop.z);
+    scene.setPivot(large, HangingLoop.x, HangingLoop.y, HangingLoop.z);
     const Vector3 hang(0.0f, 2.0f, 12.5f);
     scene.setChannel(large, 0, held(hang.x));
     scene.setChannel(large, 1, held(hang.y));
     scene.setChannel(large, 2, held(hang.z));
-    scene.setChannel(large, 5, swing(radians(24.0f), 1.0f, kSpheres - kSwingHalfPeriod, kEnd));
-    scene.setChannel(large, 4, swing(radians(18.0f), 1.0f, kSpheres - kSwingHalfPeriod * 0.5, kEnd));
+    scene.setChannel(large, 5, swing(radians(24.0f), 1.0f, Spheres - SwingHalfPeriod, End));
+    scene.setChannel(large, 4, swing(radians(18.0f), 1.0f, Spheres - SwingHalfPeriod * 0.5, End));
 }
 
 // The world as the part draws it: the pin screen stands in the plane z = 0 about the origin, 24 wide
@@ -128,7 +129,7 @@ struct Shot {
 };
 
 // One per cut, in order.
-const Shot kShots[kCuts.size()] = {
+const Shot Shots[Cuts.size()] = {
     // 128: the opening: from high on the left, easing down towards the screen and the tower.
     {{-16, 9, 30}, {-10, 5, 25}, {1, 3, -2}, {0, 2.5f, -1}},
     // 144: low along the screen from the right, the relief seen edge on, the tower behind.
@@ -147,35 +148,26 @@ const Shot kShots[kCuts.size()] = {
     {{-2, 4, 20}, {0, 8, 38}, {0, 3, -4}, {0, 4, -5}},
 };
 
-// Motion that never stops dead: half linear, half eased.
-float phase(double t) {
-    double s = t * t * (3.0 - 2.0 * t);
-    return float(0.5 * t + 0.5 * s);
-}
-
-double cutEnd(size_t i) { return i + 1 < kCuts.size() ? kCuts[i + 1].beat : kEnd; }
+double cutEnd(size_t i) { return i + 1 < Cuts.size() ? Cuts[i + 1].beat : End; }
 
 void addCameras(LwsWriter& scene) {
-    for (int c = 0; c < kCameraCount; ++c) {
+    for (int c = 0; c < CameraCount; ++c) {
         const int item = scene.addCamera();
         Curve channels[6];
         float lastHeading = 0.0f;
         bool first = true;
-        for (size_t i = 0; i < kCuts.size(); ++i) {
-            if (kCuts[i].camera != c) continue;
-            const Shot& shot = kShots[i];
-            const double start = kCuts[i].beat, end = cutEnd(i);
+        for (size_t i = 0; i < Cuts.size(); ++i) {
+            if (Cuts[i].camera != c) continue;
+            const Shot& shot = Shots[i];
+            const double start = Cuts[i].beat, end = cutEnd(i);
             for (double beat = start; beat <= end + 1e-9; beat += 0.5) {
-                const float s = phase((beat - start) / (end - start));
+                const float s = glide((beat - start) / (end - start));
                 const Vector3 eye = shot.fromEye + (shot.toEye - shot.fromEye) * s;
                 const Vector3 target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
-                float heading = aim.heading;
-                // Keep the heading continuous so no key swings the camera the long way round.
-                while (heading - lastHeading > float(kPi)) heading -= float(2.0 * kPi);
-                while (heading - lastHeading < -float(kPi)) heading += float(2.0 * kPi);
-                lastHeading = heading;
-                const float values[6] = {eye.x, eye.y, eye.z, heading, aim.pitch, 0.0f};
+                if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
+                lastHeading = continuousHeading(aim.heading, lastHeading);
+                const float values[6] = {eye.x, eye.y, eye.z, lastHeading, aim.pitch, 0.0f};
                 // The first key of a later shot steps, so the camera jumps at its cut.
                 for (int k = 0; k < 6; ++k) {
                     if (beat == start && !first)
@@ -190,23 +182,19 @@ void addCameras(LwsWriter& scene) {
     }
 }
 
-// The level at rest, lifted to peak on every strike of the tenor and easing back within a beat.
+// The level at rest, lifted towards peak on every strike of the tenor and easing back over `decay` beats.
 Curve strikeLevel(float rest, float peak, double decay) {
     Curve curve;
-    curve.key(kStart, rest);
-    for (const timing::Accent& strike : timing::bellStrikes()) {
-        if (strike.beat < kStart || strike.beat >= kEnd) continue;
-        curve.key(strike.beat - 0.01, rest);
-        curve.key(strike.beat, rest + (peak - rest) * strike.strength);
-        curve.ease(strike.beat + decay, rest);
-    }
-    curve.key(kEnd, rest);
+    for (const timing::Accent& strike : timing::bellStrikes())
+        if (strike.beat >= Start && strike.beat < End)
+            addHit(curve, strike.beat, rest, rest + (peak - rest) * strike.strength, decay);
     return curve;
 }
 
 void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, const Vector3& target) {
     const Aim aim = aimAt(kind, at, target);
     scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, (Start + End) / 2, target);
 }
 
 void addLights(LwsWriter& scene) {
@@ -286,9 +274,7 @@ LwsWriter designChurchbellsScene() {
 }
 
 bool bakeChurchbellsScene(const std::string& dataDir) {
-    std::error_code error;
-    std::filesystem::create_directories(dataDir + "/scenes", error);
-    return designChurchbellsScene().save(dataDir + "/scenes/kirkeklokker.lws");
+    return savePartScene(designChurchbellsScene(), dataDir, PartId::Churchbells);
 }
 
 }  // namespace selvara::bake

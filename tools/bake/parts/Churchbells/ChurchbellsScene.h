@@ -14,7 +14,7 @@
 
 namespace selvara::bake {
 
-inline constexpr int kChurchbellsPartCount = 20;
+inline constexpr int ChurchbellsPartCount = 20;
 
 LwsWriter designChurchbellsScene();
 bool bakeChurchbellsScene(const std::string& dataDir);

@@ -129,7 +129,7 @@ void addMogop(LwsWriter& scene) {
 
 int partIndex(const char* name) {
     const auto& parts = robotParts();
-    for (int i = 0; i < kRobotPartCount; ++i)
+    for (int i = 0; i < RobotPartCount; ++i)
         if (std::strcmp(parts[size_t(i)].name, name) == 0) return i;
     return -1;
 }
@@ -194,7 +194,7 @@ float walkHeading(double beat) {
 void addRobot(LwsWriter& scene) {
     const auto& parts = robotParts();
     const int first = scene.itemCount();
-    for (int i = 0; i < kRobotPartCount; ++i) {
+    for (int i = 0; i < RobotPartCount; ++i) {
         const RobotPart& part = parts[size_t(i)];
         int item = scene.addObjectLayer("Objects/robot.lwo", i + 1);
         // Each part is modelled in place, so it sits at its pivot; the pelvis carries the walk.
@@ -275,8 +275,9 @@ const Shot kShots[kCuts.size()] = {
     {{-30, 5, 29}, {-22, 6, 22}, {-6, 2, 2}, {-2, 2.5f, 0}},
     // 240: on the sculpture as it sinks into the pins; the viruses come out into the room.
     {{5, 6.5f, 19}, {1, 5.5f, 16}, {-6, 1.5f, 4}, {-6, 1.5f, 3}},
-    // 256: high over the field as the lead comes in: the worms cross, the robot rounds the loop.
-    {{-4, 27, 27}, {6, 23, 19}, {0, 0, -1}, {2, 0, -2}},
+    // 256: high over the field (under the lamps) as the lead comes in: the worms cross, the robot
+    // rounds the loop.
+    {{-3, 19.5f, 19}, {4, 18.5f, 14}, {0, 0, -3}, {2, 0, -4}},
     // 272: tracking beside the robot on the last stretch of its lap.
     {{7, 4, 11}, {6, 5, 10}, {0, 4, 0}, {0, 3.5f, 0}, true},
     // 288: the box block from high in front as it starts to pump, its rings running away from it.

@@ -14,8 +14,8 @@ namespace selvara::bake::spikeroom {
 inline constexpr double kStart = 224.0;
 inline constexpr double kEnd = 354.0;
 // The box block's span: the box pattern of the timing sheet.
-inline constexpr double kBoxesStart = timing::kBoxPatternSpan.start;
-inline constexpr double kBoxesEnd = timing::kBoxPatternSpan.end;
+inline constexpr double kBoxesStart = timing::BoxPatternSpan.start;
+inline constexpr double kBoxesEnd = timing::BoxPatternSpan.end;
 
 struct Cut {
     double beat;
@@ -42,7 +42,7 @@ inline constexpr std::array<Cut, 12> kCuts = {{
 
 // Phrase by phrase from 224: true where the object is felt only through the pins. The phrase from
 // 352 is the last two beats.
-inline constexpr double kPhrase = timing::kBeatsPerPhrase;
+inline constexpr double kPhrase = timing::BeatsPerPhrase;
 inline constexpr std::array<bool, 9> kFigureInPins = {false, true, true, false, true, true, false, true, true};
 inline constexpr std::array<bool, 9> kVirusesInPins = {true, false, true, true, false, true, false, false, false};
 
