@@ -24,8 +24,8 @@ const float TWO_PI = 6.2831853;
 // The model's middle: its body at this height above its foot.
 const float MIDDLE_HEIGHT = 1.8;
 // Relief of a surface as far from the camera as the model's middle, and per unit nearer.
-const float RELIEF_BASE = 3.0;
-const float RELIEF_PER_UNIT = 1.6;
+const float RELIEF_BASE = 5.0;
+const float RELIEF_PER_UNIT = 2.0;
 
 mat3 turnY(float angle)
 {

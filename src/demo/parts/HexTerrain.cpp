@@ -250,6 +250,7 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
         {{"pincushion_coord", "pincushion_coord"}, {"metal2-diff.jpg", "diffuse"}, {"white.png", "specular"}})));
     interpose(pinModel, pinSamplers);
     pinBoxes = new InstancedSubModel((*pins)->ranges[2], pincushion->width * pincushion->height);
+    LightwaveSceneLoader::setupTransform(items[size_t(PinScreenItem)], *pinBoxes);
     interpose(pinSamplers, pinBoxes);
 
     // 6. The two viruses.

@@ -9,12 +9,15 @@
 // Tile and spike placements come from "data/models/terrain_hex-1.hexa" through the buffer textures
 // "hexterrain_data" and "hexterrain_spikes"; their motion is the shaders', driven by "time". The scene
 // file must hold item 1 (the animal) and items 11 and 12 (the virus paths, each with position keys
-// spanning time); the load checks this and fails with a recorded reason otherwise.
+// spanning time); the load checks this and fails with a recorded reason otherwise. The pin program
+// lays its field on the floor of the spike room, under this terrain's ground; item 0's transform
+// stands the field up where this part's cameras look at it.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "demo/parts/HexTerrainItems.h"
 #include "demo/parts/PartScene.h"
 #include "effects/ParticleSystem.h"
 #include "effects/Pincushion.h"
@@ -36,9 +39,10 @@ namespace selvara {
 class HexTerrain : public PartScene {
 public:
     // Scene items the part takes transforms and paths from.
-    static constexpr int32_t AnimalItem = 1;
-    static constexpr int32_t FirstVirusItem = 11;
-    static constexpr int32_t VirusCount = 2;
+    static constexpr int32_t PinScreenItem = HexTerrainItems::PinScreen;
+    static constexpr int32_t AnimalItem = HexTerrainItems::Animal;
+    static constexpr int32_t FirstVirusItem = HexTerrainItems::FirstVirus;
+    static constexpr int32_t VirusCount = HexTerrainItems::VirusCount;
     static constexpr int32_t SpritesPerPath = 1024;
     static constexpr int32_t SpriteCount = SpritesPerPath * VirusCount;
     // The pin screen captures, and the spikes rise, from here.

@@ -13,18 +13,16 @@
 #include "demo/parts/PartDataLayout.h"
 #include "demo/parts/PartDataReader.h"
 #include "engine/animation/LightwaveSceneLoader.h"
+#include "engine/core/Matrix4.h"
+#include "engine/scene/Node.h"
 #include "parts/HexTerrain/HexTerrainData.h"
 #include "parts/HexTerrain/HexTerrainScene.h"
 #include "parts/HexTerrain/HexTerrainTiming.h"
 #include "placements/Placements.h"
 #include "render/BlitEngine.h"
-#include "render/BlurEngine.h"
-#include "render/GlowEngine.h"
-#include "render/LightStreaksEngine.h"
-#include "render/MotionBlurEngine.h"
-#include "render/RadialBlurEngine.h"
-#include "render/SSAOEngine.h"
 #include "scenes/Aim.h"
+#include "support/PartDataFiles.h"
+#include "timing/TimingSheet.h"
 
 using namespace greyfern;
 
@@ -61,28 +59,64 @@ TEST(HexTerrainContent, PlacementsGiveHundredsOfTilesAndOfSpikesOnTheHighAndStee
     EXPECT_GE(steepSpikes, 20);
 }
 
+TEST(HexTerrainContent, ThePinScreenComesInOnTheTimingSheetsBeat) {
+    EXPECT_EQ(hexterrain::PinScreen, timing::event("pinScreen").beats.start);
+    EXPECT_EQ(float(hexterrain::PinScreen), HexTerrain::PinScreenBeat);
+    EXPECT_EQ(hexterrain::Start, timing::kSections[5].beats.start);
+}
+
 TEST(HexTerrainContent, SceneHoldsTheAnimalTheVirusPathsCamerasAndSpotLights) {
     Ref<LightwaveSceneLoader> loader = readScene();
     const std::vector<SceneItem>& items = loader->sceneItems();
     ASSERT_GT(items.size(), size_t(HexTerrain::FirstVirusItem + HexTerrain::VirusCount));
     EXPECT_EQ(items[HexTerrain::AnimalItem].kind, SceneItemKind::ObjectLayer);
     EXPECT_EQ(items[HexTerrain::AnimalItem].name, "pinnedyr.lwo:1");
+    EXPECT_EQ(items[HexTerrain::PinScreenItem].kind, SceneItemKind::NullObject);
     for (int k = HexTerrain::FirstVirusItem; k < HexTerrain::FirstVirusItem + HexTerrain::VirusCount; ++k) {
         SCOPED_TRACE(k);
         const SceneItem& virus = items[size_t(k)];
         EXPECT_EQ(virus.kind, SceneItemKind::ObjectLayer);
         ASSERT_TRUE(HexTerrain::isSpritePath(virus));
         // The sprites are laid while the part is on screen.
-        EXPECT_GE(virus.channels[0]->firstKey()->time, hexterrain::kStart);
-        EXPECT_LE(virus.channels[0]->lastKey()->time, hexterrain::kEnd);
+        EXPECT_GE(virus.channels[0]->firstKey()->time, hexterrain::Start);
+        EXPECT_LE(virus.channels[0]->lastKey()->time, hexterrain::End);
     }
     int cameras = 0, spots = 0;
     for (const SceneItem& item : items) {
         cameras += item.kind == SceneItemKind::Camera;
         spots += item.kind == SceneItemKind::Light && item.lightType == LwsLightType::Spot;
     }
-    EXPECT_EQ(cameras, hexterrain::kCameraCount);
+    EXPECT_EQ(cameras, hexterrain::CameraCount);
     EXPECT_GE(spots, 2);
+}
+
+TEST(HexTerrainContent, ThePinScreenStandsUprightFacingTheCamerasTheRightWayRound) {
+    Ref<LightwaveSceneLoader> loader = readScene();
+    const std::vector<SceneItem>& items = loader->sceneItems();
+    Group screen;
+    LightwaveSceneLoader::setupTransform(items[HexTerrain::PinScreenItem], screen);
+    screen.updateLocal();
+    const Matrix4& m = screen.transform.localMatrix;
+    // The pin field's axes in the world: pins along +y, columns along +x, rows along -z.
+    const Vector3 pins = m.transformVector(Vector3(0, 1, 0)).normalized();
+    const Vector3 columns = m.transformVector(Vector3(1, 0, 0)).normalized();
+    const Vector3 rows = m.transformVector(Vector3(0, 0, -1)).normalized();
+    EXPECT_GT(rows.y, 0.99f);
+
+    // Every camera that sees the screen looks into its pins, with the columns to its right.
+    std::vector<const SceneItem*> cameras;
+    for (const SceneItem& item : items)
+        if (item.kind == SceneItemKind::Camera) cameras.push_back(&item);
+    for (const CameraCut& cut : hexterrain::Cuts) {
+        if (cut.beat < hexterrain::PinScreen) continue;
+        SCOPED_TRACE(cut.beat);
+        const SceneItem& camera = *cameras[size_t(cut.camera)];
+        const float beat = float(cut.beat) + 1.0f;
+        const Vector3 forward = aimedAxis(AimedItem::Camera, camera.channels[3]->evaluate(beat), camera.channels[4]->evaluate(beat));
+        const Vector3 right = forward.cross(Vector3(0, 1, 0)).normalized();
+        EXPECT_LT(forward.dot(pins), -0.5f);
+        EXPECT_GT(right.dot(columns), 0.5f);
+    }
 }
 
 TEST(HexTerrainContent, FromThePinScreensEntranceTheAnimalIsInTheActiveCamerasCapture) {
@@ -91,8 +125,8 @@ TEST(HexTerrainContent, FromThePinScreensEntranceTheAnimalIsInTheActiveCamerasCa
     std::vector<const SceneItem*> cameras;
     for (const SceneItem& item : items)
         if (item.kind == SceneItemKind::Camera) cameras.push_back(&item);
-    ASSERT_EQ(cameras.size(), size_t(hexterrain::kCameraCount));
-    const Curve cuts = hexTerrainCameraSwitch();
+    ASSERT_EQ(cameras.size(), size_t(hexterrain::CameraCount));
+    const Curve cuts = cameraSwitchCurve(hexterrain::Cuts);
     const float tanHalfFov = std::tan(22.5f * 3.14159265f / 180.0f);
 
     for (float beat = 530.25f; beat < 562.0f; beat += 0.25f) {
@@ -118,12 +152,7 @@ TEST(HexTerrainContent, DataFileReadsBackInThePartsLayoutWithItsCutsOnTheSchedul
     const DataFileWriter file = designHexTerrainData();
     std::istringstream in(file.bytes());
     BlitEngine blit;
-    blit.engines[BlitEngine::DepthOfFieldBlurRecord].engine = Ref<MultiPassEngine>(new BlurEngine(nullptr));
-    blit.engines[BlitEngine::GlowRecord].engine = Ref<MultiPassEngine>(new GlowEngine(nullptr));
-    blit.engines[BlitEngine::LightStreaksRecord].engine = Ref<MultiPassEngine>(new LightStreaksEngine(nullptr));
-    blit.engines[BlitEngine::AmbientOcclusionRecord].engine = Ref<MultiPassEngine>(new SSAOEngine(nullptr));
-    blit.engines[BlitEngine::MotionBlurRecord].engine = Ref<MultiPassEngine>(new MotionBlurEngine(nullptr));
-    blit.engines[BlitEngine::RadialBlurRecord].engine = Ref<MultiPassEngine>(new RadialBlurEngine(nullptr));
+    test::addStandInEngines(blit);
     PartDataReader reader;
     ASSERT_TRUE(reader.read(in, HexTerrainData::Layout, blit)) << reader.problem;
     EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
@@ -131,10 +160,10 @@ TEST(HexTerrainContent, DataFileReadsBackInThePartsLayoutWithItsCutsOnTheSchedul
     ASSERT_EQ(reader.floats.size(), size_t(TerrainParams::Count * 4));
 
     const Envelope& cuts = *reader.envelopes[HexTerrainData::CameraSwitch];
-    for (size_t i = 0; i < hexterrain::kCuts.size(); ++i) {
-        const float beat = float(hexterrain::kCuts[i].beat);
-        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), hexterrain::kCuts[i].camera) << i;
-        if (i > 0) EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), hexterrain::kCuts[i - 1].camera) << i;
+    for (size_t i = 0; i < hexterrain::Cuts.size(); ++i) {
+        const float beat = float(hexterrain::Cuts[i].beat);
+        EXPECT_EQ(int(std::floor(cuts.evaluate(beat))), hexterrain::Cuts[i].camera) << i;
+        if (i > 0) EXPECT_EQ(int(std::floor(cuts.evaluate(beat - 0.01f))), hexterrain::Cuts[i - 1].camera) << i;
     }
     // The hardest flash of the part lands on the pin screen's entrance.
     const Envelope& gamma = *reader.envelopes[HexTerrainData::Gamma];

@@ -64,8 +64,8 @@ std::vector<TerrainHexRecord> terrainHexagons() {
             float y = terrainMeshHeight(x, z);
             greyfern::Vector3 n = terrainNormal(x, z);
             bool tile = y < 15.0f && std::fabs(n.y) > 0.7f;
-            // Spikes only on every third site or so: a forest of them would hide the mountains.
-            if (!tile && hashUnit(i, k, 511) > 0.3f) continue;
+            // Spikes only on about one site in five: a forest of them would hide the mountains.
+            if (!tile && hashUnit(i, k, 511) > 0.2f) continue;
             float w = hashUnit(i, k, 512);
             records.push_back({x, y, z, w, n.x, n.y, n.z, 0.0f});
         }

@@ -1,16 +1,31 @@
 #include "parts/HexTerrain/HexTerrainData.h"
 
-#include <array>
-
-#include "demo/parts/PartDataLayout.h"
 #include "parts/HexTerrain/HexTerrainTiming.h"
 #include "parts/PartComposite.h"
+#include "parts/PartFiles.h"
 #include "parts/TerrainMaterial.h"
-#include "timing/TimingSheet.h"
 
 namespace selvara::bake {
 
 using namespace hexterrain;
+
+namespace {
+
+// A lift of the shadows on every cut, the strongest on the pin screen's entrance, and a last lift on
+// the fill into the finale.
+Curve gamma() {
+    Curve curve;
+    curve.key(Start, 1.4f).ease(Start + 2.0, 1.0f);
+    for (const CameraCut& cut : Cuts) {
+        if (cut.beat <= Start) continue;
+        const float flash = cut.beat == PinScreen ? 2.2f : 1.5f;
+        curve.key(cut.beat - 0.01, 1.0f).key(cut.beat, flash).ease(cut.beat + 2.0, 1.0f);
+    }
+    curve.ease(End - 2.0, 1.0f).ease(End, 1.3f);
+    return curve;
+}
+
+}  // namespace
 
 // Fully graded; sharp over the middle distance where the tiles, the viruses and the pin screen are; a
 // cool glow around the wave of light, the sprites and the lattice.
@@ -19,37 +34,21 @@ CompositeSettings hexTerrainComposite() {
                           .glowColor = {0.5f, 0.6f, 0.75f, 0.9f}});
 }
 
-Curve hexTerrainCameraSwitch() {
-    // Half way into the camera's number, so the integer part is exact.
-    Curve curve;
-    for (const Cut& cut : kCuts) curve.step(cut.beat, float(cut.camera) + 0.5f);
-    return curve;
-}
-
-Curve hexTerrainGamma() {
-    Curve curve;
-    curve.key(kStart, 1.4f).ease(kStart + 2.0, 1.0f);
-    for (const Cut& cut : kCuts) {
-        if (cut.beat <= kStart) continue;
-        const float flash = cut.beat == kPinScreen ? 2.2f : 1.5f;
-        curve.key(cut.beat - 0.01, 1.0f).key(cut.beat, flash).ease(cut.beat + 2.0, 1.0f);
-    }
-    // The fill before the finale lifts the shadows into its first frame.
-    curve.ease(kEnd - 2.0, 1.0f).ease(kEnd, 1.3f);
-    return curve;
+HexTerrainEnvelopes hexTerrainEnvelopes() {
+    HexTerrainEnvelopes envelopes;
+    envelopes[HexTerrainData::CameraSwitch] = cameraSwitchCurve(Cuts);
+    envelopes[HexTerrainData::Gamma] = gamma();
+    return envelopes;
 }
 
 DataFileWriter designHexTerrainData() {
-    std::array<Curve, HexTerrainData::Count> envelopes;
-    envelopes[HexTerrainData::CameraSwitch] = hexTerrainCameraSwitch();
-    envelopes[HexTerrainData::Gamma] = hexTerrainGamma();
-    DataFileWriter file;
-    file.writeSettings(hexTerrainComposite());
-    for (const Curve& envelope : envelopes) file.writeEnvelope(envelope);
+    DataFileWriter file = partDataFile(HexTerrainData::Layout, hexTerrainComposite(), hexTerrainEnvelopes());
     writeTerrainMaterial(file, nightTerrainMaterial());
     return file;
 }
 
-bool bakeHexTerrainData(const std::string& dataDir) { return designHexTerrainData().save(dataDir + "/HexTerrain.dat"); }
+bool bakeHexTerrainData(const std::string& dataDir) {
+    return savePartData(designHexTerrainData(), dataDir, PartId::HexTerrain);
+}
 
 }  // namespace selvara::bake

@@ -5,22 +5,19 @@
 // acid line comes in, the cuts fall every two bars.
 #include <array>
 
-#include "timing/TimingSheet.h"
+#include "demo/PartTable.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake::hexterrain {
 
-inline constexpr double kStart = 498.0;
-inline constexpr double kEnd = 562.0;
-inline const double kPinScreen = timing::event("pinScreen").beats.start;
+inline constexpr double Start = partInfo(PartId::HexTerrain).startBeat;
+inline constexpr double End = partInfo(PartId::HexTerrain).endBeat;
+// The pin screen and the spikes come in here (the timing sheet's "pinScreen" event).
+inline constexpr double PinScreen = 530.0;
 
-struct Cut {
-    double beat;
-    int camera;
-};
+inline constexpr int CameraCount = 4;
 
-inline constexpr int kCameraCount = 4;
-
-inline constexpr std::array<Cut, 6> kCuts = {{
+inline constexpr std::array<CameraCut, 6> Cuts = {{
     {498, 0},
     {514, 1},
     {530, 2},
@@ -30,6 +27,6 @@ inline constexpr std::array<Cut, 6> kCuts = {{
 }};
 
 // The beat the shot that starts at cut i ends at.
-constexpr double cutEnd(size_t i) { return i + 1 < kCuts.size() ? kCuts[i + 1].beat : kEnd; }
+constexpr double cutEnd(size_t i) { return i + 1 < Cuts.size() ? Cuts[i + 1].beat : End; }
 
 }  // namespace selvara::bake::hexterrain
