@@ -10,6 +10,7 @@
 
 #include "app/KeyCodes.h"
 #include "engine/core/Assert.h"
+#include "engine/gpu/ContextSwitches.h"
 
 namespace greyfern {
 
@@ -71,15 +72,8 @@ bool ApplicationSDL::init() {
     }
 
     // Context-wide switches made once, before any device exists.
-    if (settings.samples > 1) glEnable(GL_MULTISAMPLE);
-    if (settings.srgb) glEnable(GL_FRAMEBUFFER_SRGB);
+    applyContextSwitches({settings.samples > 1, settings.srgb});
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
-    glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_NICEST);
-    // The loader's experimental mode leaves an error behind on core contexts.
-    glGetError();
 
     if (load()) return true;
     showStartupMessage("Failed to load demo");

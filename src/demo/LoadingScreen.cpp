@@ -59,11 +59,10 @@ bool LoadingScreen::load() {
 
     program = new Program();
     program->programName = ProgramName;
-    Ref<Shader> vertex = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
-    if (vertex && vertex->stage == ShaderStage::Vertex) program->vertexShader = vertex;
-    Ref<Shader> fragment = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
-    if (fragment && fragment->stage == ShaderStage::Fragment) program->fragmentShader = fragment;
-    if (!program->link()) return false;
+    // Both stages are needed: without its fragment stage the screen would link and show nothing.
+    program->vertexShader = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
+    program->fragmentShader = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
+    if (!program->vertexShader || !program->fragmentShader || !program->link()) return false;
     ProgramRegistry::add(ProgramName, program);
 
     samplerSet = new SamplerSet();

@@ -6,8 +6,11 @@
 #include "app/SetupDialog.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
+#include "demo/parts/AllIsBlack.h"
+#include "demo/parts/Churchbells.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
+#include "demo/parts/SpikeRoom.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -142,10 +145,8 @@ bool Selvara::createDevice() {
 void Selvara::resetDevice() { device->resetState(); }
 
 void Selvara::clearFrame() {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device->clear(black, 1.0f, 0);
 }
 
 void Selvara::clearRegistries() {
@@ -154,9 +155,6 @@ void Selvara::clearRegistries() {
     greyfern::ProgramRegistry::clear();
     greyfern::MeshRegistry::clear();
 }
-
-// Steps that other parts of the show fill in. Until then they succeed and do nothing, so the show
-// loads, plays its soundtrack and ends on its first beat with no part registered.
 
 bool Selvara::createLoadingScreen() {
     loadingScreen = new LoadingScreen();
@@ -185,6 +183,9 @@ bool Selvara::createSharedResources() {
 // the show.
 void Selvara::registerParts() {
     registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
+    registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
+    registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
+    registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 #include "engine/gpu/Framebuffer.h"
-#include "engine/gpu/GL.h"
 #include "engine/gpu/Mesh.h"
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
@@ -17,6 +17,7 @@
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
 #include "engine/core/Assert.h"
+#include "engine/core/LoadReport.h"
 
 using namespace greyfern;
 
@@ -195,10 +196,7 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
             if (cube->name != 0) cube->unbind();
             return nullptr;
         }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(TextureCube::storedFaceTarget(i), 0, GLint(internalFormat(cube->format)), cube->width,
-                     cube->height, 0, pixelFormat(cube->format), pixelType(cube->format), face.pixels.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        cube->uploadFace(i, face.pixels.data());
         face.pixels = {};
     }
     cube->unbind();
@@ -218,6 +216,11 @@ void clampRegistered(const char* name) {
 int32_t shadowMapSize(int32_t width) { return width <= 1024 ? 1024 : 2048; }
 
 void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
+    // An area with no extent has no aspect to keep (its ratio would be 0/0).
+    if (clientWidth <= 0 || clientHeight <= 0) {
+        width = height = 128;
+        return;
+    }
     if (clientWidth >= clientHeight) {
         width = 128;
         height = int32_t(std::ceil(float(clientHeight) / float(clientWidth) * 128.0f));
@@ -228,9 +231,13 @@ void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, 
 }
 
 bool createRenderTextures(RenderTargetSizes& sizes) {
+    // A window that never reported its size shows the configured resolution.
+    const bool reported = sizes.clientWidth > 0 && sizes.clientHeight > 0;
+    const int32_t clientWidth = reported ? sizes.clientWidth : sizes.width;
+    const int32_t clientHeight = reported ? sizes.clientHeight : sizes.height;
     for (const TargetRow& row : targetRows) {
         if (row.size == TargetRow::Small)
-            smallTargetSize(sizes.clientWidth, sizes.clientHeight, sizes.smallTargetWidth, sizes.smallTargetHeight);
+            smallTargetSize(clientWidth, clientHeight, sizes.smallTargetWidth, sizes.smallTargetHeight);
         int32_t width = 0;
         int32_t height = 0;
         sizeOf(row.size, sizes, width, height);
@@ -264,11 +271,24 @@ Ref<Program> buildProgram(const std::string& shaderDirectory, const std::string&
     loader->includeDirectory = shaderDirectory;
     Ref<Program> program(new Program);
     program->programName = name;
-    std::string base = shaderDirectory + name;
+    const std::string base = shaderDirectory + name;
+    // Every program draws with a vertex and a fragment stage; without its fragment stage a program
+    // would link and draw nothing. A geometry stage is the program's own choice, made by whether its
+    // file exists; once it exists it must load like the others.
     program->vertexShader = loader->load(base + ".vs", ShaderStage::Vertex);
+    if (!program->vertexShader) return nullptr;
     program->fragmentShader = loader->load(base + ".fs", ShaderStage::Fragment);
-    if (withGeometry) program->geometryShader = loader->load(base + ".gs", ShaderStage::Geometry);
-    if (!program->link()) return nullptr;
+    if (!program->fragmentShader) return nullptr;
+    const std::string geometryPath = base + ".gs";
+    std::error_code error;
+    if (withGeometry && std::filesystem::exists(geometryPath, error)) {
+        program->geometryShader = loader->load(geometryPath, ShaderStage::Geometry);
+        if (!program->geometryShader) return nullptr;
+    }
+    if (!program->link()) {
+        LoadReport::problem(base, "does not compile or link");
+        return nullptr;
+    }
     return program;
 }
 
@@ -287,7 +307,6 @@ bool loadSharedPrograms(const std::string& shaderDirectory) {
 }
 
 bool loadSharedTextures(const std::string& textureDirectory) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (const char* name : SharedTextureFiles) {
         Ref<Texture> texture = loadTextureFile(textureDirectory + name);
         if (!texture) return false;

@@ -28,10 +28,12 @@ struct RenderTargetSizes {
 
 // Side of the square shadow map: 1024 up to a width of 1024, 2048 above.
 int32_t shadowMapSize(int32_t width);
-// The pin-screen target size: 128 along the longer side of the client area.
+// The pin-screen target size: 128 along the longer side of the client area; 128 x 128 for an area
+// without extent.
 void smallTargetSize(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
 
-// The fourteen render-target textures; cannot fail.
+// The fourteen render-target textures; cannot fail. A client size of zero (the window never
+// reported one) counts as the configured resolution.
 bool createRenderTextures(RenderTargetSizes& sizes);
 // The eleven framebuffers over the registered render targets; false at the first incomplete one.
 bool createFramebuffers(const RenderTargetSizes& sizes);
@@ -43,9 +45,10 @@ bool loadSharedTextures(const std::string& textureDirectory = TextureFolder);
 // The mesh files; false at the first that fails to load.
 bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 
-// Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry, .gs, named
-// after it. A missing stage file is skipped (a missing vertex stage then fails the link). Null when
-// a stage or an include cannot be read or the program does not link.
+// Builds one program from <shaderDirectory><name>.vs, .fs and, when withGeometry and the file
+// exists, .gs, named after it. Null (with the reason in the load report) when the vertex or fragment
+// file is missing, when any stage it reads is empty or has an include that is missing, empty or
+// cyclic, or when the program does not link.
 greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
                                               bool withGeometry);
 }  // namespace selvara

@@ -9,8 +9,9 @@
 // render and upload the four texel-size floats (widthF, heightF, invWidth, invHeight, in this order)
 // as "pincushion_texel_size" to their pin-grid programs.
 //
-// The traversal computes the matrices the scene's own programs declare (the top of the state set's
-// program stack), so the override program receives the matrices those programs also use.
+// While program binding is off, the traversal computes for every drawable the matrices the override
+// program declares, since it is the program that draws (the scene's own programs, still on the state
+// set's stack, are never bound); the view matrices reach it at once because it is already bound.
 #include <cstdint>
 
 #include "engine/gpu/Device.h"

@@ -31,6 +31,10 @@ void setUniform(const Program& program, std::string_view name, float x, float y,
     if (const UniformInfo* info = settable(program, name)) glUniform4f(info->location, x, y, z, w);
 }
 
+void setUniformArray(const Program& program, std::string_view name, const float* values, int32_t count) {
+    if (const UniformInfo* info = settable(program, name)) glUniform1fv(info->location, count, values);
+}
+
 void setUniform4(const Program& program, std::string_view name, const float* values) {
     if (const UniformInfo* info = settable(program, name)) glUniform4fv(info->location, 1, values);
 }

@@ -13,6 +13,8 @@ void setUniform(const greyfern::Program& program, std::string_view name, float x
 void setUniform(const greyfern::Program& program, std::string_view name, float x, float y);
 void setUniform(const greyfern::Program& program, std::string_view name, float x, float y, float z);
 void setUniform(const greyfern::Program& program, std::string_view name, float x, float y, float z, float w);
+// `count` floats into a float array uniform ("projCoeffs").
+void setUniformArray(const greyfern::Program& program, std::string_view name, const float* values, int32_t count);
 // Four consecutive floats, as a vec4.
 void setUniform4(const greyfern::Program& program, std::string_view name, const float* values);
 // Uploaded transposed: matrices are kept row by row for column vectors.

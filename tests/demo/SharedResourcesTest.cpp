@@ -1,10 +1,11 @@
 // The shared resource tables: the sizes of the render targets, the completeness of every framebuffer,
 // the whole program list built from the real data/shaders, and the failures that must stop loading
-// (a missing vertex stage or include, a missing cube-map face).
+// (a stage or include that is missing, empty or cyclic, a missing cube-map face).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -56,8 +57,10 @@ TEST(SharedResourceSizes, SmallTargetKeepsClientAspectWith128OnTheLongerSide) {
     struct Case {
         int32_t clientWidth, clientHeight, width, height;
     };
+    // An area without extent has no aspect: a square target, never one sized from 0/0.
     for (const Case& c : {Case{1280, 800, 128, 80}, Case{1280, 720, 128, 72}, Case{800, 1280, 80, 128},
-                          Case{1000, 1000, 128, 128}, Case{1920, 1081, 128, 73}, Case{1081, 1920, 72, 128}}) {
+                          Case{1000, 1000, 128, 128}, Case{1920, 1081, 128, 73}, Case{1081, 1920, 72, 128},
+                          Case{0, 0, 128, 128}, Case{1280, 0, 128, 128}, Case{0, 800, 128, 128}}) {
         int32_t width = 0, height = 0;
         smallTargetSize(c.clientWidth, c.clientHeight, width, height);
         EXPECT_EQ(width, c.width) << c.clientWidth << " x " << c.clientHeight;
@@ -102,6 +105,15 @@ TEST_F(SharedResourcesTest, RenderTargetsAndFramebuffersAreBuiltAtTheirSizes) {
     EXPECT_EQ(texture2D("blur_color")->sampler.wrapS, TextureWrap::ClampToEdge);
 }
 
+TEST_F(SharedResourcesTest, AWindowThatNeverReportedItsSizeGetsTargetsForTheConfiguredOne) {
+    RenderTargetSizes sizes{1280, 800, 0, 0};
+    ASSERT_TRUE(createRenderTextures(sizes));
+    EXPECT_EQ(sizes.smallTargetWidth, 128);
+    EXPECT_EQ(sizes.smallTargetHeight, 80);
+    ASSERT_TRUE(createFramebuffers(sizes));
+    EXPECT_EQ(FramebufferRegistry::get("pincushion")->height, 80);
+}
+
 TEST_F(SharedResourcesTest, ShadowMapFollowsTheConfiguredWidth) {
     RenderTargetSizes sizes{1024, 768, 1024, 768};
     ASSERT_TRUE(createRenderTextures(sizes));
@@ -141,20 +153,70 @@ TEST_F(SharedResourcesTest, ASecondProgramOfTheSameNameNeverReplacesTheRegistere
     EXPECT_EQ(ProgramRegistry::get("hexagons/hexterrain"), first);
 }
 
-TEST_F(SharedResourcesTest, MissingVertexStageOrIncludeFailsWhileMissingOtherStagesDoNot) {
-    std::string dir = (scratch / "shaders").string() + "/";
-    const std::string vertex = "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n";
-    const std::string fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    writeFile(dir + "only_fragment.fs", fragment);
-    writeFile(dir + "only_vertex.vs", vertex);
-    writeFile(dir + "broken_include.vs", "#version 330 core\n#include <include/absent.glsl>\n" + vertex.substr(18));
-    writeFile(dir + "broken_include.fs", fragment);
-    writeFile(dir + "bad_syntax.vs", vertex + "this is not GLSL\n");
+// Each stage of a program with a geometry stage, broken one way at a time. Only a geometry file that
+// does not exist at all leaves a working program (without that stage); everything else is an empty
+// result, which stops loading.
+TEST_F(SharedResourcesTest, EveryStageMustLoadWhileAnAbsentGeometryFileIsNoStage) {
+    const std::string dir = (scratch / "shaders").string() + "/";
+    const std::string stages[3][2] = {
+        {".vs", "#version 330 core\nin vec3 POSITION;\n#include <include/common.glsl>\n"
+                "void main() { gl_Position = vec4(POSITION * scale(), 1.0); }\n"},
+        {".fs", "#version 330 core\nout vec4 c;\n#include <include/common.glsl>\nvoid main() { c = vec4(scale()); }\n"},
+        {".gs", "#version 330 core\nlayout(points) in;\nlayout(points, max_vertices = 1) out;\n"
+                "#include <include/common.glsl>\n"
+                "void main() { gl_Position = gl_in[0].gl_Position * scale(); EmitVertex(); EndPrimitive(); }\n"},
+    };
+    writeFile(dir + "include/common.glsl", "float scale() { return 1.0; }\n");
+    writeFile(dir + "include/cycle_a.glsl", "#include <include/cycle_b.glsl>\n");
+    writeFile(dir + "include/cycle_b.glsl", "#include <include/cycle_a.glsl>\n");
+    enum Fault { Missing, Empty, MissingInclude, IncludeCycle, BadSyntax };
+    const char* const faultNames[] = {"missing file", "empty file", "missing include", "include cycle", "bad syntax"};
 
-    EXPECT_FALSE(buildProgram(dir, "only_fragment", true));
-    EXPECT_TRUE(buildProgram(dir, "only_vertex", true));
-    EXPECT_FALSE(buildProgram(dir, "broken_include", false));
-    EXPECT_FALSE(buildProgram(dir, "bad_syntax", false));
+    struct Case {
+        int stage;
+        Fault fault;
+        bool builds;
+    };
+    std::vector<Case> cases;
+    for (int stage = 0; stage < 3; ++stage)
+        for (Fault fault : {Missing, Empty, MissingInclude, IncludeCycle, BadSyntax})
+            cases.push_back({stage, fault, stage == 2 && fault == Missing});
+
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = "case" + std::to_string(index++);
+        SCOPED_TRACE(std::string(stages[c.stage][0]) + " " + faultNames[c.fault]);
+        for (int stage = 0; stage < 3; ++stage) {
+            std::string text = stages[stage][1];
+            if (stage == c.stage) {
+                if (c.fault == Missing) continue;
+                if (c.fault == Empty) text.clear();
+                if (c.fault == MissingInclude) text.replace(text.find("common"), 6, "absent");
+                if (c.fault == IncludeCycle) text.replace(text.find("common"), 6, "cycle_a");
+                if (c.fault == BadSyntax) text += "this is not GLSL\n";
+            }
+            writeFile(dir + name + stages[stage][0], text);
+        }
+        Ref<Program> program = buildProgram(dir, name, true);
+        EXPECT_EQ(bool(program), c.builds);
+        if (program) {
+            EXPECT_TRUE(program->vertexShader && program->fragmentShader);
+            EXPECT_FALSE(program->geometryShader);
+        }
+    }
+
+    // The whole program, and the same files for a program without a geometry stage, which never
+    // reads its .gs however broken it is.
+    writeFile(dir + "whole.vs", stages[0][1]);
+    writeFile(dir + "whole.fs", stages[1][1]);
+    writeFile(dir + "whole.gs", stages[2][1]);
+    Ref<Program> whole = buildProgram(dir, "whole", true);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->geometryShader);
+    writeFile(dir + "whole.gs", "");
+    EXPECT_TRUE(buildProgram(dir, "whole", false));
+    EXPECT_FALSE(buildProgram(dir, "whole", true));
+    // A shader tree that breaks a listed program fails the step, and so the show's load.
     EXPECT_FALSE(loadSharedPrograms(dir));
 }
 

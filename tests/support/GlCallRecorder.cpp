@@ -86,6 +86,8 @@ void installHooks() {
     GF_HOOK(GenerateMipmap);
     GF_HOOK(TexBuffer);
     GF_HOOK(DrawElementsBaseVertex);
+    GF_HOOK(ClearBufferfv);
+    GF_HOOK(ClearBufferfi);
 }
 
 template <class F>

@@ -5,10 +5,16 @@
 #include <filesystem>
 
 #include "meshes/Meshes.h"
+#include "parts/AllIsBlack/AllIsBlackData.h"
+#include "parts/AllIsBlack/AllIsBlackScene.h"
+#include "parts/Churchbells/ChurchbellsData.h"
+#include "parts/Churchbells/ChurchbellsScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
+#include "parts/SpikeRoom/SpikeRoomData.h"
+#include "parts/SpikeRoom/SpikeRoomScene.h"
 #include "placements/Placements.h"
 #include "sound/Soundtrack.h"
 #include "textures/Textures.h"
@@ -29,6 +35,12 @@ const Family Families[] = {
     {"soundtrack", sound::bakeSoundtrack},
     {"intro scene", bakeIntroScene},
     {"intro data", bakeIntroData},
+    {"bells scene", bakeChurchbellsScene},
+    {"bells data", bakeChurchbellsData},
+    {"spike room scene", bakeSpikeRoomScene},
+    {"spike room data", bakeSpikeRoomData},
+    {"allisblack scene", bakeAllIsBlackScene},
+    {"allisblack data", bakeAllIsBlackData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };

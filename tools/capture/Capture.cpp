@@ -13,7 +13,9 @@
 #include "OffscreenShow.h"
 #include "PngFrameWriter.h"
 #include "ProgressBar.h"
+#include "UnownedBeats.h"
 #include "VideoEncoder.h"
+#include "demo/Timeline.h"
 
 namespace selvara {
 
@@ -79,6 +81,10 @@ int runCapture(const std::vector<std::string>& args) {
 
     OffscreenShow show(options.width, options.height);
     if (!show.open()) return fail(show.error());
+    std::vector<BeatSpan> owned;
+    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
+    const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
+    if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
     if (options.writesVideo()) {
         video = std::make_unique<VideoEncoder>();
         if (!video->open(videoSettings)) return fail(video->error());

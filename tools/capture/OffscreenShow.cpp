@@ -1,6 +1,5 @@
 #include "OffscreenShow.h"
 
-#include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <pthread.h>
 #include <sched.h>
@@ -82,12 +81,9 @@ bool OffscreenShow::load() {
 bool OffscreenShow::render(float beat, float frameTime) { return renderFrame(beat, frameTime); }
 
 void OffscreenShow::readFrame(std::vector<uint8_t>& rgb) {
-    // Framebuffer objects bind both targets while the device returns only the draw target to the
-    // window, so the read side is pointed at the window's back buffer here.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, frameWidth, frameHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // The composite ends every frame on the window's framebuffer; the device reads what it holds.
+    showDevice()->bindFramebuffer(nullptr);
+    showDevice()->readPixels(frameWidth, frameHeight, rgba);
 
     rgb.resize(static_cast<size_t>(frameWidth) * frameHeight * 3);
     const size_t rowPixels = static_cast<size_t>(frameWidth);

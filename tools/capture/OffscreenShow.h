@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/Selvara.h"
+#include "engine/gpu/Device.h"
 
 namespace selvara {
 
@@ -24,6 +25,9 @@ public:
     bool render(float beat, float frameTime);
     // The frame just rendered as 8-bit RGB rows, top row first; rgb holds width * height * 3 bytes.
     void readFrame(std::vector<uint8_t>& rgb);
+
+    // The show's device, for switching its state cache and counting what it sends.
+    greyfern::Device& device() const { return *showDevice(); }
 
     int32_t width() const { return frameWidth; }
     int32_t height() const { return frameHeight; }

@@ -1,4 +1,6 @@
 #version 330 core
+// Copper pins into the G-buffer: the pins that show a bell are polished, the board of pins at rest
+// around them dull and dark, so the relief stands out even where the light is flat.
 #define GBUFFER_WRITER
 #include <include/gbuffer.glsl>
 #include <include/material.glsl>
@@ -9,9 +11,12 @@ uniform sampler2D specular;
 in vec3 viewNormal;
 in vec2 texCoord;
 in float coverage;
+in float height;
 
 void main()
 {
-    vec3 albedo = texture(diffuse, texCoord).rgb * (0.6 + 0.4 * coverage);
-    gbufferStore(albedo, specularIntensity(texture(specular, texCoord)), viewNormal);
+    float shown = coverage * smoothstep(0.0, 2.0, height);
+    vec3 albedo = texture(diffuse, texCoord).rgb * mix(0.55, 1.1, shown);
+    float shine = specularIntensity(texture(specular, texCoord)) * mix(0.35, 1.0, shown);
+    gbufferStore(albedo, shine, viewNormal);
 }

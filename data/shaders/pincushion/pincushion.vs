@@ -1,11 +1,15 @@
 #version 330 core
-// One pin per texel of "pincushion_coord" (the captured scene coordinates); the instance index runs
-// along the rows of the grid. "pincushion_texel_size" = (width, height, 1/width, 1/height).
+// The pin screen: one pin per texel of "pincushion_coord", instance i standing on cell
+// (i mod width, i div width) of a grid centred on the origin in the xy plane. The pin's head and the
+// top of its shaft ride out along +z by the cell's relief while the foot of the shaft stays in the
+// board, so a raised pin shows the length of shaft it was pushed out by. The head takes the captured
+// surface's normal, so the heads of the raised pins shade like the bell they show.
+#include <include/pincushion.glsl>
+
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform vec4 pincushion_texel_size;
 uniform sampler2D pincushion_coord;
-
 
 in vec3 POSITION;
 in vec3 NORMAL;
@@ -14,18 +18,29 @@ in vec2 TEXCOORD;
 out vec3 viewNormal;
 out vec2 texCoord;
 out float coverage;
+out float height;
 
-const float PIN_SPACING = 2.0;
+// Grid units between neighbouring pins; the pin shape is made for cells of PIN_SHAPE_CELL.
+const float PIN_SPACING = 0.75;
+const float PIN_SHAPE_CELL = 2.0;
+// The shaft runs from z = -4 to the underside of the head at 0.8 (shape units).
+const float SHAFT_TOP = 0.0;
 
 void main()
 {
-    int width = max(int(pincushion_texel_size.x + 0.5), 1);
-    ivec2 cell = ivec2(gl_InstanceID % width, gl_InstanceID / width);
+    ivec2 cell = pincushionCell(gl_InstanceID, pincushion_texel_size);
     vec4 captured = texelFetch(pincushion_coord, cell, 0);
-    coverage = captured.w;
-    vec2 grid = (vec2(cell) + 0.5 - pincushion_texel_size.xy * 0.5) * PIN_SPACING;
-    vec3 p = POSITION + vec3(0.0, 0.0, 4.0 * captured.w);
-    viewNormal = NormalMatrix * NORMAL;
-    texCoord = TEXCOORD;
-    gl_Position = ModelViewProjectionMatrix * vec4(p + vec3(grid, 0.0), 1.0);
+    float relief = pincushionRelief(captured);
+    coverage = pincushionCoverage(captured);
+    height = relief;
+
+    vec3 p = POSITION * (PIN_SPACING / PIN_SHAPE_CELL);
+    p.z += POSITION.z > SHAFT_TOP ? relief : 0.0;
+    p.xy += pincushionGridPosition(cell, pincushion_texel_size, PIN_SPACING);
+
+    float head = smoothstep(0.2, 0.9, NORMAL.z);
+    vec3 n = normalize(mix(NORMAL, pincushionNormal(captured), 0.85 * head));
+    viewNormal = NormalMatrix * n;
+    texCoord = (vec2(cell) + 0.25 + 0.5 * TEXCOORD) * pincushion_texel_size.zw;
+    gl_Position = ModelViewProjectionMatrix * vec4(p, 1.0);
 }

@@ -1,18 +1,21 @@
 #version 330 core
-// Capture for the pin screen: every covered pixel records the surface position in the pin grid's
-// own space (TextureMatrix carries world positions there), alpha 1 marking coverage.
+// The bells' capture for the pin screen: every vertex carries its distance along the capture
+// camera's axis and its view-space normal to the fragment stage, which turns them into the pin
+// screen's relief and normal (include/pincushion.glsl).
 uniform mat4 ModelViewProjectionMatrix;
-uniform mat4 WorldMatrix;
-uniform mat4 TextureMatrix;
-
+uniform mat4 ModelViewMatrix;
+uniform mat3 NormalMatrix;
 
 in vec3 POSITION;
+in vec3 NORMAL;
 
-out vec3 gridPosition;
+out float axisDistance;
+out vec3 viewNormal;
 
 void main()
 {
-    vec3 p = POSITION;
-    gridPosition = (TextureMatrix * WorldMatrix * vec4(p, 1.0)).xyz;
-    gl_Position = ModelViewProjectionMatrix * vec4(p, 1.0);
+    vec4 p = vec4(POSITION, 1.0);
+    axisDistance = -(ModelViewMatrix * p).z;
+    viewNormal = NormalMatrix * NORMAL;
+    gl_Position = ModelViewProjectionMatrix * p;
 }

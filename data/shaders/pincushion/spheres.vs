@@ -1,11 +1,13 @@
 #version 330 core
-// One pin per texel of "pincushion_coord" (the captured scene coordinates); the instance index runs
-// along the rows of the grid. "pincushion_texel_size" = (width, height, 1/width, 1/height).
+// The pin screen's second form: one sphere per texel of "pincushion_coord" on the same grid as the
+// pins, its centre raised by the cell's relief and its radius growing with it, from a bead on the
+// empty board to a ball that touches its neighbours where the bell comes nearest.
+#include <include/pincushion.glsl>
+
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform vec4 pincushion_texel_size;
 uniform sampler2D pincushion_coord;
-
 
 in vec3 POSITION;
 in vec3 NORMAL;
@@ -14,18 +16,33 @@ in vec2 TEXCOORD;
 out vec3 viewNormal;
 out vec2 texCoord;
 out float coverage;
+out float height;
 
-const float PIN_SPACING = 2.0;
+// The same grid as the pins; the sphere shape has radius SPHERE_SHAPE_RADIUS.
+const float PIN_SPACING = 0.75;
+const float SPHERE_SHAPE_RADIUS = 0.9;
+// Radii in cells: at rest, and from FULL_RELIEF (grid units) on.
+const float REST_RADIUS = 0.3;
+const float FULL_RADIUS = 0.75;
+const float FULL_RELIEF = 24.0;
 
 void main()
 {
-    int width = max(int(pincushion_texel_size.x + 0.5), 1);
-    ivec2 cell = ivec2(gl_InstanceID % width, gl_InstanceID / width);
+    ivec2 cell = pincushionCell(gl_InstanceID, pincushion_texel_size);
     vec4 captured = texelFetch(pincushion_coord, cell, 0);
-    coverage = captured.w;
-    vec2 grid = (vec2(cell) + 0.5 - pincushion_texel_size.xy * 0.5) * PIN_SPACING;
-    vec3 p = POSITION * (0.25 + 0.75 * captured.w);
-    viewNormal = NormalMatrix * NORMAL;
-    texCoord = TEXCOORD;
-    gl_Position = ModelViewProjectionMatrix * vec4(p + vec3(grid, 0.0), 1.0);
+    float relief = pincushionRelief(captured);
+    coverage = pincushionCoverage(captured);
+    height = relief;
+
+    float grow = sqrt(clamp(relief / FULL_RELIEF, 0.0, 1.0));
+    float radius = mix(REST_RADIUS, FULL_RADIUS, grow) * PIN_SPACING;
+    vec3 p = POSITION * (radius / SPHERE_SHAPE_RADIUS);
+    p.z += relief;
+    p.xy += pincushionGridPosition(cell, pincushion_texel_size, PIN_SPACING);
+
+    // A little of the captured surface's normal keeps the bell's shading across the balls.
+    vec3 n = normalize(normalize(NORMAL) + 0.6 * coverage * pincushionNormal(captured));
+    viewNormal = NormalMatrix * n;
+    texCoord = (vec2(cell) + 0.25 + 0.5 * TEXCOORD) * pincushion_texel_size.zw;
+    gl_Position = ModelViewProjectionMatrix * vec4(p, 1.0);
 }

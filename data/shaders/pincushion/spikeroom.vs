@@ -1,6 +1,14 @@
 #version 330 core
-// One pin per texel of "pincushion_coord" (the captured scene coordinates); the instance index runs
-// along the rows of the grid. "pincushion_texel_size" = (width, height, 1/width, 1/height).
+// The spike room's pins: one square pin per texel of "pincushion_coord", standing on the floor over
+// the field (see spike_field.glsl) and rising by the relief the capture stored for its cell. A pin at
+// rest is a low tile; a raised pin narrows towards its tip, so the relief reads as a bed of spikes.
+// Its top takes the captured surface's normal, so the field shades like the objects below it.
+// "boxScale" is a pin's width as a fraction of its cell; "pincushion_texel_size" = (width, height,
+// 1 / width, 1 / height) of the grid. The pin mesh (sub-mesh 2 of "pincushion_box-1.rmsh") spans
+// -0.9..0.9 across and 0..1 along +z.
+#include <include/pincushion.glsl>
+#include <include/spike_field.glsl>
+
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform vec4 pincushion_texel_size;
@@ -13,19 +21,37 @@ in vec2 TEXCOORD;
 
 out vec3 viewNormal;
 out vec2 texCoord;
-out float coverage;
+out float relief;
+out float elevation;
 
-const float PIN_SPACING = 2.0;
+const float REST_HEIGHT = 0.2;
+const float MESH_HALF_WIDTH = 0.9;
+// Width of a fully raised pin's tip against its base, and the relief at which it is reached.
+const float TIP_WIDTH = 0.35;
+const float FULL_TAPER = 3.0;
 
 void main()
 {
-    int width = max(int(pincushion_texel_size.x + 0.5), 1);
-    ivec2 cell = ivec2(gl_InstanceID % width, gl_InstanceID / width);
+    ivec2 cell = pincushionCell(gl_InstanceID, pincushion_texel_size);
     vec4 captured = texelFetch(pincushion_coord, cell, 0);
-    coverage = captured.w;
-    vec2 grid = (vec2(cell) + 0.5 - pincushion_texel_size.xy * 0.5) * PIN_SPACING;
-    vec3 p = POSITION * vec3(1.0, 1.0, 1.0 + boxScale * 8.0 * captured.w);
-    viewNormal = NormalMatrix * NORMAL;
+    relief = pincushionRelief(captured);
+
+    vec2 spacing = spikeFieldSpacing(pincushion_texel_size);
+    vec2 centre = pincushionGridPosition(cell, pincushion_texel_size, 1.0) * spacing;
+    float halfBase = 0.5 * min(spacing.x, spacing.y) * clamp(boxScale, 0.05, 1.0);
+    float height = REST_HEIGHT + relief;
+    float taper = mix(1.0, TIP_WIDTH, smoothstep(0.0, FULL_TAPER, relief));
+    float halfWidth = halfBase * mix(1.0, taper, POSITION.z);
+    vec3 field = vec3(centre + POSITION.xy / MESH_HALF_WIDTH * halfWidth, POSITION.z * height);
+
+    vec3 n = NORMAL;
+    if (abs(n.z) < 0.5)
+        n = normalize(vec3(n.xy, halfBase * (1.0 - taper) / height));
+    else if (n.z > 0.0)
+        n = normalize(mix(vec3(0.0, 0.0, 1.0), pincushionNormal(captured), 0.85));
+
+    elevation = field.z;
     texCoord = TEXCOORD;
-    gl_Position = ModelViewProjectionMatrix * vec4(p + vec3(grid, 0.0), 1.0);
+    viewNormal = NormalMatrix * spikeFieldToWorld(n);
+    gl_Position = ModelViewProjectionMatrix * vec4(spikeFieldToWorld(field), 1.0);
 }

@@ -1,5 +1,7 @@
 #version 330 core
-// Glowing shells drawn after the lights (the virus shells).
+// Glowing shells drawn additively into the lit image after the lights (the viruses' outer shells in
+// every part that shows viruses). See gradient.fs for the uniforms the caller sets. The shell's
+// object-space normal is passed on so that the lattice pattern turns with the shell.
 uniform mat4 ModelViewMatrix;
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;

@@ -1,6 +1,27 @@
 #version 330 core
-// Layer parameters: (x, y, z, w) = (texture repeat, specular, unused, unused) for each layer;
-// "mapStrength" scales the detail normal map.
+// Terrain surface: four material layers (dirt, grass, rock, snow) blended by height and slope, a
+// detail map for fine grain and a tangent-space bump map, stored into the G-buffer.
+//
+// Material vectors (the parts set them from their data files; the content tool's TerrainMaterial
+// writes them with these meanings):
+//
+//   "dirtParams", "grassParams", "rockParams", "snowParams", one per layer:
+//     x  lowest height (model space) at which the layer lies
+//     y  highest height at which the layer lies
+//     z  least slope at which the layer lies
+//     w  greatest slope at which the layer lies
+//   Slope is 1 - normal.y in model space: 0 on flat ground, 1 on a vertical face. A layer fades in
+//   and out over HEIGHT_BLEND height units and SLOPE_BLEND slope units around its bounds, and the
+//   height it is tested against is jittered by the detail map so the borders are ragged, not
+//   contour lines. Where layers overlap they mix in proportion to their weights; where none lies,
+//   dirt shows. A layer that should never show has x > y (or z > w).
+//
+//   "mapStrength":
+//     x  bump strength: 0 keeps the mesh normal, 1 uses the bump map's normal fully
+//     y  detail strength: 0 leaves the layers untouched, 1 multiplies by the detail map as it is
+//     z  layer repeats: how often each layer texture repeats across the terrain's texture space
+//        (the detail and bump maps repeat DETAIL_SCALE times as often)
+//     w  specular strength, scaled by the blended albedo's brightness (snow shines, mud does not)
 #define GBUFFER_WRITER
 #include <include/gbuffer.glsl>
 #include <include/material.glsl>
@@ -22,25 +43,47 @@ in vec3 viewTangent;
 in vec3 viewBitangent;
 in vec2 texCoord;
 in float height;
-in float flatness;
+in float slope;
 
-vec3 layer(sampler2D map, vec4 params)
+const float HEIGHT_BLEND = 3.0;
+const float SLOPE_BLEND = 0.08;
+// How far (in height units) the detail map moves the layer borders up and down.
+const float HEIGHT_JITTER = 4.0;
+
+// 1 inside [lo, hi], falling to 0 over 'blend' on either side.
+float band(float value, float lo, float hi, float blend)
 {
-    return texture(map, texCoord * max(params.x, 1.0)).rgb;
+    return smoothstep(lo - blend, lo + blend, value) * (1.0 - smoothstep(hi - blend, hi + blend, value));
+}
+
+float layerWeight(vec4 params, float h)
+{
+    return band(h, params.x, params.y, HEIGHT_BLEND) * band(slope, params.z, params.w, SLOPE_BLEND);
 }
 
 void main()
 {
-    float snowWeight = smoothstep(13.0, 17.0, height);
-    float rockWeight = (1.0 - smoothstep(0.55, 0.8, flatness)) * (1.0 - snowWeight);
-    float grassWeight = smoothstep(0.0, 6.0, height) * (1.0 - rockWeight) * (1.0 - snowWeight);
-    float dirtWeight = max(1.0 - snowWeight - rockWeight - grassWeight, 0.0);
-    vec3 albedo = layer(dirt, dirtParams) * dirtWeight + layer(grass, grassParams) * grassWeight
-                + layer(rock, rockParams) * rockWeight + layer(snow, snowParams) * snowWeight;
-    albedo *= detailFactor(texture(detail, texCoord * DETAIL_SCALE * 4.0).rgb);
-    float specular = dirtParams.y * dirtWeight + grassParams.y * grassWeight + rockParams.y * rockWeight
-                   + snowParams.y * snowWeight;
-    vec3 mapped = tangentSpaceNormal(texture(bump, texCoord * 16.0).xyz, viewNormal, viewTangent, viewBitangent);
+    vec2 layerCoord = texCoord * max(mapStrength.z, 1.0);
+    vec2 detailCoord = layerCoord * DETAIL_SCALE;
+    vec3 detailTexel = texture(detail, detailCoord).rgb;
+    // A coarse sample of the detail map breaks up the layer borders.
+    float jitter = (texture(detail, layerCoord * 0.25).g - 0.5) * 2.0 * HEIGHT_JITTER;
+    float h = height + jitter;
+
+    // Dirt keeps a trace of weight everywhere so that ground no layer claims is never black.
+    float wDirt = layerWeight(dirtParams, h) + 1e-3;
+    float wGrass = layerWeight(grassParams, h);
+    float wRock = layerWeight(rockParams, h);
+    float wSnow = layerWeight(snowParams, h);
+    float total = wDirt + wGrass + wRock + wSnow;
+
+    vec3 albedo = (texture(dirt, layerCoord).rgb * wDirt + texture(grass, layerCoord).rgb * wGrass
+                 + texture(rock, layerCoord).rgb * wRock + texture(snow, layerCoord).rgb * wSnow) / total;
+    albedo *= mix(vec3(1.0), detailFactor(detailTexel), clamp(mapStrength.y, 0.0, 1.0));
+
+    float specular = clamp(mapStrength.w, 0.0, 1.0) * dot(albedo, vec3(0.299, 0.587, 0.114));
+
+    vec3 mapped = tangentSpaceNormal(texture(bump, detailCoord).xyz, viewNormal, viewTangent, viewBitangent);
     vec3 n = normalize(mix(normalize(viewNormal), mapped, clamp(mapStrength.x, 0.0, 1.0)));
     gbufferStore(albedo, specular, n);
 }

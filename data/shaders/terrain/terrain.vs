@@ -1,5 +1,6 @@
 #version 330 core
-// Terrain with four material layers chosen by height and slope in the model's own space.
+// Terrain with four material layers chosen by height and slope in the model's own space (see
+// terrain.fs for the material vectors).
 uniform mat4 ModelViewMatrix;
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
@@ -14,7 +15,7 @@ out vec3 viewTangent;
 out vec3 viewBitangent;
 out vec2 texCoord;
 out float height;
-out float flatness;
+out float slope;
 
 void main()
 {
@@ -23,6 +24,6 @@ void main()
     viewBitangent = cross(viewNormal, viewTangent) * (TANGENT.w < 0.0 ? -1.0 : 1.0);
     texCoord = TEXCOORD;
     height = POSITION.y;
-    flatness = normalize(NORMAL).y;
+    slope = 1.0 - normalize(NORMAL).y;
     gl_Position = ModelViewProjectionMatrix * vec4(POSITION, 1.0);
 }

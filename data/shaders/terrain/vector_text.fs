@@ -1,5 +1,9 @@
 #version 330 core
-// The text's strokes into the G-buffer in "color", edged with "outline_color".
+// The words' strokes into the G-buffer: "color" inside the stroke, a thin "outline_color" edge where
+// the stroke meets its halo (so a word stays readable against lit ground), nothing beyond. The halo
+// itself is left to "terrain/vector_text_lit", which adds it as light after the light passes.
+// Every word has a face for each side, each facing away from the other: culling is off, so a face
+// seen from behind is dropped here and the viewer always reads the word the right way round.
 #define GBUFFER_WRITER
 #include <include/gbuffer.glsl>
 #include <include/font.glsl>
@@ -12,12 +16,18 @@ uniform vec4 outline_color;
 in vec3 viewNormal;
 in vec2 texCoord;
 
+// Halo alpha below which a texel is not part of the word's surface: about a fifth of a stroke width
+// of edge around each stroke.
+const float EDGE_ALPHA = 0.14;
+
 void main()
 {
-    float coverage = fontCoverage(texture(font, texCoord));
-    if (coverage < 0.25)
+    if (!gl_FrontFacing)
         discard;
-    vec3 albedo = mix(outline_color.rgb, color.rgb, smoothstep(0.25, 0.6, coverage));
-    vec3 n = gl_FrontFacing ? viewNormal : -viewNormal;
-    gbufferStore(albedo, 0.5, n);
+    vec4 texel = texture(font, texCoord);
+    float stroke = fontStroke(texel);
+    if (stroke <= 0.0 && texel.a < EDGE_ALPHA)
+        discard;
+    vec3 albedo = mix(outline_color.rgb, color.rgb * 0.85, smoothstep(0.1, 0.6, stroke));
+    gbufferStore(albedo, 0.3 * stroke, viewNormal);
 }

@@ -1,18 +1,14 @@
 #version 330 core
-// Glow of the vector text, drawn additively into the lit image after the lights.
+// The words again after the lights, drawn additively into the lit image (see vector_text_lit.fs).
 uniform mat4 ModelViewProjectionMatrix;
-uniform mat3 NormalMatrix;
 
 in vec3 POSITION;
-in vec3 NORMAL;
 in vec2 TEXCOORD;
 
-out vec3 viewNormal;
 out vec2 texCoord;
 
 void main()
 {
-    viewNormal = NormalMatrix * NORMAL;
     texCoord = TEXCOORD;
     gl_Position = ModelViewProjectionMatrix * vec4(POSITION, 1.0);
 }

@@ -12,6 +12,12 @@ namespace {
 // Point size and line width changes this small are not worth a driver call.
 constexpr float SizeTolerance = 0.1f;
 
+// The matrices a program bind uploads; the others are uploaded when they are set.
+constexpr StandardMatrix BindMatrices[] = {StandardMatrix::Projection, StandardMatrix::ProjectionInverse,
+                                           StandardMatrix::Texture, StandardMatrix::ViewNormal};
+
+constexpr uint32_t bit(StandardMatrix slot) { return 1u << int32_t(slot); }
+
 void setCapability(GLenum capability, bool enabled) {
     if (enabled)
         glEnable(capability);
@@ -71,21 +77,28 @@ void Device::disableProgramAttributes() {
 }
 
 void Device::unbindProgram() {
-    if (!programBindingOn) return;
+    if (!programBindingOn || !send(!boundProgram)) return;
     disableProgramAttributes();
     boundProgram = nullptr;
+    storedSinceBind = 0;
     glUseProgram(0);
 }
 
 void Device::bindProgram(const Ref<Program>& program) {
     if (!programBindingOn) return;
     GF_ASSERT(program && program->name != 0);
+    if (!send(program == boundProgram)) {
+        for (StandardMatrix slot : BindMatrices)
+            if (storedSinceBind & bit(slot)) uploadMatrix(slot);
+        storedSinceBind = 0;
+        return;
+    }
     disableProgramAttributes();
     boundProgram = program;
+    storedSinceBind = 0;
     glUseProgram(program->name);
     // The other matrices change per node and are uploaded when they are set.
-    for (StandardMatrix slot : {StandardMatrix::Projection, StandardMatrix::ProjectionInverse, StandardMatrix::Texture,
-                                StandardMatrix::ViewNormal})
+    for (StandardMatrix slot : BindMatrices)
         if (program->declaresMatrix(slot)) uploadMatrix(slot);
 }
 
@@ -95,12 +108,18 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& buffer) {
     boundVertexBuffer = buffer;
     buffer->bind();
     if (!boundProgram) return;
-    for (int32_t i = 0; i < buffer->attributeCount; ++i) {
-        const VertexAttribute& attribute = buffer->attributes[i];
-        if (!boundProgram->hasAttribute(attribute.semantic)) continue;
-        const AttributeInfo& input = boundProgram->attribute(attribute.semantic);
+    for (const auto& [attributeName, input] : boundProgram->attributes) {
+        if (input.location < 0) continue;
+        const VertexAttribute* fed = nullptr;
+        for (int32_t i = 0; i < buffer->attributeCount && !fed; ++i)
+            if (attributeName == attributeSemanticName(buffer->attributes[i].semantic)) fed = &buffer->attributes[i];
+        // An array left on from an earlier buffer would read that buffer, perhaps past its end.
+        if (!fed) {
+            glDisableVertexAttribArray(GLuint(input.location));
+            continue;
+        }
         glVertexAttribPointer(GLuint(input.location), input.components, input.type, GL_FALSE, buffer->stride,
-                              reinterpret_cast<const void*>(intptr_t(attribute.offset)));
+                              reinterpret_cast<const void*>(intptr_t(fed->offset)));
         glEnableVertexAttribArray(GLuint(input.location));
     }
 }
@@ -123,6 +142,7 @@ void Device::bindIndexBuffer(const Ref<IndexBuffer>& buffer) {
 }
 
 void Device::bindVertexArray(const Ref<VertexArrayObject>& vertexArray) {
+    if (!send(vertexArray == boundVertexArray)) return;
     if (boundVertexArray) {
         glBindVertexArray(0);
         boundVertexArray.reset();
@@ -167,10 +187,10 @@ void Device::bindTexture(std::string_view sampler, const Ref<Texture>& texture) 
 }
 
 void Device::applyBlendState(const BlendState& s) {
-    if (s.bufferBlendMask != blend.bufferBlendMask) {
+    if (send(s.bufferBlendMask == blend.bufferBlendMask)) {
         for (GLuint i = 0; i < 4; ++i) {
             const bool now = (s.bufferBlendMask >> i) & 1;
-            if (now == bool((blend.bufferBlendMask >> i) & 1)) continue;
+            if (!send(now == bool((blend.bufferBlendMask >> i) & 1))) continue;
             if (now)
                 glEnablei(GL_BLEND, i);
             else
@@ -179,13 +199,13 @@ void Device::applyBlendState(const BlendState& s) {
         blend.bufferBlendMask = s.bufferBlendMask;
     }
     if (s.enabled) {
-        if (!blend.enabled) {
+        if (send(blend.enabled)) {
             GF_ASSERT(s.bufferBlendMask != 0);
             glEnable(GL_BLEND);
             blend.enabled = true;
         }
-        if (s.srcColor != blend.srcColor || s.srcAlpha != blend.srcAlpha || s.dstColor != blend.dstColor ||
-            s.dstAlpha != blend.dstAlpha) {
+        if (send(s.srcColor == blend.srcColor && s.srcAlpha == blend.srcAlpha && s.dstColor == blend.dstColor &&
+                 s.dstAlpha == blend.dstAlpha)) {
             if (s.srcAlpha == BlendFactor::Zero && s.dstAlpha == BlendFactor::Zero)
                 glBlendFunc(toGL(s.srcColor), toGL(s.dstColor));
             else
@@ -196,16 +216,16 @@ void Device::applyBlendState(const BlendState& s) {
             blend.dstColor = s.dstColor;
             blend.dstAlpha = s.dstAlpha;
         }
-    } else if (blend.enabled) {
+    } else if (send(!blend.enabled)) {
         glDisable(GL_BLEND);
         blend.enabled = false;
     }
-    if (s.equation != blend.equation) {
+    if (send(s.equation == blend.equation)) {
         glBlendEquation(toGL(s.equation));
         blend.equation = s.equation;
     }
-    if (s.writeRed != blend.writeRed || s.writeGreen != blend.writeGreen || s.writeBlue != blend.writeBlue ||
-        s.writeAlpha != blend.writeAlpha) {
+    if (send(s.writeRed == blend.writeRed && s.writeGreen == blend.writeGreen && s.writeBlue == blend.writeBlue &&
+             s.writeAlpha == blend.writeAlpha)) {
         glColorMask(s.writeRed, s.writeGreen, s.writeBlue, s.writeAlpha);
         blend.writeRed = s.writeRed;
         blend.writeGreen = s.writeGreen;
@@ -217,26 +237,26 @@ void Device::applyBlendState(const BlendState& s) {
 void Device::applyDepthStencilState(const DepthStencilState& s) {
     DepthStencilState& d = depthStencil;
     if (s.depthTest) {
-        if (!d.depthTest) glEnable(GL_DEPTH_TEST);
-        if (s.depthFunction != d.depthFunction) glDepthFunc(toGL(s.depthFunction));
+        if (send(d.depthTest)) glEnable(GL_DEPTH_TEST);
+        if (send(s.depthFunction == d.depthFunction)) glDepthFunc(toGL(s.depthFunction));
         d.depthTest = true;
         d.depthFunction = s.depthFunction;
-    } else if (d.depthTest) {
+    } else if (send(!d.depthTest)) {
         glDisable(GL_DEPTH_TEST);
         d.depthTest = false;
     }
-    if (s.depthWrite != d.depthWrite) {
+    if (send(s.depthWrite == d.depthWrite)) {
         glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
         d.depthWrite = s.depthWrite;
     }
-    if (s.depthClamp != d.depthClamp) {
+    if (send(s.depthClamp == d.depthClamp)) {
         setCapability(GL_DEPTH_CLAMP, s.depthClamp);
         d.depthClamp = s.depthClamp;
     }
     if (s.stencilTest) {
-        if (!d.stencilTest) glEnable(GL_STENCIL_TEST);
+        if (send(d.stencilTest)) glEnable(GL_STENCIL_TEST);
         d.stencilTest = true;
-        if (s.stencilFail != d.stencilFail || s.depthFail != d.depthFail || s.depthPass != d.depthPass) {
+        if (send(s.stencilFail == d.stencilFail && s.depthFail == d.depthFail && s.depthPass == d.depthPass)) {
             glStencilOp(toGL(s.stencilFail), toGL(s.depthFail),
                         toGL(s.depthPass));
             d.stencilFail = s.stencilFail;
@@ -244,14 +264,14 @@ void Device::applyDepthStencilState(const DepthStencilState& s) {
             d.depthPass = s.depthPass;
         }
         // The mask is also the comparison mask, so a mask change needs both calls.
-        if (s.stencilMask != d.stencilMask) glStencilMask(GLuint(s.stencilMask));
-        if (s.stencilMask != d.stencilMask || s.stencilReference != d.stencilReference ||
-            s.stencilFunction != d.stencilFunction)
+        if (send(s.stencilMask == d.stencilMask)) glStencilMask(GLuint(s.stencilMask));
+        if (send(s.stencilMask == d.stencilMask && s.stencilReference == d.stencilReference &&
+                 s.stencilFunction == d.stencilFunction))
             glStencilFunc(toGL(s.stencilFunction), s.stencilReference, GLuint(s.stencilMask));
         d.stencilMask = s.stencilMask;
         d.stencilReference = s.stencilReference;
         d.stencilFunction = s.stencilFunction;
-    } else if (d.stencilTest) {
+    } else if (send(!d.stencilTest)) {
         glDisable(GL_STENCIL_TEST);
         d.stencilTest = false;
     }
@@ -259,30 +279,37 @@ void Device::applyDepthStencilState(const DepthStencilState& s) {
 
 void Device::applyRasterizerState(const RasterizerState& s) {
     RasterizerState& r = rasterizer;
-    if (s.cullEnabled != r.cullEnabled) {
+    if (send(s.cullEnabled == r.cullEnabled)) {
         setCapability(GL_CULL_FACE, s.cullEnabled);
         r.cullEnabled = s.cullEnabled;
     }
-    if (s.frontFace != r.frontFace) {
+    if (send(s.frontFace == r.frontFace)) {
         glFrontFace(toGL(s.frontFace));
         r.frontFace = s.frontFace;
     }
-    if (s.cullMode != r.cullMode) {
+    if (send(s.cullMode == r.cullMode)) {
         glCullFace(toGL(s.cullMode));
         r.cullMode = s.cullMode;
     }
-    if (s.scissorTest != r.scissorTest) {
+    if (send(s.scissorTest == r.scissorTest)) {
         setCapability(GL_SCISSOR_TEST, s.scissorTest);
         r.scissorTest = s.scissorTest;
     }
+    // A change within the tolerance is not remembered either, so both modes send the same size.
     if (std::fabs(s.pointSize - r.pointSize) > SizeTolerance) {
-        glPointSize(s.pointSize);
         r.pointSize = s.pointSize;
+        glPointSize(r.pointSize);
+    } else if (!cachingOn) {
+        glPointSize(r.pointSize);
     }
     if (std::fabs(s.lineWidth - r.lineWidth) > SizeTolerance) {
-        glLineWidth(s.lineWidth);
         r.lineWidth = s.lineWidth;
+        glLineWidth(r.lineWidth);
+    } else if (!cachingOn) {
+        glLineWidth(r.lineWidth);
     }
+    // The core profile knows only the read clamp, so the clamps go out on a change alone, caching or
+    // not: nothing in the show turns one off.
     if (s.clampFragmentColor != r.clampFragmentColor) {
         glClampColor(GL_CLAMP_FRAGMENT_COLOR, s.clampFragmentColor ? GL_TRUE : GL_FALSE);
         r.clampFragmentColor = s.clampFragmentColor;
@@ -320,6 +347,7 @@ void Device::setMatrix(StandardMatrix slot, const Matrix4& matrix) {
     GF_ASSERT(boundProgram);
     GF_ASSERT(int32_t(slot) >= 0 && isStandardMatrix4(slot));
     matrices4[int32_t(slot)] = matrix;
+    storedSinceBind &= ~bit(slot);
     if (boundProgram->declaresMatrix(slot)) uploadMatrix(slot);
 }
 
@@ -327,21 +355,42 @@ void Device::setMatrix(StandardMatrix slot, const Matrix3& matrix) {
     GF_ASSERT(boundProgram);
     GF_ASSERT(!isStandardMatrix4(slot) && int32_t(slot) < StandardMatrixCount);
     matrices3[int32_t(slot) - StandardMatrix4Count] = matrix;
+    storedSinceBind &= ~bit(slot);
     if (boundProgram->declaresMatrix(slot)) uploadMatrix(slot);
 }
 
 void Device::storeMatrix(StandardMatrix slot, const Matrix4& matrix) {
     GF_ASSERT(int32_t(slot) >= 0 && isStandardMatrix4(slot));
     matrices4[int32_t(slot)] = matrix;
+    if (boundProgram && boundProgram->declaresMatrix(slot)) storedSinceBind |= bit(slot);
 }
 
 void Device::storeMatrix(StandardMatrix slot, const Matrix3& matrix) {
     GF_ASSERT(!isStandardMatrix4(slot) && int32_t(slot) < StandardMatrixCount);
     matrices3[int32_t(slot) - StandardMatrix4Count] = matrix;
+    if (boundProgram && boundProgram->declaresMatrix(slot)) storedSinceBind |= bit(slot);
+}
+
+void Device::clear(const float colour[4], float depth, int32_t stencil) {
+    const int32_t buffers = boundFramebuffer ? boundFramebuffer->drawBufferCount : 1;
+    for (int32_t i = 0; i < buffers; ++i) glClearBufferfv(GL_COLOR, i, colour);
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
+}
+
+void Device::readPixels(int32_t width, int32_t height, std::span<uint8_t> rgba) {
+    GF_ASSERT(width > 0 && height > 0 && rgba.size() >= size_t(width) * size_t(height) * 4);
+    GF_ASSERT(!boundFramebuffer || boundFramebuffer->drawBufferCount > 0);
+    // Binding a framebuffer points only the draw side at it, so the read side is set here and put back.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFramebuffer ? boundFramebuffer->name : 0);
+    glReadBuffer(boundFramebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (boundFramebuffer) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 void Device::setProgramPointSize(bool enabled) {
-    if (enabled == programPointSizeOn) return;
+    if (!send(enabled == programPointSizeOn)) return;
     programPointSizeOn = enabled;
     if (enabled)
         glEnable(GL_PROGRAM_POINT_SIZE);
@@ -355,6 +404,7 @@ void Device::resetState() {
     applyRasterizerState(RasterizerState());
     for (Matrix4& m : matrices4) m = Matrix4::identity();
     for (Matrix3& m : matrices3) m = Matrix3::identity();
+    storedSinceBind = 0;
     // The device's own vertex array goes back first: disabling attribute arrays and unbinding the
     // element buffer below must act on that array, never on a caller's vertex array left bound.
     if (boundVertexArray) {

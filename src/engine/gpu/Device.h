@@ -1,11 +1,14 @@
 #pragma once
 // The single point through which GL objects are bound and fixed-function state is changed. It
 // remembers what the driver holds and only issues a call when a requested value differs (point size
-// and line width tolerate 0.1), so callers may apply full state records freely. It also holds the
-// fourteen standard matrices and uploads each only to programs that declare it.
+// and line width tolerate 0.1; binding the program or vertex array already bound issues nothing), so
+// callers may apply full state records freely. It also holds the fourteen standard matrices and
+// uploads each only to programs that declare it. With caching switched off it keeps remembering but
+// sends every value of every record and every bind, which must draw exactly the same pictures.
 // Construct after the GL 3.3 context exists; GL thread only; `resetState` at the start of every frame
-// (the framebuffer binding survives it).
+// (the framebuffer binding survives it, and the reset sends its binds whatever is remembered).
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/gpu/BufferObject.h"
@@ -34,14 +37,17 @@ public:
     // Only when a framebuffer is bound: back to the window's, viewport and scissor to the size (> 0).
     void bindDefaultFramebuffer(int32_t width, int32_t height);
     // Ignored while program binding is off. Uploads the stored projection, projection inverse,
-    // texture and view normal matrices the program declares.
+    // texture and view normal matrices the program declares. Binding the bound program again issues
+    // no call, except the upload of those matrices when they were stored since.
     void bindProgram(const Ref<Program>& program);
-    // Leaves no program current (program 0); ignored while program binding is off.
+    // Leaves no program current (program 0); ignored while program binding is off, and issues no call
+    // when no program is bound.
     void unbindProgram();
-    // Connects the buffer's attributes to the bound program's attributes of the same semantic.
+    // Connects the buffer's attributes to the bound program's attributes of the same semantic; the
+    // program's attributes the buffer lacks are switched off, so none reads from an earlier buffer.
     void bindVertexBuffer(const Ref<VertexBuffer>& buffer);
     void bindIndexBuffer(const Ref<IndexBuffer>& buffer);
-    // Null goes back to the device's own vertex array.
+    // Null goes back to the device's own vertex array. Binding the bound one again issues no call.
     void bindVertexArray(const Ref<VertexArrayObject>& vertexArray);
     // Ignored while texture binding is off. Unbinds the previous set's textures first.
     void bindSamplerSet(const Ref<SamplerSet>& samplerSet);
@@ -65,6 +71,15 @@ public:
     // Lets vertex shaders write gl_PointSize (point sprites of the particle passes).
     void setProgramPointSize(bool enabled);
 
+    // Clears every draw buffer of the bound framebuffer (the window's back buffer when none is bound)
+    // to colour, and its depth and stencil. Like a draw, it keeps to the write masks and the scissor
+    // box of the state last applied; it changes no state.
+    void clear(const float colour[4], float depth, int32_t stencil);
+    // Copies the lower-left width x height pixels of the bound framebuffer's first colour buffer (the
+    // window's back buffer when none is bound) into rgba as 8-bit RGBA rows, bottom row first, with
+    // no padding; rgba must hold width * height * 4 bytes.
+    void readPixels(int32_t width, int32_t height, std::span<uint8_t> rgba);
+
     // Default records, identity matrices, nothing bound but the device's own vertex array, both
     // binding switches on. The framebuffer stays bound.
     void resetState();
@@ -75,6 +90,10 @@ public:
     // While off, bindSamplerSet and bindTexture do nothing.
     void setTextureBindingEnabled(bool enabled) { textureBindingOn = enabled; }
     bool textureBindingEnabled() const { return textureBindingOn; }
+    // On by default. Off, every apply sends its whole record and every bind is sent, whatever is
+    // remembered: a check that the remembered state is what the driver holds.
+    void setCachingEnabled(bool enabled) { cachingOn = enabled; }
+    bool cachingEnabled() const { return cachingOn; }
 
     const Ref<Framebuffer>& framebuffer() const { return boundFramebuffer; }
     const Ref<Program>& program() const { return boundProgram; }
@@ -101,6 +120,8 @@ private:
     void unbindSamplerSetTextures();
     void setIndexSize(int32_t bytes);
     void uploadMatrix(StandardMatrix slot) const;
+    // Whether a call for a remembered value that is `same` must be sent.
+    bool send(bool same) const { return !same || !cachingOn; }
 
     Ref<Framebuffer> boundFramebuffer;
     Ref<Program> boundProgram;
@@ -119,6 +140,10 @@ private:
     bool programBindingOn = true;
     bool textureBindingOn = true;
     bool programPointSizeOn = false;
+    bool cachingOn = true;
+    // Matrices a bind uploads that were stored while the program was already bound: a bind of that
+    // same program, which issues nothing else, still sends them.
+    uint32_t storedSinceBind = 0;
 };
 
 }  // namespace greyfern

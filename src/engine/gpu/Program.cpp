@@ -112,6 +112,10 @@ void Program::discard() {
 
 void Program::reflect() {
     if (!glIsProgram(name)) return;
+    // Sampler units are set through the program current, so it is made current for the reflection;
+    // whatever was current before (the device remembers it) is current again afterwards.
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(name);
     std::vector<GLchar> buffer;
 
@@ -177,7 +181,7 @@ void Program::reflect() {
         uniformBlocks[blockName] = UniformBlockInfo{int32_t(index), size};
     }
 
-    glUseProgram(0);
+    glUseProgram(GLuint(previous));
     standardMatrixMask = 0;
     for (int32_t i = 0; i < StandardMatrixCount; ++i)
         if (uniforms.count(std::string_view(matrixNames[i]))) standardMatrixMask |= 1 << i;

@@ -304,6 +304,13 @@ void TextureCube::uploadCompressed(int32_t faceMask, int32_t levelCount, const u
     }
 }
 
+void TextureCube::uploadFace(int32_t face, const void* pixels) {
+    GF_ASSERT(!isCompressed(format) && format != TextureFormat::None);
+    TightUnpacking unpacking;
+    glTexImage2D(storedFaceTarget(face), 0, GLint(internalFormat(format)), width, height, 0, pixelFormat(format),
+                 pixelType(format), pixels);
+}
+
 GLenum TextureCube::attachmentFaceTarget(int32_t layer) {
     GF_ASSERT(layer >= 0 && layer < 6);
     return cubeAttachmentOrder[layer];

@@ -160,6 +160,9 @@ public:
     // Bit f of faceMask tells whether face f (DDS order) is in data; present faces hold their whole
     // mip chain one after another, absent faces get empty RGBA levels. The texture must be bound.
     void uploadCompressed(int32_t faceMask, int32_t levelCount, const uint8_t* data);
+    // Level 0 of one face (DDS order: +X, -X, +Y, -Y, +Z, -Z) from tightly packed rows of the cube's
+    // size and uncompressed format. The texture must be bound.
+    void uploadFace(int32_t face, const void* pixels);
 
     // Face target of an attachment layer (+X, +Y, +Z, -X, -Y, -Z).
     static GLenum attachmentFaceTarget(int32_t layer);

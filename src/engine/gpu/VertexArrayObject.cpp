@@ -15,6 +15,8 @@ Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<
     GF_ASSERT(program);
     GF_ASSERT(vertexBuffer);
     Ref<VertexArrayObject> vertexArray(new VertexArrayObject);
+    GLint previous = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
     glGenVertexArrays(1, &vertexArray->name);
     GF_ASSERT(vertexArray->name != 0);
     glBindVertexArray(vertexArray->name);
@@ -32,9 +34,10 @@ Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<
         indexBuffer->bind();
         vertexArray->indexSize = indexBuffer->indexSize;
     }
-    glBindVertexArray(0);
+    // The element buffer belongs to the new array and leaves with it; the array bound before (the
+    // device's, which it remembers as bound) is bound again unchanged.
+    glBindVertexArray(GLuint(previous));
     vertexBuffer->unbind();
-    if (indexBuffer) indexBuffer->unbind();
     return vertexArray;
 }
 

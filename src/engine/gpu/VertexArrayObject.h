@@ -24,7 +24,7 @@ public:
 
 // Builds a vertex array connecting the buffer's attributes to the program's attributes of the same
 // semantic; attributes the program does not declare are skipped. Program and vertex buffer must not
-// be null. Leaves no vertex array and no buffer bound.
+// be null. Leaves the vertex array bound before bound again and no vertex buffer bound.
 Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<VertexBuffer>& vertexBuffer,
                                          const Ref<IndexBuffer>& indexBuffer);
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 
+#include "engine/core/LoadReport.h"
 #include "engine/resources/StreamReading.h"
 
 namespace greyfern {
@@ -32,6 +34,44 @@ const StreamLayout streams[] = {
     {0x10, AttributeSemantic::Color, 4, 4},
 };
 
+// Highest GL primitive mode a range may name (GL_TRIANGLE_STRIP_ADJACENCY).
+constexpr int32_t LastPrimitive = 13;
+
+bool fail(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+}
+
+uint32_t indexAt(const RawMeshData& mesh, size_t i) {
+    const uint8_t* at = mesh.indexData.data() + i * size_t(mesh.indexSize);
+    return mesh.indexSize == 2 ? loadU16(at) : loadU32(at);
+}
+
+// A range is drawn with glDrawRangeElements over [minVertex, maxVertex]: it must lie inside the index
+// buffer, name vertices inside the vertex buffer, and every index it draws must keep to the vertices
+// it names, or the draw would read past the buffers.
+bool checkRange(const RawMeshData& mesh, size_t number, std::string* why) {
+    const MeshRange& r = mesh.ranges[number];
+    const std::string range = "range " + std::to_string(number);
+    if (r.primitive < 0 || r.primitive > LastPrimitive)
+        return fail(why, range + " has primitive " + std::to_string(r.primitive) + ", which is no GL primitive (0-13)");
+    if (r.firstIndex < 0 || r.indexCount < 0) return fail(why, range + " has a negative first index or count");
+    if (int64_t(r.firstIndex) + r.indexCount > int64_t(mesh.indexCount))
+        return fail(why, range + " ends past the index buffer");
+    if (r.minVertex < 0 || r.minVertex > r.maxVertex)
+        return fail(why, range + " has its vertices from " + std::to_string(r.minVertex) + " to " +
+                             std::to_string(r.maxVertex));
+    if (r.indexCount == 0) return true;
+    if (uint32_t(r.maxVertex) >= mesh.vertexCount) return fail(why, range + " reaches past the vertex buffer");
+    for (size_t i = size_t(r.firstIndex); i < size_t(r.firstIndex) + size_t(r.indexCount); ++i) {
+        const uint32_t index = indexAt(mesh, i);
+        if (index < uint32_t(r.minVertex) || index > uint32_t(r.maxVertex))
+            return fail(why, range + " draws vertex " + std::to_string(index) + ", outside its vertices " +
+                                 std::to_string(r.minVertex) + " to " + std::to_string(r.maxVertex));
+    }
+    return true;
+}
+
 }  // namespace
 
 RAWMeshLoader::RAWMeshLoader() : MeshLoader("rmsh:RMSH") {}
@@ -46,8 +86,17 @@ Ref<Mesh> RAWMeshLoader::loadFromStream(std::istream& stream) {
 
 Ref<Mesh> RAWMeshLoader::load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
-    return loadFromStream(file);
+    if (!file) {
+        LoadReport::problem(path, "is missing or cannot be opened");
+        return nullptr;
+    }
+    RawMeshData data;
+    std::string why;
+    if (!parse(file, data, &why)) {
+        LoadReport::problem(path, why);
+        return nullptr;
+    }
+    return createMesh(data);
 }
 
 int32_t RAWMeshLoader::layout(uint32_t flags, std::vector<VertexAttribute>* attributes) {
@@ -60,25 +109,30 @@ int32_t RAWMeshLoader::layout(uint32_t flags, std::vector<VertexAttribute>* attr
     return stride;
 }
 
-bool RAWMeshLoader::parse(std::istream& in, RawMeshData& mesh) {
+bool RAWMeshLoader::parse(std::istream& in, RawMeshData& mesh, std::string* why) {
     mesh = RawMeshData();
-    if (!readChunkHeader(in, "RMSH")) return false;
+    if (!readChunkHeader(in, "RMSH")) return fail(why, "is not a mesh file of version 0x0101");
 
-    if (!readChunkHeader(in, "VTXA") || !readU32(in, mesh.flags) || !readU32(in, mesh.vertexCount)) return false;
+    if (!readChunkHeader(in, "VTXA") || !readU32(in, mesh.flags) || !readU32(in, mesh.vertexCount))
+        return fail(why, "has no vertex chunk of version 0x0101");
     mesh.stride = layout(mesh.flags & 0xFF, &mesh.attributes);
-    if (mesh.stride == 0) return false;
-    if (!readBlock(in, uint64_t(mesh.vertexCount) * uint64_t(mesh.stride), mesh.vertexData)) return false;
+    if (mesh.stride == 0) return fail(why, "selects no vertex attribute");
+    if (!readBlock(in, uint64_t(mesh.vertexCount) * uint64_t(mesh.stride), mesh.vertexData))
+        return fail(why, "ends inside its vertices");
 
     uint16_t indexSize = 0;
-    if (!readChunkHeader(in, "IDX ") || !readU16(in, indexSize) || !readU32(in, mesh.indexCount)) return false;
-    if (indexSize != 2 && indexSize != 4) return false;
+    if (!readChunkHeader(in, "IDX ") || !readU16(in, indexSize) || !readU32(in, mesh.indexCount))
+        return fail(why, "has no index chunk of version 0x0101");
+    if (indexSize != 2 && indexSize != 4) return fail(why, "has indices of " + std::to_string(indexSize) + " bytes");
     mesh.indexSize = indexSize;
-    if (!readBlock(in, uint64_t(mesh.indexCount) * indexSize, mesh.indexData)) return false;
+    if (!readBlock(in, uint64_t(mesh.indexCount) * indexSize, mesh.indexData))
+        return fail(why, "ends inside its indices");
 
     uint32_t rangeCount = 0;
-    if (!readChunkHeader(in, "IBIN") || !readU32(in, rangeCount)) return false;
+    if (!readChunkHeader(in, "IBIN") || !readU32(in, rangeCount))
+        return fail(why, "has no range chunk of version 0x0101");
     std::vector<uint8_t> rangeBytes;
-    if (!readBlock(in, uint64_t(rangeCount) * RangeBytes, rangeBytes)) return false;
+    if (!readBlock(in, uint64_t(rangeCount) * RangeBytes, rangeBytes)) return fail(why, "ends inside its ranges");
     mesh.ranges.resize(rangeCount);
     for (uint32_t i = 0; i < rangeCount; ++i) {
         const uint8_t* r = rangeBytes.data() + size_t(i) * RangeBytes;
@@ -90,6 +144,8 @@ bool RAWMeshLoader::parse(std::istream& in, RawMeshData& mesh) {
         range.maxVertex = int32_t(loadU32(r + 16));
         range.primitive = int32_t(loadU32(r + 20));
     }
+    for (size_t i = 0; i < mesh.ranges.size(); ++i)
+        if (!checkRange(mesh, i, why)) return false;
     return true;
 }
 

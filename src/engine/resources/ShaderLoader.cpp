@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
+
+#include "engine/core/LoadReport.h"
 
 namespace greyfern {
 
@@ -20,6 +23,12 @@ struct Expansion {
     const IncludeReader& readInclude;
     std::vector<std::string> open;
     size_t includes = 0;
+    std::string* why = nullptr;
+
+    bool fail(std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    }
 };
 
 bool expandInto(const std::string& text, std::string& out, Expansion& expansion) {
@@ -28,22 +37,24 @@ bool expandInto(const std::string& text, std::string& out, Expansion& expansion)
         const size_t directive = text.find(Directive, position);
         if (directive == std::string::npos) {
             out.append(text, position, std::string::npos);
-            return out.size() <= ShaderLoader::MaxExpandedSize;
+            return out.size() <= ShaderLoader::MaxExpandedSize || expansion.fail("grows too large as its includes expand");
         }
         out.append(text, position, directive - position);
         const size_t nameStart = directive + Directive.size();
         const size_t close = text.find('>', nameStart);
-        if (close == std::string::npos) return false;
+        if (close == std::string::npos) return expansion.fail("has an include without its closing >");
         const std::string name = text.substr(nameStart, close - nameStart);
         std::vector<std::string>& open = expansion.open;
-        if (open.size() >= MaxDepth || std::find(open.begin(), open.end(), name) != open.end()) return false;
-        if (++expansion.includes > ShaderLoader::MaxIncludes) return false;
+        if (std::find(open.begin(), open.end(), name) != open.end())
+            return expansion.fail("includes <" + name + "> inside itself");
+        if (open.size() >= MaxDepth || ++expansion.includes > ShaderLoader::MaxIncludes)
+            return expansion.fail("nests or repeats its includes without end");
         const std::string included = expansion.readInclude(name);
-        if (included.empty()) return false;
+        if (included.empty()) return expansion.fail("includes <" + name + ">, which is missing or empty");
         open.push_back(name);
         if (!expandInto(included, out, expansion)) return false;
         open.pop_back();
-        if (out.size() > ShaderLoader::MaxExpandedSize) return false;
+        if (out.size() > ShaderLoader::MaxExpandedSize) return expansion.fail("grows too large as its includes expand");
         position = close + 1;
     }
 }
@@ -58,10 +69,18 @@ Ref<Shader> ShaderLoader::loadFromStream(std::istream&, ShaderStage) { return nu
 
 Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
     std::string text = readTextFile(path);
-    if (text.empty()) return nullptr;
-    const bool expanded =
-        expandIncludes(text, [this](const std::string& name) { return readTextFile(includeDirectory + name); });
-    if (!expanded) return nullptr;
+    if (text.empty()) {
+        std::error_code error;
+        LoadReport::problem(path, std::filesystem::exists(path, error) ? "is empty or cannot be read" : "is missing");
+        return nullptr;
+    }
+    std::string why;
+    const bool expanded = expandIncludes(
+        text, [this](const std::string& name) { return readTextFile(includeDirectory + name); }, &why);
+    if (!expanded) {
+        LoadReport::problem(path, why);
+        return nullptr;
+    }
     Ref<Shader> shader(new Shader(stage));
     shader->fileName = path;
     shader->source = std::move(text);
@@ -83,10 +102,10 @@ std::string ShaderLoader::readTextFile(const std::string& path) {
     return text;
 }
 
-bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude) {
+bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude, std::string* why) {
     if (text.find(Directive) == std::string::npos) return true;
     std::string out;
-    Expansion expansion{readInclude, {}, 0};
+    Expansion expansion{readInclude, {}, 0, why};
     if (!expandInto(text, out, expansion)) return false;
     text = std::move(out);
     return true;

@@ -2,7 +2,8 @@
 // Reads one GLSL stage from a text file, expands "#include <name>" directives (name relative to
 // includeDirectory, nested includes expanded too) and returns an uncompiled Shader. A missing or
 // empty file or include, an include without its ">", an include cycle or an expansion that grows
-// beyond any sane source ends in an empty reference. Short-lived; main thread only.
+// beyond any sane source ends in an empty reference, with the reason recorded in the load report.
+// Short-lived; main thread only.
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -33,8 +34,9 @@ public:
     static std::string readTextFile(const std::string& path);
     // Replaces every include directive of text, in order and depth first, with what readInclude
     // returns for its name. False on an empty include, a missing ">", a cycle or an oversized result
-    // (text is then unchanged).
-    static bool expandIncludes(std::string& text, const std::function<std::string(const std::string&)>& readInclude);
+    // (text is then unchanged, and why, when given, says which).
+    static bool expandIncludes(std::string& text, const std::function<std::string(const std::string&)>& readInclude,
+                               std::string* why = nullptr);
 
     // Prepended to every include name; "data/shaders/" for the show's programs.
     std::string includeDirectory;

@@ -2,14 +2,24 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 
 namespace greyfern {
 
 namespace {
 
-// One MPEG frame at most is 1152 samples per channel; a few frames per decode step.
-constexpr size_t DecodeBytes = 4 * 1152 * 2 * sizeof(int16_t);
+// One MPEG frame at most is 1152 samples per channel; two frames per decode step.
+constexpr size_t DecodeBytes = 2 * 1152 * 2 * sizeof(int16_t);
+// The longest the decoder may run ahead of the device, and the least it keeps ready whatever is asked:
+// a second of lead rides out a machine too busy to run the decoder thread for a while.
+constexpr int RingMs = 2000;
+constexpr int MinimumAheadMs = 1000;
+// How often the decoder tops the ring up when nobody wakes it: a small share of the time buffered.
+constexpr std::chrono::milliseconds RefillPeriod(10);
+// A stop ramps the output to silence over this long instead of cutting it.
+constexpr int FadeMs = 5;
 
 mpg123_handle* openDecoder(const char* path) {
     static const bool libraryReady = mpg123_init() == MPG123_OK;
@@ -73,39 +83,130 @@ Ref<Song> Song::open(const char* path, const Ref<SoundDevice>& device) {
     song->fileRate = rate;
     song->lengthFrames = length;
     song->latencyMs = static_cast<uint32_t>(device->latencyMs());
+    song->bytesPerFrame = static_cast<size_t>(SDL_AUDIO_BITSIZE(out.format) / 8) * out.channels;
     song->decoded.resize(DecodeBytes);
     // Rate conversion can at most grow a block by the ratio of the rates and the channel counts.
     const size_t growth = (static_cast<size_t>(out.freq) / static_cast<size_t>(rate) + 2) * (out.channels + 1);
     song->converted.resize(DecodeBytes * growth);
+    song->ring.reset(song->bytesFor(RingMs));
+    song->fadeFrames = static_cast<uint32_t>(out.freq * FadeMs / 1000);
     return song;
 }
 
 Song::~Song() {
-    if (device && device->initialized() && playing) SDL_ClearQueuedAudio(device->id());
+    stop();
     if (converter) SDL_FreeAudioStream(converter);
     closeDecoder(handle);
     handle = nullptr;
 }
 
 void Song::play() {
-    SDL_ClearQueuedAudio(device->id());
+    stop();
     SDL_AudioStreamClear(converter);
     mpg123_seek(handle, 0, SEEK_SET);
-    queuedBytes = 0;
+    ring.clear();
+    pendingOffset = 0;
+    pendingSize = 0;
     endOfStream = false;
+    handedBytes.store(0);
+    faded.store(false);
+    fadeRequested.store(false);
+    fadeLeft = fadeFrames;
+    quit.store(false);
+    targetBytes.store(bytesFor(StartAheadMs));
+    fillRing();
+    targetBytes.store(bytesFor(MinimumAheadMs));
+    decoder = std::thread(&Song::decodeLoop, this);
+    device->attach(&Song::fill, this);
     playing = true;
-    update(StartAheadMs);
+}
+
+void Song::stop() {
+    if (!playing) return;
+    playing = false;
+    // Let the audio thread ramp down what it plays next; a device that is paused or stalled gets a
+    // bounded wait, and the cut is then silent anyway.
+    if (SDL_GetAudioDeviceStatus(device->id()) == SDL_AUDIO_PLAYING) {
+        fadeRequested.store(true);
+        const Uint64 deadline = SDL_GetTicks64() + 4 * static_cast<Uint64>(latencyMs) + 50;
+        while (!faded.load() && SDL_GetTicks64() < deadline) SDL_Delay(1);
+    }
+    // The device first, so the callback is gone before the decoder and the ring it reads stop.
+    device->detach(this);
+    {
+        std::lock_guard<std::mutex> lock(wakeLock);
+        quit.store(true);
+    }
+    wake.notify_all();
+    if (decoder.joinable()) decoder.join();
 }
 
 void Song::update(int aheadMs) {
     if (!playing) return;
-    const SDL_AudioSpec& out = device->format();
-    const uint64_t bytesPerFrame = static_cast<uint64_t>(SDL_AUDIO_BITSIZE(out.format) / 8) * out.channels;
-    const uint64_t wanted = static_cast<uint64_t>(aheadMs) * static_cast<uint64_t>(out.freq) / 1000 * bytesPerFrame;
-    while (!endOfStream && SDL_GetQueuedAudioSize(device->id()) < wanted) decodeSome();
+    const size_t target = std::min(bytesFor(std::max(aheadMs, MinimumAheadMs)), ring.capacity());
+    targetBytes.store(target, std::memory_order_relaxed);
+    if (ring.size() < target) wake.notify_one();
 }
 
-void Song::decodeSome() {
+void Song::fill(void* song, Uint8* out, int bytes) { static_cast<Song*>(song)->render(out, bytes); }
+
+void Song::render(Uint8* out, int bytes) {
+    size_t copied = 0;
+    if (!faded.load(std::memory_order_relaxed)) {
+        const bool fading = fadeRequested.load(std::memory_order_acquire);
+        size_t wanted = static_cast<size_t>(bytes);
+        if (fading) wanted = std::min(wanted, static_cast<size_t>(fadeLeft) * bytesPerFrame);
+        copied = ring.read(out, wanted);
+        if (fading) {
+            // Signed 16-bit samples, the device's fixed format; the last frame of the ramp is silent.
+            const size_t frames = copied / bytesPerFrame;
+            const size_t channels = bytesPerFrame / sizeof(int16_t);
+            int16_t* samples = reinterpret_cast<int16_t*>(out);
+            for (size_t frame = 0; frame < frames; ++frame) {
+                const float gain = static_cast<float>(fadeLeft - frame - 1) / static_cast<float>(fadeFrames);
+                for (size_t channel = 0; channel < channels; ++channel) {
+                    int16_t& sample = samples[frame * channels + channel];
+                    sample = static_cast<int16_t>(static_cast<float>(sample) * gain);
+                }
+            }
+            fadeLeft -= static_cast<uint32_t>(frames);
+            if (fadeLeft == 0 || copied < wanted) faded.store(true, std::memory_order_release);
+        }
+        handedBytes.fetch_add(copied, std::memory_order_release);
+    }
+    std::memset(out + copied, 0, static_cast<size_t>(bytes) - copied);
+}
+
+void Song::decodeLoop() {
+    // Ahead of the frame loop when the system grants it; the lead in the ring covers it when not.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    for (;;) {
+        fillRing();
+        std::unique_lock<std::mutex> lock(wakeLock);
+        if (quit.load()) return;
+        wake.wait_for(lock, RefillPeriod);
+    }
+}
+
+void Song::fillRing() {
+    while (!quit.load(std::memory_order_relaxed) && ring.size() < targetBytes.load(std::memory_order_relaxed))
+        if (!decodeSome()) return;
+}
+
+bool Song::decodeSome() {
+    if (pendingSize > 0) {
+        const size_t moved = ring.write(converted.data() + pendingOffset, pendingSize);
+        pendingOffset += moved;
+        pendingSize -= moved;
+        if (pendingSize > 0) return false;
+    }
+    const int available = SDL_AudioStreamGet(converter, converted.data(), static_cast<int>(converted.size()));
+    if (available > 0) {
+        pendingOffset = 0;
+        pendingSize = static_cast<size_t>(available);
+        return true;
+    }
+    if (endOfStream) return false;
     size_t done = 0;
     const int result = mpg123_read(handle, decoded.data(), decoded.size(), &done);
     if (done > 0) SDL_AudioStreamPut(converter, decoded.data(), static_cast<int>(done));
@@ -114,11 +215,11 @@ void Song::decodeSome() {
         endOfStream = true;
         SDL_AudioStreamFlush(converter);
     }
-    int available = 0;
-    while ((available = SDL_AudioStreamGet(converter, converted.data(), static_cast<int>(converted.size()))) > 0) {
-        SDL_QueueAudio(device->id(), converted.data(), static_cast<Uint32>(available));
-        queuedBytes += static_cast<uint64_t>(available);
-    }
+    return true;
+}
+
+size_t Song::bytesFor(int milliseconds) const {
+    return static_cast<size_t>(milliseconds) * static_cast<size_t>(device->format().freq) / 1000 * bytesPerFrame;
 }
 
 void Song::setTempo(int32_t bpm, float perMs) {
@@ -127,12 +228,8 @@ void Song::setTempo(int32_t bpm, float perMs) {
 }
 
 double Song::positionSeconds() const {
-    if (!playing) return 0.0;
-    const SDL_AudioSpec& out = device->format();
-    const uint64_t waiting = SDL_GetQueuedAudioSize(device->id());
-    const uint64_t handed = queuedBytes > waiting ? queuedBytes - waiting : 0;
-    const double bytesPerSecond = static_cast<double>(out.freq) * out.channels * (SDL_AUDIO_BITSIZE(out.format) / 8);
-    return static_cast<double>(handed) / bytesPerSecond;
+    const double bytesPerSecond = static_cast<double>(device->format().freq) * static_cast<double>(bytesPerFrame);
+    return static_cast<double>(handedBytes.load(std::memory_order_acquire)) / bytesPerSecond;
 }
 
 double Song::lengthSeconds() const { return static_cast<double>(lengthFrames) / static_cast<double>(fileRate); }

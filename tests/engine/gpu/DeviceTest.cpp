@@ -1,5 +1,8 @@
 #include "engine/gpu/Device.h"
 
+#include <functional>
+#include <vector>
+
 #include "support/GlPrograms.h"
 #include "support/GlTest.h"
 
@@ -350,6 +353,197 @@ TEST_F(DeviceTest, SamplerSetsUnbindThePreviousSetAndNamedTexturesFindTheirUnit)
     device->bindTexture("diffuse", first);
     ASSERT_EQ(GlCallRecorder::total(), 2);
     EXPECT_EQ(GlCallRecorder::calls()[0].arguments[0], double(GL_TEXTURE0 + program->findSampler("diffuse")->unit));
+}
+
+// Binding what is bound issues nothing; every other bind is one call. With caching off every bind is
+// sent. Each step follows the one before it.
+TEST_F(DeviceTest, BindingTheBoundProgramOrVertexArrayIssuesNoCallUnlessCachingIsOff) {
+    Ref<Program> first = linkProgram(plainVertex, plainFragment);
+    Ref<Program> second = linkProgram(plainVertex, plainFragment);
+    ASSERT_TRUE(first && second);
+    Ref<VertexBuffer> vertices(new VertexBuffer);
+    vertices->stride = 12;
+    vertices->addAttribute(AttributeSemantic::Position, 0, 3);
+    vertices->create();
+    Ref<VertexArrayObject> arrayA = createVertexArray(first, vertices, nullptr);
+    Ref<VertexArrayObject> arrayB = createVertexArray(first, vertices, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* function;
+        int cached;
+        int uncached;
+    };
+    const Step steps[] = {
+        {"first program", [&] { device->bindProgram(first); }, "glUseProgram", 1, 1},
+        {"first program again", [&] { device->bindProgram(first); }, "glUseProgram", 0, 1},
+        {"second program", [&] { device->bindProgram(second); }, "glUseProgram", 1, 1},
+        {"no program", [&] { device->unbindProgram(); }, "glUseProgram", 1, 1},
+        {"no program again", [&] { device->unbindProgram(); }, "glUseProgram", 0, 1},
+        {"vertex array A", [&] { device->bindVertexArray(arrayA); }, "glBindVertexArray", 1, 1},
+        {"vertex array A again", [&] { device->bindVertexArray(arrayA); }, "glBindVertexArray", 0, 2},
+        // Leaving one array for another unbinds it first.
+        {"vertex array B", [&] { device->bindVertexArray(arrayB); }, "glBindVertexArray", 2, 2},
+        {"the device's own array", [&] { device->bindVertexArray(nullptr); }, "glBindVertexArray", 2, 2},
+        {"the device's own array again", [&] { device->bindVertexArray(nullptr); }, "glBindVertexArray", 0, 1},
+    };
+    for (bool caching : {true, false}) {
+        device->resetState();
+        device->setCachingEnabled(caching);
+        for (const Step& step : steps) {
+            GlRecording recording;
+            step.act();
+            EXPECT_EQ(GlCallRecorder::count(step.function), caching ? step.cached : step.uncached)
+                << step.what << (caching ? "" : " (caching off)") << "\n" << GlCallRecorder::describe();
+        }
+        GLint bound = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), device->defaultVertexArray()->name);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        EXPECT_EQ(bound, 0);
+    }
+    device->setCachingEnabled(true);
+}
+
+// Building programs and vertex arrays while the device has its own bound must not change what the
+// driver holds behind the device's back, or a cached bind would skip a call that is needed.
+TEST_F(DeviceTest, LinkingAndBuildingVertexArraysKeepTheDevicesBindings) {
+    Ref<Program> program = linkProgram(plainVertex, plainFragment);
+    ASSERT_TRUE(program);
+    device->bindProgram(program);
+    Ref<Program> later = linkProgram(matrixVertex, samplerFragment);
+    ASSERT_TRUE(later);
+    Ref<VertexBuffer> vertices(new VertexBuffer);
+    vertices->stride = 12;
+    vertices->addAttribute(AttributeSemantic::Position, 0, 3);
+    vertices->create();
+    Ref<VertexArrayObject> array = createVertexArray(program, vertices, nullptr);
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(GLuint(bound), program->name);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), device->defaultVertexArray()->name);
+}
+
+// A bind of the bound program sends nothing but the bind-time matrices stored since, so the program
+// holds what a fresh bind would have given it.
+TEST_F(DeviceTest, BindingTheBoundProgramAgainStillSendsMatricesStoredSince) {
+    Ref<Program> program = linkProgram(matrixVertex, samplerFragment);
+    ASSERT_TRUE(program);
+    device->bindProgram(program);
+    Matrix4 projection = Matrix4::identity();
+    projection(0, 3) = 7.0f;
+    device->storeMatrix(StandardMatrix::Projection, projection);
+    device->storeMatrix(StandardMatrix::ModelView, projection);
+    {
+        GlRecording recording;
+        device->bindProgram(program);
+        EXPECT_EQ(GlCallRecorder::count("glUseProgram"), 0);
+        EXPECT_EQ(GlCallRecorder::count("glUniformMatrix4fv"), 1) << GlCallRecorder::describe();
+        EXPECT_EQ(GlCallRecorder::total(), 1);
+    }
+    GLfloat uploaded[16];
+    glGetUniformfv(program->name, glGetUniformLocation(program->name, "ProjectionMatrix"), uploaded);
+    EXPECT_FLOAT_EQ(uploaded[12], 7.0f);
+    GlRecording recording;
+    device->bindProgram(program);
+    EXPECT_EQ(GlCallRecorder::total(), 0) << GlCallRecorder::describe();
+}
+
+// With caching off every apply sends its whole record, even one the device already holds.
+TEST_F(DeviceTest, WithCachingOffTheSameRecordsAreSentInFull) {
+    device->applyBlendState(additive());
+    device->setCachingEnabled(false);
+    {
+        GlRecording recording;
+        device->applyBlendState(additive());
+        EXPECT_EQ(GlCallRecorder::count("glEnablei"), 1);
+        EXPECT_EQ(GlCallRecorder::count("glDisablei"), 3);
+        EXPECT_EQ(GlCallRecorder::count("glEnable"), 1);
+        EXPECT_EQ(GlCallRecorder::count("glBlendFunc"), 1);
+        EXPECT_EQ(GlCallRecorder::count("glBlendEquation"), 1);
+        EXPECT_EQ(GlCallRecorder::count("glColorMask"), 1);
+    }
+    {
+        GlRecording recording;
+        device->applyDepthStencilState(DepthStencilState());
+        device->applyRasterizerState(RasterizerState());
+        // Depth test, depth write, depth clamp and stencil test; culling, winding, cull face,
+        // scissor, point size and line width. The colour clamps only go out on a change.
+        EXPECT_EQ(GlCallRecorder::total(), 10) << GlCallRecorder::describe();
+        EXPECT_EQ(GlCallRecorder::count("glClampColor"), 0);
+    }
+    device->setCachingEnabled(true);
+    GlRecording recording;
+    device->applyBlendState(additive());
+    EXPECT_EQ(GlCallRecorder::total(), 0);
+}
+
+TEST_F(DeviceTest, VertexBufferSwitchesOffTheProgramsInputsItDoesNotFeed) {
+    Ref<Program> program = linkProgram(matrixVertex, samplerFragment);
+    ASSERT_TRUE(program);
+    Ref<VertexBuffer> full(new VertexBuffer), positions(new VertexBuffer);
+    full->stride = 20;
+    full->addAttribute(AttributeSemantic::Position, 0, 3);
+    full->addAttribute(AttributeSemantic::TexCoord, 12, 2);
+    full->create();
+    positions->stride = 12;
+    positions->addAttribute(AttributeSemantic::Position, 0, 3);
+    positions->create();
+    device->bindProgram(program);
+    device->bindVertexBuffer(full);
+    const GLint texCoord = program->attribute(AttributeSemantic::TexCoord).location;
+    GLint enabled = 0;
+    glGetVertexAttribiv(GLuint(texCoord), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_TRUE);
+    device->bindProgram(program);
+    device->bindVertexBuffer(positions);
+    glGetVertexAttribiv(GLuint(texCoord), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_FALSE);
+}
+
+// The clear reaches every draw buffer of the bound framebuffer and its depth; the read-back gives the
+// first colour buffer's pixels tightly packed, bottom row first.
+TEST_F(DeviceTest, ClearAndReadBackActOnTheBoundFramebuffer) {
+    Ref<Texture2D> colour0(new Texture2D), colour1(new Texture2D), depth(new Texture2D);
+    colour0->create(3, 2, TextureFormat::RGBA8);
+    colour1->create(3, 2, TextureFormat::RGBA8);
+    depth->create(3, 2, TextureFormat::Depth24Stencil8);
+    Ref<Framebuffer> target(new Framebuffer);
+    target->attach(0, colour0);
+    target->attach(1, colour1);
+    target->attach(Framebuffer::DepthStencilSlot, depth);
+    target->width = 3;
+    target->height = 2;
+    ASSERT_TRUE(target->build());
+    device->bindFramebuffer(target);
+    const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    {
+        GlRecording recording;
+        device->clear(colour, 0.25f, 3);
+        EXPECT_EQ(GlCallRecorder::count("glClearBufferfv"), 2);
+        EXPECT_EQ(GlCallRecorder::count("glClearBufferfi"), 1);
+        EXPECT_EQ(GlCallRecorder::total(), 3) << GlCallRecorder::describe();
+    }
+    std::vector<uint8_t> pixels(3 * 2 * 4 + 4, 0xEE);
+    device->readPixels(3, 2, pixels);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(pixels[i * 4 + 0], 255) << i;
+        EXPECT_EQ(pixels[i * 4 + 1], 128) << i;
+        EXPECT_EQ(pixels[i * 4 + 2], 0) << i;
+    }
+    EXPECT_EQ(pixels[24], 0xEE);  // nothing past the frame
+    // The second draw buffer was cleared too.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->name);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    uint8_t second[4] = {};
+    glReadPixels(2, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, second);
+    EXPECT_EQ(second[0], 255);
+    float depthValue = 0.0f;
+    glReadPixels(0, 0, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depthValue);
+    EXPECT_NEAR(depthValue, 0.25f, 1e-3f);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 }  // namespace

@@ -162,4 +162,35 @@ TEST_F(TextureTest, CubeUploadFillsAbsentFacesWithEmptyLevels) {
                                    GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y}));
 }
 
+TEST_F(TextureTest, CubeFacesUploadTightRowsToTheFaceOfTheFileOrder) {
+    // A 3-texel RGB row is 9 bytes; each face gets its own values.
+    Ref<TextureCube> cube(new TextureCube);
+    cube->create(3, 3, TextureFormat::RGB8);
+    cube->bind();
+    std::vector<uint8_t> pixels(27);
+    {
+        GlRecording recording;
+        for (int32_t face = 0; face < 6; ++face) {
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(face * 40 + i);
+            cube->uploadFace(face, pixels.data());
+        }
+        std::vector<double> targets, alignments;
+        for (const auto& call : GlCallRecorder::calls()) {
+            if (call.function == "glTexImage2D") targets.push_back(call.arguments[0]);
+            if (call.function == "glPixelStorei") alignments.push_back(call.arguments[1]);
+        }
+        EXPECT_EQ(targets, (std::vector<double>{GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                                GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                                GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}));
+        // Byte alignment for each upload, the default again after it.
+        EXPECT_EQ(alignments, (std::vector<double>{1, 4, 1, 4, 1, 4, 1, 4, 1, 4, 1, 4}));
+    }
+    uint8_t back[3 * 3 * 4] = {};
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+    cube->unbind();
+    // Face 3 (-Y), second row, second texel: byte 9 + 3 of the face's data.
+    EXPECT_EQ(back[4 * 4 + 0], uint8_t(3 * 40 + 12));
+    EXPECT_EQ(back[8 * 4 + 2], uint8_t(3 * 40 + 26));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/resources/RAWMeshLoader.h"
 
+#include "engine/core/LoadReport.h"
 #include "engine/resources/MemoryStream.h"
 #include "support/GlTest.h"
 #include "support/ImageFixtures.h"
@@ -98,6 +99,28 @@ TEST(RAWMeshLoaderTest, BadChunksAreRefused) {
     spec = RmshSpec();
     spec.ranges.assign(1, {0, 0, 3});
     cases.push_back({"short range", spec});
+    // Ranges that would draw past the buffers or with no GL primitive: three vertices, indices 0 1 2.
+    const std::pair<const char*, std::vector<std::vector<int32_t>>> badRanges[] = {
+        {"primitive 14", {{0, 0, 3, 0, 2, 14}}},
+        {"primitive -1", {{0, 0, 3, 0, 2, -1}}},
+        {"range past the indices", {{1, 0, 3, 0, 2, 4}}},
+        {"range start far past the indices", {{0x7FFFFFFF, 0, 3, 0, 2, 4}}},
+        {"negative first index", {{-1, 0, 3, 0, 2, 4}}},
+        {"negative count", {{0, 0, -3, 0, 2, 4}}},
+        {"largest vertex past the vertices", {{0, 0, 3, 0, 3, 4}}},
+        {"smallest vertex above the largest", {{0, 0, 3, 2, 1, 4}}},
+        {"negative smallest vertex", {{0, 0, 3, -1, 2, 4}}},
+        {"index below the range's vertices", {{0, 0, 3, 1, 2, 4}}},
+        {"index above the range's vertices", {{0, 0, 3, 0, 1, 4}}},
+        {"second range bad", {{0, 0, 3, 0, 2, 4}, {0, 0, 4, 0, 2, 4}}},
+    };
+    for (const auto& [what, ranges] : badRanges) {
+        spec = RmshSpec();
+        spec.ranges = ranges;
+        cases.push_back({what, spec});
+        spec.indexSize = 4;
+        cases.push_back({what, spec});
+    }
     for (const auto& [what, bad] : cases) {
         RawMeshData mesh;
         EXPECT_FALSE(parse(writeRmsh(bad), mesh)) << what;
@@ -111,6 +134,45 @@ TEST(RAWMeshLoaderTest, BadChunksAreRefused) {
     const Bytes file = writeRmsh(RmshSpec());
     for (size_t length = 0; length < file.size(); ++length)
         EXPECT_FALSE(parse(Bytes(file.begin(), file.begin() + long(length)), mesh)) << length;
+}
+
+TEST(RAWMeshLoaderTest, RangesThatFitTheBuffersLoad) {
+    // An empty range may start at the end of the indices; a range may name more vertices than it uses.
+    RmshSpec spec;
+    spec.vertexCount = 5;
+    spec.ranges = {{0, 7, 3, 0, 4, 4}, {3, 0, 0, 0, 0, 0}, {1, 0, 2, 1, 2, 13}};
+    RawMeshData mesh;
+    std::string why;
+    const Bytes file = writeRmsh(spec);
+    MemoryStream stream(file.data(), file.size());
+    EXPECT_TRUE(RAWMeshLoader::parse(stream, mesh, &why)) << why;
+}
+
+TEST(RAWMeshLoaderTest, AFailedLoadRecordsWhyUnderTheFileName) {
+    const std::string folder = selvara::test::makeTemporaryDirectory();
+    struct Case {
+        std::vector<std::vector<int32_t>> ranges;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{{0, 0, 3, 0, 2, 4}, {1, 0, 3, 0, 2, 4}}, "range 1 ends past the index buffer"},
+        {{{0, 0, 3, 0, 3, 4}}, "range 0 reaches past the vertex buffer"},
+        {{{0, 0, 3, 0, 2, 20}}, "range 0 has primitive 20, which is no GL primitive (0-13)"},
+        {{{0, 0, 3, 1, 2, 4}}, "range 0 draws vertex 0, outside its vertices 1 to 2"},
+    };
+    RAWMeshLoader loader;
+    for (const Case& c : cases) {
+        RmshSpec spec;
+        spec.ranges = c.ranges;
+        const std::string path = folder + "bad.rmsh";
+        selvara::test::writeFile(path, writeRmsh(spec));
+        LoadReport::clear();
+        // Parsing fails before any GL call, so no context is needed.
+        EXPECT_FALSE(loader.load(path));
+        ASSERT_EQ(LoadReport::problems().size(), 1u);
+        EXPECT_EQ(LoadReport::problems()[0], path + ": " + c.reason);
+    }
+    LoadReport::clear();
 }
 
 class RAWMeshTextureTest : public selvara::test::GlTest {};

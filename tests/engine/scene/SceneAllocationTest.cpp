@@ -1,52 +1,16 @@
 // The per-frame path (update, state-set reset, drawing traversal with state nodes and matrices)
 // must not allocate. The sanitizer runtime reports every allocation to a hook; allocations on the main
 // thread are counted while a frame runs (the GL driver's worker threads are not ours).
-#include <pthread.h>
-
-#include <atomic>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SCENE_COUNTS_ALLOCATIONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SCENE_COUNTS_ALLOCATIONS 1
-#endif
-#endif
-
-#ifdef SCENE_COUNTS_ALLOCATIONS
-// From the sanitizer runtime's allocator interface.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#endif
 
 #include "engine/animation/Controllers.h"
 #include "engine/gpu/Shader.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateNodes.h"
+#include "support/AllocationCounter.h"
 #include "support/GlTest.h"
 
-namespace {
-
-std::atomic<bool> countingAllocations{false};
-std::atomic<long> allocations{0};
-pthread_t countedThread;
-
-void onAllocation(const volatile void*, size_t) {
-    if (countingAllocations.load() && pthread_equal(pthread_self(), countedThread)) ++allocations;
-}
-void onRelease(const volatile void*) {}
-
-bool installAllocationHook() {
-#ifdef SCENE_COUNTS_ALLOCATIONS
-    static bool installed = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
-    return installed;
-#else
-    return false;
-#endif
-}
-
-}  // namespace
+using selvara::test::AllocationCounter;
 
 using namespace greyfern;
 
@@ -74,8 +38,7 @@ class SceneAllocationTest : public selvara::test::GlTest {};
 }  // namespace
 
 TEST_F(SceneAllocationTest, FrameAfterTheFirstAllocatesNothing) {
-    if (!installAllocationHook()) GTEST_SKIP() << "allocations are counted in the sanitizer build only";
-    countedThread = pthread_self();
+    if (!AllocationCounter::available()) GTEST_SKIP() << "allocations are counted in the sanitizer build only";
     Ref<Device> device(new Device());
     Ref<StateSet> stateSet(new StateSet());
     stateSet->device = device;
@@ -122,17 +85,14 @@ TEST_F(SceneAllocationTest, FrameAfterTheFirstAllocatesNothing) {
     };
     frame(0.5f);
     // The hook sees this thread's allocations.
-    countingAllocations = true;
+    AllocationCounter::start();
     delete new std::string(100, 'x');
-    countingAllocations = false;
-    ASSERT_GE(allocations.load(), 1);
+    ASSERT_GE(AllocationCounter::stop(), 1);
 
-    allocations = 0;
-    countingAllocations = true;
+    AllocationCounter::start();
     frame(1.5f);
     frame(20.0f);
-    countingAllocations = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(AllocationCounter::stop(), 0);
     EXPECT_EQ(first->draws, 3);
     device->resetState();
 }

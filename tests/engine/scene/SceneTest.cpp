@@ -274,6 +274,42 @@ TEST_F(SceneTest, ModelViewProjectionUsesTheDevicesProjection) {
     EXPECT_EQ(scene->modelViewMatrix, view * Matrix4::translation({1, 2, 3}));
 }
 
+// A capture binds its own program and switches program binding off: the matrices each drawable gets
+// are the ones that program declares, and the view matrices reach it at once, whatever the scene's
+// own program nodes declare.
+TEST_F(SceneTest, WithProgramBindingOffTheBoundProgramGetsTheMatricesItDeclares) {
+    Ref<Program> sceneProgram = makeProgram("uniform mat3 NormalMatrix;",
+                                            "shade = NormalMatrix * POSITION; gl_Position = vec4(POSITION, 1.0);");
+    Ref<Program> capture = makeProgram("uniform mat4 ModelViewMatrix;\nuniform mat4 ViewMatrixInverse;",
+                                       "shade = (ViewMatrixInverse * ModelViewMatrix * vec4(POSITION, 1.0)).xyz;"
+                                       " gl_Position = vec4(POSITION, 1.0);");
+    Ref<Node> programNode(new ProgramNode(sceneProgram));
+    Ref<Probe> drawable = probe("moved");
+    drawable->transform.mode = TransformMode::Position;
+    drawable->transform.position = {1, 2, 3};
+    addChild(programNode, drawable);
+    Ref<Scene> scene(new Scene());
+    scene->root = programNode;
+    scene->update(0.0f);
+    const Matrix4 view = Matrix4::translation({0, 0, -10});
+
+    device->bindProgram(capture);
+    device->setProgramBindingEnabled(false);
+    scene->render(view, stateSet, 0);
+    device->setProgramBindingEnabled(true);
+
+    EXPECT_EQ(drawable->program, capture);
+    float modelView[16], viewInverse[16];
+    glGetUniformfv(capture->name, capture->findUniform("ModelViewMatrix")->location, modelView);
+    glGetUniformfv(capture->name, capture->findUniform("ViewMatrixInverse")->location, viewInverse);
+    // GL holds columns: the translation is elements 12 to 14.
+    EXPECT_FLOAT_EQ(modelView[14], -7.0f);
+    EXPECT_FLOAT_EQ(modelView[13], 2.0f);
+    EXPECT_FLOAT_EQ(viewInverse[14], 10.0f);
+    // The scene's program was never bound and none of its matrices was computed.
+    EXPECT_EQ(device->matrix3(StandardMatrix::Normal), Matrix3::identity());
+}
+
 TEST_F(SceneTest, DestroyingASceneFreesEveryNodeOnce) {
     int destroyed = 0;
     {

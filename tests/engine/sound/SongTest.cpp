@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -25,6 +26,12 @@ constexpr float ShowTempo = 0.0023333333f;
 int openFileCount() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
 }
 
@@ -171,6 +178,73 @@ TEST_F(SongTest, ReleasingTheSongClosesItsFile) {
         song->update(200);
     }
     EXPECT_EQ(openFileCount(), filesBefore);
+}
+
+// How a song's life ends while the device keeps running.
+struct LifeCase {
+    const char* what;
+    bool shortSong;
+    int playMs;
+    bool untilEnd;
+    bool stopFirst;
+    bool restart;
+    bool pausedDevice;
+};
+
+TEST_F(SongTest, OpensPlaysAndReleasesManyTimesWhileTheDeviceRuns) {
+    const std::string shortPath = file("short.mp3");
+    const std::string longPath = file("long.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(shortPath, 0.05));
+    ASSERT_TRUE(selvara::test::writeToneMp3(longPath, 1.0));
+    const LifeCase cases[] = {
+        {"released at once", false, 0, false, false, false, false},
+        {"released mid-song", false, 15, false, false, false, false},
+        {"stopped mid-song, then released", false, 15, false, true, false, false},
+        {"restarted while playing", false, 10, false, false, true, false},
+        {"released after its end", true, 0, true, false, false, false},
+        {"stopped after its end", true, 0, true, true, false, false},
+        {"stopped on a paused device", false, 10, false, true, false, true},
+        {"released on a paused device", false, 10, false, false, false, true},
+    };
+    const int filesBefore = openFileCount();
+    const int threadsBefore = threadCount();
+    for (int round = 0; round < 5; ++round) {
+        for (const LifeCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", round " << round);
+            if (c.pausedDevice) SDL_PauseAudioDevice(device->id(), 1);
+            Ref<Song> song = Song::open((c.shortSong ? shortPath : longPath).c_str(), device);
+            ASSERT_TRUE(song);
+            song->play();
+            if (c.restart) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.playMs));
+                song->play();
+            }
+            for (int waited = 0; waited < c.playMs + round; waited += 5) {
+                song->update(200);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (c.untilEnd) {
+                // The device plays the whole song and then silence: the position stops at the exact length.
+                for (int i = 0; i < 300 && song->positionSeconds() < song->lengthSeconds(); ++i) {
+                    song->update(200);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                EXPECT_NEAR(song->positionSeconds(), song->lengthSeconds(), 0.5 / 44100);
+            }
+            if (c.stopFirst) {
+                song->stop();
+                const double stopped = song->positionSeconds();
+                song->update(200);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                EXPECT_EQ(song->positionSeconds(), stopped);
+                song->stop();
+            }
+            song = nullptr;
+            if (c.pausedDevice) SDL_PauseAudioDevice(device->id(), 0);
+        }
+    }
+    EXPECT_EQ(openFileCount(), filesBefore);
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 }  // namespace

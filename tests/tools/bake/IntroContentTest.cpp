@@ -38,6 +38,7 @@ TEST(LwsWriter, ItemsChannelsParentsAndLightsReadBack) {
     int layer = writer.addObjectLayer("Objects/box.lwo", 2);
     writer.setParent(layer, path);
     writer.place(layer, 1, 2, 3, 0.5f);
+    writer.setPivot(layer, 0.0f, 2.25f, -0.5f);
     LwsLight light;
     light.name = "rake";
     light.type = LwsLightType::Spot;
@@ -65,6 +66,9 @@ TEST(LwsWriter, ItemsChannelsParentsAndLightsReadBack) {
     EXPECT_FLOAT_EQ(items[1].channels[2]->evaluate(0), 3.0f);
     EXPECT_FLOAT_EQ(items[1].channels[3]->evaluate(0), 0.5f);
     EXPECT_FLOAT_EQ(items[1].channels[7]->evaluate(0), 1.0f);
+    EXPECT_FLOAT_EQ(items[1].pivot.y, 2.25f);
+    EXPECT_FLOAT_EQ(items[1].pivot.z, -0.5f);
+    EXPECT_EQ(items[0].pivot.y, 0.0f);
     EXPECT_EQ(items[2].kind, SceneItemKind::Light);
     EXPECT_EQ(items[2].name, "rake");
     EXPECT_EQ(items[2].lightType, LwsLightType::Spot);

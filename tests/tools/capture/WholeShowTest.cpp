@@ -22,9 +22,12 @@
 #include <memory>
 #include <sstream>
 
+#include "FrameSchedule.h"
 #include "OffscreenShow.h"
 #include "PngFrameWriter.h"
+#include "UnownedBeats.h"
 #include "demo/Timeline.h"
+#include "support/GlCallRecorder.h"
 
 extern char** environ;
 
@@ -178,6 +181,43 @@ TEST_F(WholeShow, EveryRegisteredPartDrawsAPictureAcrossItsRange) {
     std::printf("%d registered part(s) checked; frames in %s\n", partsSeen, review.c_str());
 }
 
+// The device's state cache must only save calls, never change a picture: the same frames drawn with
+// it switched off give the same pixels with more calls.
+TEST_F(WholeShow, FramesDrawnWithoutTheStateCacheAreTheSameWithMoreCalls) {
+    struct Drawn {
+        std::vector<uint8_t> frame;
+        int32_t calls = 0;
+        int32_t binds = 0;
+    };
+    auto draw = [&](float beat, bool caching) {
+        show->device().setCachingEnabled(caching);
+        // Lead-in frames first, so that anything a part carries from frame to frame starts alike.
+        for (int lead = 3; lead >= 1; --lead)
+            show->render(beat - static_cast<float>(lead) * 140.0f / 60.0f / 30.0f, 1.0f / 30.0f);
+        Drawn drawn;
+        {
+            test::GlRecording recording;
+            show->render(beat, 1.0f / 30.0f);
+            drawn.calls = test::GlCallRecorder::total();
+            drawn.binds = test::GlCallRecorder::count("glUseProgram") + test::GlCallRecorder::count("glBindVertexArray");
+        }
+        show->readFrame(drawn.frame);
+        show->device().setCachingEnabled(true);
+        return drawn;
+    };
+    for (const PartEntry& entry : registeredParts()) {
+        const float beat = entry.startBeat + 0.5f * (entry.endBeat - entry.startBeat);
+        SCOPED_TRACE(entry.name + " at beat " + std::to_string(beat));
+        const Drawn cached = draw(beat, true);
+        const Drawn uncached = draw(beat, false);
+        EXPECT_TRUE(cached.frame == uncached.frame) << "the state cache changed the picture";
+        EXPECT_LT(cached.calls, uncached.calls);
+        EXPECT_LT(cached.binds, uncached.binds);
+        std::printf("%s: %d calls (%d program and vertex-array binds) with the cache, %d (%d) without\n",
+                    entry.name.c_str(), cached.calls, cached.binds, uncached.calls, uncached.binds);
+    }
+}
+
 TEST_F(WholeShow, ABeatNoPartOwnsEndsTheShowOnABlackFrame) {
     std::vector<uint8_t> frame;
     if (!registeredParts().empty()) show->render(registeredParts().front().startBeat + 1.0f, 1.0f / 30.0f);
@@ -185,6 +225,29 @@ TEST_F(WholeShow, ABeatNoPartOwnsEndsTheShowOnABlackFrame) {
     show->readFrame(frame);
     ASSERT_EQ(frame.size(), static_cast<size_t>(Width) * Height * 3);
     EXPECT_EQ(look(frame).litFraction, 0.0);
+}
+
+TEST_F(WholeShow, TheCaptureNamesTheBeatsNoPartOwnsOnceBeforeItsFrames) {
+    // Both ends of the show and one beat inside each part between them.
+    CaptureOptions sample;
+    sample.beats = {40, 170, 300, 400, 470, 530, 590.25};
+    std::vector<BeatSpan> owned;
+    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
+    const std::string expected = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), FrameSchedule(sample));
+
+    const fs::path folder = scratchFolder("unowned");
+    const Outcome outcome =
+        run(captureExecutable(), {"--beats", "40,170,300,400,470,530,590.25", "--size", "160x100", "--out", folder.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    size_t warnings = 0;
+    for (size_t at = outcome.err.find("no part owns"); at != std::string::npos; at = outcome.err.find("no part owns", at + 1))
+        ++warnings;
+    if (expected.empty()) {
+        EXPECT_EQ(warnings, 0u) << outcome.err;
+    } else {
+        EXPECT_EQ(warnings, 1u) << outcome.err;
+        EXPECT_NE(outcome.err.find("selvara-capture: " + expected + "\n"), std::string::npos) << outcome.err;
+    }
 }
 
 // One beat inside each part of the show's table, whichever parts are registered yet.

@@ -79,6 +79,10 @@ MeshBuilder buildBell() {
 
 MeshBuilder buildBellTower() {
     MeshBuilder b;
+    // The tower stands behind the bell part's pin screen (the plane z = 0, 15 high about the origin):
+    // its feet below the screen's bottom edge, its bell chamber above the top edge.
+    const Frame place = Frame::translate({0, -9.0f, -14.0f}) * Frame::scale({2.5f, 2.5f, 2.5f});
+    b.setFrame(place);
     b.beginRange();
     const float hx = 5.0f, hz = 2.0f, top = 10.0f, t = 0.35f;
     const float tex = 0.5f;
@@ -94,16 +98,16 @@ MeshBuilder buildBellTower() {
             float length = std::hypot(hx * 0.55f, top * 0.5f);
             float angle = std::atan2(top * 0.5f, hx * 0.55f);
             Frame brace = Frame::translate({sx * hx * 0.72f, top * 0.72f, sz * hz}) * Frame::rotateZ(sx > 0 ? Pi - angle : angle);
-            b.setFrame(brace);
+            b.setFrame(place * brace);
             addBox(b, {-length * 0.5f, -0.15f, -0.15f}, {length * 0.5f, 0.15f, 0.15f}, tex);
         }
-    b.setFrame(Frame());
+    b.setFrame(place);
     b.beginRange();
     // Three bells of falling size hang under the cross-ties.
     const float sizes[3] = {1.25f, 1.0f, 0.8f};
     for (int i = -1; i <= 1; ++i) {
         float s = sizes[i + 1];
-        b.setFrame(Frame::translate({i * 2.6f, top - 0.5f - 2.3f * s, 0}) * Frame::scale({s, s, s}));
+        b.setFrame(place * Frame::translate({i * 2.6f, top - 0.5f - 2.3f * s, 0}) * Frame::scale({s, s, s}));
         addBellBody(b);
         addBellCrown(b);
         for (int ring = 0; ring < 3; ++ring) addBellRing(b, ring);
@@ -111,7 +115,7 @@ MeshBuilder buildBellTower() {
         addCylinder(b, 0.03f, 0.4f, 1.7f, 8);
         addSphere(b, {0, 0.35f, 0}, 0.13f, 8, 12);
     }
-    b.setFrame(Frame());
+    b.setFrame(place);
     b.endRange();
     return b;
 }

@@ -172,18 +172,20 @@ MeshBuilder buildVirus() {
     return b;
 }
 
-// A rail segment two units long along z (the rail program maps x to the frame's side axis, y to up and
-// z to forward), resting on y = 0: two rails half a unit either side of the centre on three sleepers.
+// A rail segment five units long along z (the rail program maps x to the frame's side axis, y to up and
+// z to forward), resting on y = 0: two rails half a unit either side of the centre on seven sleepers.
+// The dark section lays one every two beats where its virus travels five units in two, so they join.
 MeshBuilder buildRails() {
+    const float halfLength = 2.5f;
     MeshBuilder b;
     b.beginRange();
     for (int s = -1; s <= 1; s += 2) {
         float x = s * 0.5f;
-        addBox(b, {x - 0.08f, 0.0f, -1.0f}, {x + 0.08f, 0.04f, 1.0f}, 1.0f);   // foot
-        addBox(b, {x - 0.02f, 0.04f, -1.0f}, {x + 0.02f, 0.16f, 1.0f}, 1.0f);  // web
-        addBox(b, {x - 0.06f, 0.16f, -1.0f}, {x + 0.06f, 0.24f, 1.0f}, 1.0f);  // head
+        addBox(b, {x - 0.08f, 0.0f, -halfLength}, {x + 0.08f, 0.04f, halfLength}, 1.0f);   // foot
+        addBox(b, {x - 0.02f, 0.04f, -halfLength}, {x + 0.02f, 0.16f, halfLength}, 1.0f);  // web
+        addBox(b, {x - 0.06f, 0.16f, -halfLength}, {x + 0.06f, 0.24f, halfLength}, 1.0f);  // head
     }
-    for (int i = -1; i <= 1; ++i) addBevelBox(b, {-0.8f, -0.1f, i * 0.67f - 0.12f}, {0.8f, 0.0f, i * 0.67f + 0.12f}, 0.02f, 1.0f);
+    for (int i = -3; i <= 3; ++i) addBevelBox(b, {-0.8f, -0.1f, i * 0.71f - 0.12f}, {0.8f, 0.0f, i * 0.71f + 0.12f}, 0.02f, 1.0f);
     b.endRange();
     return b;
 }

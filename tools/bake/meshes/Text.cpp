@@ -7,7 +7,8 @@ namespace selvara::bake {
 
 // Each word is a row of quads in the xy plane, one per letter, centred on the origin with the baseline
 // on y = 0 and a cap height of 1. A quad covers its letter's whole atlas cell (the glyph plus the glow
-// around it). The back of each quad is a second, mirrored face, so a word seen from behind is not lost.
+// around it). The back of the word is a second face laid out mirrored (letters in reverse order across
+// x, each glyph flipped), so a word seen from behind still reads left to right.
 MeshBuilder buildText() {
     MeshBuilder b;
     const float unit = 1.0f / GlyphHeight;
@@ -27,10 +28,12 @@ MeshBuilder buildText() {
             for (int side = 0; side < 2; ++side) {
                 Vector3 n(0, 0, side ? -1.0f : 1.0f);
                 float z = side ? -0.001f : 0.001f;
-                uint32_t a = b.addVertex({x0, y0, z}, n, u0, v0);
-                uint32_t c = b.addVertex({x0 + size, y0, z}, n, u0 + cellUV, v0);
-                uint32_t d = b.addVertex({x0 + size, y0 + size, z}, n, u0 + cellUV, v1);
-                uint32_t e = b.addVertex({x0, y0 + size, z}, n, u0, v1);
+                // Seen from behind, the viewer's left is +x: the back face runs from -x0 towards -x.
+                float left = side ? -x0 : x0, right = side ? -x0 - size : x0 + size;
+                uint32_t a = b.addVertex({left, y0, z}, n, u0, v0);
+                uint32_t c = b.addVertex({right, y0, z}, n, u0 + cellUV, v0);
+                uint32_t d = b.addVertex({right, y0 + size, z}, n, u0 + cellUV, v1);
+                uint32_t e = b.addVertex({left, y0 + size, z}, n, u0, v1);
                 b.addQuad(a, c, d, e);
             }
         }

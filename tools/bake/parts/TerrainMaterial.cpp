@@ -3,13 +3,15 @@
 namespace selvara::bake {
 
 TerrainMaterial nightTerrainMaterial() {
-    // Provisional values until the terrain program's layer blend is settled; see terrain.fs.
+    // terrain-1's valley floors lie at heights 1-6, its hills at 3-17 and its ridges rise to about 45
+    // (slopes up to about 0.6). Mud fills the river valley, moss the gentle hillsides, rock every steep
+    // face and snow the high ground that is flat enough to hold it.
     return TerrainMaterial{
-        {0.0f, 12.0f, 0.0f, 0.7f},
-        {0.0f, 6.0f, 0.0f, 0.5f},
-        {0.0f, 40.0f, 0.5f, 1.0f},
-        {15.0f, 40.0f, 0.0f, 0.6f},
-        {1.0f, 1.0f, 0.0f, 0.0f},
+        {7.0f, 18.0f, 0.0f, 0.22f},     // grass
+        {-20.0f, 8.0f, 0.0f, 0.5f},     // dirt
+        {-20.0f, 200.0f, 0.28f, 1.0f},  // rock
+        {20.0f, 200.0f, 0.0f, 0.42f},   // snow
+        {0.8f, 0.7f, 48.0f, 0.35f},     // bump, detail, layer repeats, specular
     };
 }
 

@@ -7,6 +7,8 @@
 
 namespace selvara::bake {
 
+// Per layer: (lowest height, highest height, least slope, greatest slope), slope = 1 - normal.y.
+// mapStrength: (bump strength, detail strength, layer repeats across the terrain, specular strength).
 struct TerrainMaterial {
     float grass[4];
     float dirt[4];

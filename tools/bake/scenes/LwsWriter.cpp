@@ -64,7 +64,38 @@ void LwsWriter::place(int32_t item, float x, float y, float z, float heading, fl
 
 void LwsWriter::setParent(int32_t item, int32_t parent) { items.at(size_t(item)).parent = parent; }
 
+void LwsWriter::setPivot(int32_t item, float x, float y, float z) {
+    Item& target = items.at(size_t(item));
+    target.hasPivot = true;
+    target.pivot[0] = x, target.pivot[1] = y, target.pivot[2] = z;
+}
+
 void LwsWriter::setDissolve(int32_t item, const Curve& curve) { items.at(size_t(item)).dissolve = curve; }
+
+void LwsWriter::noteAim(int32_t item, double beat, const greyfern::Vector3& target) {
+    Item& noted = items.at(size_t(item));
+    if (noted.kind == Kind::Light && noted.light.type == LwsLightType::Point) return;
+    noted.aims.push_back({item, beat, target});
+}
+
+std::vector<AimNote> LwsWriter::readAimNotes(std::istream& in) {
+    // The lines that start an item, as text() writes them and the reader counts them.
+    static const char* const itemStarts[] = {"AddNullObject ", "LoadObjectLayer ", "AddLight", "AddCamera"};
+    std::vector<AimNote> notes;
+    int32_t item = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* start : itemStarts)
+            if (line.rfind(start, 0) == 0) ++item;
+        AimNote note;
+        if (item >= 0 && std::sscanf(line.c_str(), "AimedAt %lf %f %f %f", &note.beat, &note.target.x,
+                                     &note.target.y, &note.target.z) == 4) {
+            note.item = item;
+            notes.push_back(note);
+        }
+    }
+    return notes;
+}
 
 std::string LwsWriter::envelopeBlock(const Curve& curve, const std::string& indent) {
     std::string out = indent + "{ Envelope\n";
@@ -106,6 +137,8 @@ std::string LwsWriter::text() const {
             out += "Channel " + std::to_string(c) + "\n";
             out += envelopeBlock(item.channelSet[c] ? item.channels[c] : restValue(c));
         }
+        if (item.hasPivot)
+            out += "PivotPosition " + number(item.pivot[0]) + " " + number(item.pivot[1]) + " " + number(item.pivot[2]) + "\n";
         if (item.parent >= 0) {
             char id[16];
             std::snprintf(id, sizeof id, "1%07X", unsigned(item.parent));
@@ -124,6 +157,9 @@ std::string LwsWriter::text() const {
             out += "LightConeAngle " + number(l.coneAngle) + "\n";
             out += "LightEdgeAngle " + number(l.edgeAngle) + "\n";
         }
+        for (const AimNote& aim : item.aims)
+            out += "AimedAt " + number(aim.beat) + " " + number(aim.target.x) + " " + number(aim.target.y) + " " +
+                   number(aim.target.z) + "\n";
         out += "\n";
     }
     return out;

@@ -54,10 +54,12 @@ const std::vector<MelodyNote> Theme = {
     {51, 3, 72}, {54, 2, 67}, {56, 6, 76}, {62, 2, 74},
 };
 
-// The words of the dark section: a few long notes, left to the echo.
-const std::vector<MelodyNote> Words = {
-    {0, 2, 74}, {3, 1, 72}, {4, 6, 69}, {16, 2, 70}, {19, 1, 69}, {20, 8, 67},
-};
+// The words of the dark section: a few long notes, left to the echo. The picture shows a word on each.
+const std::vector<MelodyNote> Words = [] {
+    std::vector<MelodyNote> notes;
+    for (const timing::MotifNote& note : timing::WordMotif) notes.push_back({note.start, note.length, note.pitch});
+    return notes;
+}();
 
 // Acid line of the pin-screen stretch, 16 half beats.
 const std::vector<MelodyNote> AcidLine = {
@@ -358,8 +360,12 @@ void allIsBlack(Score& s) {
     s.pattern(Hat, "-..-..-.-..-.-..", pause.end, end, 0.5f, 0.0f);
     for (double beat = start + 1.5; beat < end; beat += 6.0)
         if (!pause.contains(beat)) s.add(Metal, beat, 0.5, 71, 0.45f, 0.9f, beat < 400 ? -0.5f : 0.5f);
-    s.melody(Lead, Words, start + 4, riser.start, 16, 0.6f, 0.25f);
-    s.melody(Lead, Words, 378, pause.start, 16, 0.55f, 0.3f, 5);
+    const timing::MotifRun& firstWords = timing::WordRuns[0];
+    const timing::MotifRun& laterWords = timing::WordRuns[1];
+    s.melody(Lead, Words, firstWords.beats.start, firstWords.beats.end, timing::WordMotifPhrase, 0.6f, 0.25f,
+             firstWords.transpose);
+    s.melody(Lead, Words, laterWords.beats.start, laterWords.beats.end, timing::WordMotifPhrase, 0.55f, 0.3f,
+             laterWords.transpose);
 
     s.add(Riser, riser.start, riser.length(), 45, 0.9f, 0.2f);
     s.impact(riser.end, 0.9f);

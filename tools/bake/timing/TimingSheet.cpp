@@ -67,6 +67,18 @@ int boxPatternValueAt(double beat) {
     return BoxPattern[step];
 }
 
+std::vector<double> wordNoteBeats() {
+    std::vector<double> beats;
+    for (const MotifRun& run : WordRuns)
+        for (double phrase = run.beats.start; phrase < run.beats.end - 1e-9; phrase += WordMotifPhrase)
+            for (const MotifNote& note : WordMotif) {
+                double beat = phrase + 0.5 * note.start;
+                if (beat >= run.beats.end - 1e-9) break;
+                beats.push_back(beat);
+            }
+    return beats;
+}
+
 std::span<const Accent> accents() {
     static const std::vector<Accent> list = buildAccents();
     return list;

@@ -81,6 +81,28 @@ inline constexpr Span BoxPatternSpan = {288, 320};
 // The box raised at the beat (the pattern entry of the step it falls in), or -1 outside the span.
 int boxPatternValueAt(double beat);
 
+// The lead's word figure of the dark section: two calls of short, short, long, sung over a 16-beat
+// phrase. Offsets and lengths are in half beats from the phrase start; pitches are MIDI notes.
+struct MotifNote {
+    int start;
+    int length;
+    int pitch;
+};
+inline constexpr std::array<MotifNote, 6> WordMotif = {{
+    {0, 2, 74}, {3, 1, 72}, {4, 6, 69}, {16, 2, 70}, {19, 1, 69}, {20, 8, 67},
+}};
+inline constexpr double WordMotifPhrase = 16.0;
+// Where the lead sings it: phrase after phrase from the span's start, every note that starts before
+// the span's end, transposed by the given semitones. The first run stops where the riser begins, the
+// second where the beat breaks.
+struct MotifRun {
+    Span beats;
+    int transpose;
+};
+inline constexpr std::array<MotifRun, 2> WordRuns = {{{{358, 366}, 0}, {{378, 394}, 5}}};
+// The beats of every word note the lead sings, in order.
+std::vector<double> wordNoteBeats();
+
 // A beat to mark with a visual or musical hit, strength in (0, 1]: 1 for section starts and named
 // moments, less for phrase starts. Sorted by beat.
 struct Accent {

@@ -85,6 +85,13 @@ Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) *
 
 double cutEnd(const std::vector<CameraCut>& cuts, size_t i) { return i + 1 < cuts.size() ? cuts[i + 1].beat : End; }
 
+// The key nearest the middle of a shot (keys fall every half beat from its start), and how far the
+// shot's motion has got there: where the aim of a moving item is noted.
+double middleKey(double start, double end) { return start + 0.5 * std::floor(end - start); }
+float shotPhase(const std::vector<CameraCut>& cuts, size_t i, double beat) {
+    return glide((beat - cuts[i].beat) / (cutEnd(cuts, i) - cuts[i].beat));
+}
+
 // Appends keys from `start` to `end` every half beat; the first key of a shot is a step so that the
 // item jumps at the cut instead of sliding in from its previous place.
 template <class Sample>
@@ -120,6 +127,8 @@ void addCameras(LwsWriter& scene, const std::vector<CameraCut>& cuts) {
                 const float values[6] = {eye.x, eye.y, eye.z, aim.heading, aim.pitch, 0.0f};
                 std::copy(values, values + 6, v);
             });
+            const double middle = middleKey(cuts[i].beat, cutEnd(cuts, i));
+            scene.noteAim(item, middle, lerp(shot.fromTarget, shot.toTarget, shotPhase(cuts, i, middle)));
             first = false;
         }
         for (int k = 0; k < 6; ++k) scene.setChannel(item, k, channels[k]);
@@ -140,6 +149,8 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std:
                     const float values[6] = {at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f};
                     std::copy(values, values + 6, v);
                 });
+        const double middle = middleKey(cuts[i].beat, cutEnd(cuts, i));
+        if (aimed) scene.noteAim(item, middle, lerp(path.aimFrom, path.aimTo, shotPhase(cuts, i, middle)));
     }
     for (int k = 0; k < (aimed ? 6 : 3); ++k) scene.setChannel(item, k, channels[k]);
 }
@@ -189,6 +200,7 @@ LwsWriter designHexagonsScene() {
     int item = scene.addLight(fill);
     const Aim aim = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(1.0f, -0.35f, 0.45f));
     scene.place(item, 0.0f, 30.0f, 0.0f, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, Start, Vector3(1.0f, 29.65f, 0.45f));
     return scene;
 }
 

@@ -174,6 +174,7 @@ void addCameras(LwsWriter& scene) {
                 Vector3 eye, target;
                 shotAt(Shots[i], glide(t), eye, target);
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
+                if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
                 lastHeading = continuousHeading(aim.heading, lastHeading);
                 const float values[6] = {eye.x, eye.y, eye.z, lastHeading, aim.pitch, 0.0f};
                 for (int k = 0; k < 6; ++k) channels[k].key(beat, values[k]);
@@ -186,6 +187,7 @@ void addCameras(LwsWriter& scene) {
 void aimLight(LwsWriter& scene, int item, AimedItem kind, const Vector3& at, const Vector3& target) {
     const Aim aim = aimAt(kind, at, target);
     scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, intro::End / 2, target);
 }
 
 void addLights(LwsWriter& scene) {

@@ -1,0 +1,240 @@
+#include "demo/parts/Churchbells.h"
+
+#include "demo/parts/ChurchbellsControllers.h"
+#include "demo/parts/PartHelpers.h"
+#include "engine/animation/Controllers.h"
+#include "engine/core/LoadReport.h"
+#include "engine/resources/Registry.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Model.h"
+#include "render/Uniforms.h"
+
+using namespace greyfern;
+
+namespace selvara {
+
+namespace {
+
+constexpr const char* BellMesh = "bell-1.rmsh";
+constexpr const char* PinMesh = "pincushion_box-1.rmsh";
+constexpr const char* TowerMesh = "cbells-1.rmsh";
+constexpr int32_t PinRange = 0;
+constexpr int32_t SphereRange = 1;
+// Parts captured with the pin screen draw in the capture pass only.
+constexpr uint32_t CaptureMask = 1;
+// The scene's cameras: a wide lens, as the composite's camera range expects.
+constexpr Lens BellsLens{55.0f, 1.0f, 256.0f};
+
+std::string itemProblem(int32_t index, const std::string& what) {
+    return "item " + std::to_string(index) + " " + what;
+}
+
+float atZero(const SceneItem& item, int32_t channel) {
+    return item.channels[channel] ? item.channels[channel]->evaluate(0.0f) : 0.0f;
+}
+
+// Whether the mesh's first `count` ranges exist and can be drawn: the drawables' constructors assert it.
+bool hasRanges(const Ref<Mesh>& mesh, int32_t count) {
+    if (!mesh || mesh->rangeCount() < count) return false;
+    for (int32_t r = 0; r < count; ++r)
+        if (!isDrawableRange(mesh->ranges[size_t(r)])) return false;
+    return true;
+}
+
+}  // namespace
+
+Churchbells::Churchbells() : PartScene(PartId::Churchbells, ChurchbellsData::Layout, BellsLens) {}
+
+Churchbells::~Churchbells() = default;
+
+bool Churchbells::fail(const std::string& file, const std::string& what) {
+    LoadReport::problem(file, what);
+    return false;
+}
+
+std::string Churchbells::bellLayoutProblem(const std::vector<SceneItem>& items) {
+    if (items.size() < size_t(BellPartCount))
+        return "holds " + std::to_string(items.size()) + " items, the bell needs " + std::to_string(BellPartCount) +
+               " parts first";
+    for (int32_t i = 0; i < BellPartCount; ++i) {
+        const SceneItem& item = items[size_t(i)];
+        if (item.layer < 1 || item.layer > BellLayerCount)
+            return itemProblem(i, "is not a bell layer 1-" + std::to_string(BellLayerCount));
+        // Following the parents must reach the bell model within the twenty parts: a parent outside
+        // them, or a chain that comes back on itself, would leave parts outside the tree.
+        int32_t steps = 0;
+        for (int32_t parent = item.parentIndex; parent != -1; parent = items[size_t(parent)].parentIndex) {
+            if (parent < 0 || parent >= BellPartCount) return itemProblem(i, "has a parent outside the bell parts");
+            if (++steps > BellPartCount) return itemProblem(i, "is its own ancestor");
+        }
+    }
+    return {};
+}
+
+void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<const MeshRange> ranges,
+                                 const Ref<Node>& model) {
+    bellParts.clear();
+    bellParts.reserve(BellPartCount);
+    for (int32_t i = 0; i < BellPartCount; ++i) {
+        const SceneItem& item = items[size_t(i)];
+        const int32_t layer = item.layer;
+        Ref<Node> part(new SubModel(ranges[size_t(layer - 1)]));
+        part->name = item.name;
+        part->mask = CaptureMask;
+        Transform& t = part->transform;
+        t.mode = TransformMode::Position;
+        if (item.positionAnimated && item.rotationAnimated) {
+            t.mode |= TransformMode::Rotation;
+            part->addController(Ref<Controller>(new PositionRotationController(item.channels)));
+        } else if (item.positionAnimated) {
+            part->addController(Ref<Controller>(new PositionController(item.channels)));
+        } else if (item.rotationAnimated) {
+            t.mode |= TransformMode::Rotation;
+            part->addController(Ref<Controller>(new RotationController(item.channels)));
+        }
+        t.position = Vector3(atZero(item, 0), atZero(item, 1), atZero(item, 2));
+        t.pivot = item.pivot;
+        // Only a body or crown hanging from the model swings about its pivot.
+        if (item.parentIndex == -1 && layer < FirstRingLayer) t.mode |= TransformMode::Pivot;
+        if (layer == SpikeLayer) {
+            t.mode |= TransformMode::Scale;
+            t.scale = t.scale * 3.0f;
+            part->addController(Ref<Controller>(new SpikeShakeController(spikeEnvelope)));
+        } else if (layer >= FirstRingLayer) {
+            t.mode |= TransformMode::Scale;
+            part->addController(Ref<Controller>(new RingShakeController(ringEnvelopes[size_t(layer - FirstRingLayer)])));
+        }
+        if (i < SphereItem)
+            part->addController(Ref<Controller>(new StartStopController(PinStart, SphereStart)));
+        else
+            part->addController(Ref<Controller>(new StartStopController(SphereStart, SphereEnd)));
+        bellParts.push_back(part);
+    }
+    // A part becomes its parent's first child, or follows the first child directly.
+    for (int32_t i = 0; i < BellPartCount; ++i) {
+        const int32_t parentIndex = items[size_t(i)].parentIndex;
+        const Ref<Node>& parent = parentIndex == -1 ? model : bellParts[size_t(parentIndex)];
+        if (!parent->firstChild)
+            interpose(parent, bellParts[size_t(i)]);
+        else
+            insertSibling(parent->firstChild, bellParts[size_t(i)], false);
+    }
+}
+
+Ref<Scene> Churchbells::createScene() {
+    if (!openPart()) return nullptr;
+    ringEnvelopes = {envelope(ChurchbellsData::Ring0), envelope(ChurchbellsData::Ring1),
+                     envelope(ChurchbellsData::Ring2)};
+    spikeEnvelope = envelope(ChurchbellsData::Spike);
+
+    const Ref<Mesh>& bell = MeshRegistry::get(BellMesh);
+    if (!hasRanges(bell, BellLayerCount)) {
+        fail(BellMesh, "does not hold the bell's six drawable ranges");
+        return nullptr;
+    }
+    const std::string problem = bellLayoutProblem(sceneReader().sceneItems());
+    if (!problem.empty()) {
+        fail(sceneFile, problem);
+        return nullptr;
+    }
+
+    Ref<Program> captureProgram = ProgramRegistry::get("pincushion/pincushion_coord");
+    if (!captureProgram) {
+        fail("pincushion/pincushion_coord", "is not a program");
+        return nullptr;
+    }
+    pincushion = new Pincushion;
+    if (!pincushion->init(captureProgram)) {
+        fail("pincushion", "the pin screen's target is missing");
+        return nullptr;
+    }
+
+    Ref<Node> root = createRoot();
+    if (!createCameras(root)) return nullptr;
+    // Behind the scene's cameras, so the scene update keeps its view matrix current.
+    pincushionCamera = new Camera(45.0f, 1.0f, 256.0f);
+    pincushionCamera->transform.mode = TransformMode::Position | TransformMode::Rotation;
+    pincushionCamera->transform.position = Vector3(0.0f, 0.0f, 20.0f);
+    pincushionCamera->transform.rotation = Vector3(0.0f, 0.0f, 0.0f);
+    insertSibling(currentCamera, pincushionCamera, true);
+    // The scene always has a light, whatever the file holds.
+    insertSibling(root, Ref<Node>(new AmbientLight(Vector3(1.0f, 1.0f, 1.0f), 0.0f)), true);
+    if (!createLights(root)) return nullptr;
+
+    captureProgramNode = new ProgramNode(captureProgram);
+    captureProgramNode->mask = CaptureMask;
+    // Drawn only by the capture, which switches it on around its own pass.
+    captureProgramNode->enabled = false;
+    addChild(root, captureProgramNode);
+    Ref<Node> bellModel(new Model(bell));
+    bellModel->mask = CaptureMask;
+    addChild(captureProgramNode, bellModel);
+    buildBellParts(sceneReader().sceneItems(), bell->ranges, bellModel);
+
+    if (!buildTree(root)) return nullptr;
+    return closePart(root);
+}
+
+Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* programName, int32_t range, float start,
+                                        float end) {
+    Ref<Program> program = ProgramRegistry::get(programName);
+    const Ref<Mesh>& mesh = MeshRegistry::get(PinMesh);
+    if (!program || !hasRanges(mesh, SphereRange + 1)) return nullptr;
+    Ref<ProgramNode> node(new ProgramNode(program));
+    node->transform.mode = TransformMode::Scale;
+    node->transform.scale = Vector3(GridScale, GridScale, GridScale);
+    node->addController(Ref<Controller>(new StartStopController(start, end)));
+    addChild(root, node);
+    Ref<Node> model(new VAOModel(createVertexArray(program, mesh)));
+    addChild(node, model);
+    Ref<Node> samplers(new SamplerSetNode(buildSamplerSet(
+        program,
+        {{"pincushion_coord", "pincushion_coord"}, {"1375-diffuse.jpg", "diffuse"}, {"white.png", "specular"}})));
+    addChild(model, samplers);
+    addChild(samplers, Ref<Node>(new InstancedSubModel(mesh->ranges[size_t(range)],
+                                                       pincushion->width * pincushion->height)));
+    // The grid's size never changes while the show runs: the programs keep it from now on.
+    const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
+    program->use();
+    setUniform4(*program, "pincushion_texel_size", texelSize);
+    program->release();
+    return node;
+}
+
+bool Churchbells::buildTree(const Ref<Node>& root) {
+    pinProgramNode = buildGrid(root, "pincushion/pincushion", PinRange, PinStart, SphereStart);
+    sphereProgramNode = buildGrid(root, "pincushion/spheres", SphereRange, SphereStart, SphereEnd);
+    if (!pinProgramNode || !sphereProgramNode) return fail(PinMesh, "the pin screen's programs or shapes are missing");
+
+    Ref<Program> towerProgram = ProgramRegistry::get("deferred/geometry_dot3");
+    const Ref<Mesh>& tower = MeshRegistry::get(TowerMesh);
+    if (!towerProgram || !hasRanges(tower, 2)) return fail(TowerMesh, "the tower cannot be drawn");
+    Ref<Node> towerNode(new ProgramNode(towerProgram));
+    addChild(root, towerNode);
+    Ref<Node> model(new VAOModel(createVertexArray(towerProgram, tower)));
+    addChild(towerNode, model);
+    for (int32_t range = 0; range < 2; ++range) {
+        Ref<Node> samplers(new SamplerSetNode(buildSamplerSet(towerProgram, {{"metal-detail.jpg", "detail"},
+                                                                             {"metal2-diff.jpg", "diffuse"},
+                                                                             {"metal2-spec.jpg", "specular"},
+                                                                             {"metal2-dot3.jpg", "bump"}})));
+        addChild(model, samplers);
+        addChild(samplers, Ref<Node>(new SubModel(tower->ranges[size_t(range)])));
+    }
+    return true;
+}
+
+void Churchbells::render(Device& device, float beat, float frameTime) {
+    // The capture carries world positions into the pin grid's own space.
+    pincushion->textureMatrix = pinProgramNode->transform.localMatrix.inverse();
+    captureProgramNode->enabled = true;
+    pincushion->render(*pincushionCamera, device, *scene);
+    device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
+    captureProgramNode->enabled = false;
+
+    camera = currentCamera;
+    DeferredScene::render(device, beat, frameTime);
+    renderComposite(device, beat);
+}
+
+}  // namespace selvara
