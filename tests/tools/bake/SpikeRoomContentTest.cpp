@@ -109,7 +109,7 @@ TEST(SpikeRoomContent, TheRobotHangsFromItsPelvisAndTurnsAboutItsJoints) {
     const std::vector<SceneItem>& items = loader->sceneItems();
     const auto& parts = robotParts();
     int roots = 0, animated = 0;
-    for (int i = 0; i < kRobotPartCount; ++i) {
+    for (int i = 0; i < RobotPartCount; ++i) {
         const SceneItem& item = items[size_t(SpikeRoom::FirstRobotItem + i)];
         SCOPED_TRACE(parts[size_t(i)].name);
         EXPECT_EQ(item.layer, i + 1);
@@ -180,15 +180,15 @@ TEST(SpikeRoomContent, SwitchesFlipOnPhrasesAndCutsChooseTheFourCameras) {
 
 TEST(SpikeRoomContent, TheBlockRaisesTheBoxTheSoundtrackPlaysOnEveryStep) {
     EXPECT_EQ(std::vector<int>(BoxScaleOp::Pattern.begin(), BoxScaleOp::Pattern.end()),
-              std::vector<int>(timing::kBoxPattern.begin(), timing::kBoxPattern.end()));
-    EXPECT_EQ(BoxScaleOp::PatternStart, float(timing::kBoxPatternSpan.start));
-    EXPECT_EQ(SpikeRoom::BoxBlockStart, float(timing::kBoxPatternSpan.start));
-    EXPECT_EQ(SpikeRoom::BoxBlockEnd, float(timing::kBoxPatternSpan.end));
+              std::vector<int>(timing::BoxPattern.begin(), timing::BoxPattern.end()));
+    EXPECT_EQ(BoxScaleOp::PatternStart, float(timing::BoxPatternSpan.start));
+    EXPECT_EQ(SpikeRoom::BoxBlockStart, float(timing::BoxPatternSpan.start));
+    EXPECT_EQ(SpikeRoom::BoxBlockEnd, float(timing::BoxPatternSpan.end));
 
     BoxScaleOp op(true, 0.0f, 1.0f);
     std::vector<Ref<Envelope>> boxes;
     for (int box = 0; box < 7; ++box) boxes.push_back(op.boxEnvelope(box));
-    for (double beat = timing::kBoxPatternSpan.start; beat < timing::kBoxPatternSpan.end; beat += timing::kBoxPatternStep) {
+    for (double beat = timing::BoxPatternSpan.start; beat < timing::BoxPatternSpan.end; beat += timing::BoxPatternStep) {
         const int played = timing::boxPatternValueAt(beat);
         for (int box = 0; box < 7; ++box)
             EXPECT_EQ(boxes[size_t(box)]->evaluate(float(beat) + 0.1f) > 0.0f, box == played) << beat << " " << box;
