@@ -360,21 +360,30 @@ TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_NE(errors().find("part Intro at beat 8."), std::string::npos) << errors();
 
+    // The window takes one event a frame and a software-rendered frame is slow: a key gets plenty of
+    // time to act before it is pressed again.
     auto pressUntil = [&](const char* key, const std::string& told) {
-        for (int attempt = 0; attempt < 20 && running(); ++attempt) {
+        for (int attempt = 0; attempt < 8 && running(); ++attempt) {
             shell("xdotool windowfocus --sync " + show->id);
             shell(std::string("xdotool key ") + key);
-            for (int i = 0; i < 30; ++i) {
+            for (int i = 0; i < 150; ++i) {
                 if (errors().find(told) != std::string::npos) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
         return false;
     };
+    auto beatAfter = [&](const std::string& text) {
+        const std::string told = errors();
+        const size_t at = told.rfind(text);
+        return at == std::string::npos ? -1.0 : std::atof(told.c_str() + at + text.size());
+    };
     ASSERT_TRUE(pressUntil("Next", "selvara: seek to beat 128.0\nselvara: part Churchbells at beat 128.")) << errors();
-    ASSERT_TRUE(pressUntil("Left", "part Intro at beat 12")) << errors();
-    ASSERT_TRUE(pressUntil("space", "selvara: paused at beat 12")) << errors();
+    ASSERT_TRUE(pressUntil("space", "selvara: paused at beat ")) << errors();
+    const double pausedAt = beatAfter("selvara: paused at beat ");
     // Paused, a seek only moves the beat the show resumes from.
+    ASSERT_TRUE(pressUntil("Left", "selvara: seek to beat " + std::to_string(pausedAt - 4.0).substr(0, 3))) << errors();
+    EXPECT_NEAR(beatAfter("selvara: seek to beat "), pausedAt - 4.0, 0.06) << errors();
     ASSERT_TRUE(pressUntil("Home", "selvara: seek to beat 8.0")) << errors();
     ASSERT_TRUE(pressUntil("space", "selvara: playing from beat 8.0")) << errors();
     press(*show, "Escape");
