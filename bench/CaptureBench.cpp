@@ -21,7 +21,7 @@ using selvara::OffscreenShow;
 
 OffscreenShow& show() {
     static OffscreenShow* instance = [] {
-        auto* opened = new OffscreenShow(selvara::CaptureOptions::kDefaultWidth, selvara::CaptureOptions::kDefaultHeight);
+        auto* opened = new OffscreenShow(selvara::CaptureOptions::DefaultWidth, selvara::CaptureOptions::DefaultHeight);
         if (!opened->open()) {
             std::fprintf(stderr, "CaptureBench: %s\n", opened->error().c_str());
             std::exit(1);

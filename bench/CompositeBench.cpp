@@ -3,7 +3,7 @@
 // program). Two figures are printed: the CPU cost of one composite frame under Mesa's no-op driver
 // (GALLIUM_NOOP=1, measured in a child process because the driver reads the switch once), which is
 // the engine's own work; and, under the driver the benchmark runs with (llvmpipe here), the cost of
-// a frame relative to one full-screen copy of the same size.
+// a frame in full-screen copies of the same size (the shared yardstick, FullScreenCopy.h).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "demo/SharedResources.h"
+#include "FullScreenCopy.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -59,6 +61,7 @@ Ref<Texture2D> patternTexture(int32_t width, int32_t height, TextureWrap wrap) {
 
 struct Setup {
     Ref<Device> device;
+    std::unique_ptr<bench::FullScreenCopy> yardstick;
     Ref<BlitEngine> blit;
     bool ok = false;
 
@@ -109,6 +112,8 @@ struct Setup {
         }
         blit->passes[BlitEngine::Blur] = 2;
         blit->passes[BlitEngine::Glow] = 2;
+        yardstick = std::make_unique<bench::FullScreenCopy>(Width, Height);
+        if (!yardstick->ok()) return;
         ok = true;
         // The driver compiles its shader variants on the first draws; keep that out of the figures.
         frame();
@@ -129,13 +134,7 @@ struct Setup {
         glFinish();
     }
 
-    void copy() {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferRegistry::get("light_accumulation")->name);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glFinish();
-    }
+    void copy() { yardstick->run(); }
 };
 
 Setup& setup() {
@@ -152,14 +151,14 @@ void CompositeFrame(benchmark::State& state) {
 }
 BENCHMARK(CompositeFrame)->Unit(benchmark::kMillisecond);
 
-void FullScreenCopy(benchmark::State& state) {
+void CopyYardstick(benchmark::State& state) {
     if (!setup().ok) {
         state.SkipWithError("no GL context or the composite did not build");
         return;
     }
     for (auto _ : state) setup().copy();
 }
-BENCHMARK(FullScreenCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyYardstick)->Unit(benchmark::kMillisecond);
 
 double secondsPer(void (Setup::*step)(), int32_t repeats) {
     (setup().*step)();

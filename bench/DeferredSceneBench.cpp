@@ -1,17 +1,19 @@
 // Cost of one deferred frame (geometry pass and every light pass) at 1280 x 720 with a scene of
 // 65 drawables and 26 lights of all eight types. Under Mesa's no-op driver (GALLIUM_NOOP=1) the
-// figure is the engine's own CPU work; under llvmpipe it is also compared with one full-screen copy
-// of the same size, the cheapest frame a GPU can be asked for.
+// figure is the engine's own CPU work; under llvmpipe it is also reported in full-screen copies of
+// the same size (the shared yardstick, FullScreenCopy.h), the cheapest frame a GPU can be asked for.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "demo/SharedResources.h"
+#include "FullScreenCopy.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -159,6 +161,7 @@ public:
 struct Setup {
     SDL_Window* window = nullptr;
     Ref<Device> device;
+    std::unique_ptr<bench::FullScreenCopy> yardstick;
     Ref<BenchScene> part;
     bool ok = false;
 
@@ -192,6 +195,8 @@ struct Setup {
         if (!part->load()) return;
         part->update(0.0f, 0.0f);
         part->camera = part->viewer;
+        yardstick = std::make_unique<bench::FullScreenCopy>(Width, Height);
+        if (!yardstick->ok()) return;
         ok = true;
     }
 
@@ -201,14 +206,7 @@ struct Setup {
         glFinish();
     }
 
-    void copy() {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferRegistry::get("light_accumulation")->name);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferRegistry::get("backbuffer")->name);
-        glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glFinish();
-    }
+    void copy() { yardstick->run(); }
 };
 
 Setup& setup() {
@@ -225,14 +223,14 @@ void DeferredFrame(benchmark::State& state) {
 }
 BENCHMARK(DeferredFrame)->Unit(benchmark::kMillisecond);
 
-void FullScreenCopy(benchmark::State& state) {
+void CopyYardstick(benchmark::State& state) {
     if (!setup().ok) {
         state.SkipWithError("no GL context or the deferred scene did not load");
         return;
     }
     for (auto _ : state) setup().copy();
 }
-BENCHMARK(FullScreenCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyYardstick)->Unit(benchmark::kMillisecond);
 
 double secondsPer(void (Setup::*step)(), int32_t repeats) {
     auto start = std::chrono::steady_clock::now();

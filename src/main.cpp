@@ -1,21 +1,41 @@
-// Process entry: the show runs and the process exits with 0 whatever happened.
+// Process entry. The show exits with 0 whatever happened while it played; a bad command line exits
+// with 2 and a check of the data folder with 0 or 1.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "demo/Selvara.h"
+#include "demo/ShowOptions.h"
 
 #include <unistd.h>
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const selvara::ShowOptionsResult parsed = selvara::parseShowOptions(args, selvara::Selvara::LastBeat);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "selvara: %s (try --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(selvara::showUsage().c_str(), stdout);
+        return 0;
+    }
+
     // The show reads every file as "data/..." beside its executable, wherever it is started from.
     if (char* base = SDL_GetBasePath()) {
         if (chdir(base) != 0) perror("selvara: cannot enter the executable's directory");
         SDL_free(base);
     }
     auto* show = new selvara::Selvara();
-    show->run();
+    show->setOptions(parsed.options);
+    int status = 0;
+    if (parsed.options.check)
+        status = show->checkData();
+    else
+        show->run();
     delete show;
     SDL_Quit();
-    return 0;
+    return status;
 }

@@ -154,7 +154,7 @@ void ApplicationSDL::close() {
 void ApplicationSDL::showStartupMessage(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kMessageCaption, text, window);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, MessageCaption, text, window);
 }
 
 void ApplicationSDL::applyContextAttributes() const {

@@ -23,7 +23,7 @@ public:
     void* windowHandle() override { return window; }
 
     // Caption of every start-up message box.
-    static constexpr const char* kMessageCaption = "Greyfern";
+    static constexpr const char* MessageCaption = "Greyfern";
     // Shows a start-up failure to the user: a warning box over the window (when a display exists)
     // and the same text on stderr.
     void showStartupMessage(const char* text);

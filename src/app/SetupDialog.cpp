@@ -97,9 +97,9 @@ GtkWidget* checkBox(bool checked) {
 }
 
 GtkWidget* artwork() {
-    if (kDialogBitmapWidth <= 0 || kDialogBitmapHeight <= 0) return nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(const_cast<guchar*>(kDialogBitmapRgb), GDK_COLORSPACE_RGB, FALSE, 8, kDialogBitmapWidth,
-                                                 kDialogBitmapHeight, kDialogBitmapWidth * 3, nullptr, nullptr);
+    if (DialogBitmapWidth <= 0 || DialogBitmapHeight <= 0) return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(const_cast<guchar*>(DialogBitmapRgb), GDK_COLORSPACE_RGB, FALSE, 8, DialogBitmapWidth,
+                                                 DialogBitmapHeight, DialogBitmapWidth * 3, nullptr, nullptr);
     GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
     g_object_unref(pixbuf);
     gtk_widget_set_valign(image, GTK_ALIGN_START);

@@ -13,7 +13,7 @@ bool SetupDialogModel::listable(const DisplayMode& mode, int colorBits) {
 
 SetupDialogModel::SetupDialogModel(const ApplicationSettings& record, const std::vector<DisplayMode>& displayModes) {
     for (const DisplayMode& mode : displayModes) {
-        if (modes.size() >= kMaxModes) break;
+        if (modes.size() >= MaxModes) break;
         if (!listable(mode, record.colorBits)) continue;
         // The same size at several refresh rates arrives in a row; only such repeats are dropped.
         if (!modes.empty() && modes.back() == std::make_pair(mode.width, mode.height)) continue;
@@ -32,9 +32,9 @@ SetupDialogModel::SetupDialogModel(const ApplicationSettings& record, const std:
     }
     vsyncChecked = record.vsync;
 
-    for (size_t i = 0; i < std::size(kSampleCounts); ++i) {
-        sampleItems.push_back(std::to_string(kSampleCounts[i]) + "x");
-        if (kSampleCounts[i] == record.samples) selectedSamples = static_cast<int>(i);
+    for (size_t i = 0; i < std::size(SampleCounts); ++i) {
+        sampleItems.push_back(std::to_string(SampleCounts[i]) + "x");
+        if (SampleCounts[i] == record.samples) selectedSamples = static_cast<int>(i);
     }
     samplesEnabled = record.samples != 1;
 }
@@ -57,8 +57,8 @@ void SetupDialogModel::run(ApplicationSettings& record) const {
     record.fullscreen = fullscreenChecked;
     record.alwaysOnTop = alwaysOnTopChecked;
     record.vsync = vsyncChecked;
-    if (selectedSamples >= 0 && selectedSamples < static_cast<int>(std::size(kSampleCounts)))
-        record.samples = kSampleCounts[selectedSamples];
+    if (selectedSamples >= 0 && selectedSamples < static_cast<int>(std::size(SampleCounts)))
+        record.samples = SampleCounts[selectedSamples];
 }
 
 }  // namespace greyfern

@@ -18,8 +18,8 @@ struct DisplayMode {
 
 class SetupDialogModel {
 public:
-    static constexpr size_t kMaxModes = 4096;
-    static constexpr int kSampleCounts[4] = {1, 2, 4, 8};
+    static constexpr size_t MaxModes = 4096;
+    static constexpr int SampleCounts[4] = {1, 2, 4, 8};
 
     // Reads the record as the dialog opens. The display modes are taken in the order given.
     SetupDialogModel(const ApplicationSettings& record, const std::vector<DisplayMode>& displayModes);

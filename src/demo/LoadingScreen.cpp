@@ -11,11 +11,11 @@ namespace selvara {
 using namespace greyfern;
 
 namespace {
-constexpr const char* kImageName = "loading.jpg";
-constexpr const char* kProgramName = "loading";
+constexpr const char* ImageName = "loading.jpg";
+constexpr const char* ProgramName = "loading";
 
 // The quad as a triangle strip over [0, 1]²; the vertex shader spreads it over the screen.
-constexpr float kQuad[8] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+constexpr float Quad[8] = {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 
 // Drops a registry entry when the registry offers removal.
 template <class R>
@@ -29,8 +29,8 @@ LoadingScreen::~LoadingScreen() {
     samplerSet.reset();
     vertexBuffer.reset();
     vertexArray.reset();
-    forget<TextureRegistry>(kImageName);
-    forget<ProgramRegistry>(kProgramName);
+    forget<TextureRegistry>(ImageName);
+    forget<ProgramRegistry>(ProgramName);
 }
 
 bool LoadingScreen::load() {
@@ -42,7 +42,7 @@ bool LoadingScreen::load() {
     vertexBuffer->addAttribute(AttributeSemantic::Position, 0, 2);
     vertexBuffer->create();
     vertexBuffer->bind();
-    vertexBuffer->setData(sizeof kQuad, kQuad, BufferUsage::StaticDraw);
+    vertexBuffer->setData(sizeof Quad, Quad, BufferUsage::StaticDraw);
     vertexBuffer->unbind();
 
     Ref<Texture> image = imageLoader.load(LoadingImage);
@@ -55,19 +55,19 @@ bool LoadingScreen::load() {
     sampling.wrapT = TextureWrap::ClampToEdge;
     image->applySamplerState(sampling);
     image->unbind();
-    TextureRegistry::add(kImageName, image);
+    TextureRegistry::add(ImageName, image);
 
     program = new Program();
-    program->programName = kProgramName;
+    program->programName = ProgramName;
     // Both stages are needed: without its fragment stage the screen would link and show nothing.
     program->vertexShader = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
     program->fragmentShader = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
     if (!program->vertexShader || !program->fragmentShader || !program->link()) return false;
-    ProgramRegistry::add(kProgramName, program);
+    ProgramRegistry::add(ProgramName, program);
 
     samplerSet = new SamplerSet();
     if (const SamplerInfo* sampler = program->findSampler("loading"))
-        samplerSet->add(TextureRegistry::get(kImageName), sampler->unit);
+        samplerSet->add(TextureRegistry::get(ImageName), sampler->unit);
 
     vertexArray = createVertexArray(program, vertexBuffer, Ref<IndexBuffer>());
     return true;

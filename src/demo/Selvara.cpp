@@ -2,15 +2,23 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
+#include "demo/Rehearsal.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
 #include "demo/parts/AllIsBlack.h"
 #include "demo/parts/Churchbells.h"
+#include "demo/parts/HexTerrain.h"
 #include "demo/parts/Hexagons.h"
 #include "demo/parts/Intro.h"
+#include "demo/parts/LightShow.h"
 #include "demo/parts/SpikeRoom.h"
+#include "engine/core/LoadReport.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -50,6 +58,16 @@ std::string Selvara::resolveDataPath(const char* path) {
 
 bool Selvara::setup() {
     ApplicationSettings working = presetSettings();
+    if (options.fullscreen) working.fullscreen = *options.fullscreen;
+    if (options.vsync) working.vsync = *options.vsync;
+    if (options.hasSize()) {
+        working.width = options.width;
+        working.height = options.height;
+    }
+    if (!options.dialog) {
+        settings = working;
+        return true;
+    }
     const int outcome = greyfern::showSetupDialog(working);
     // Whatever happened, the show runs with what the dialog left in the working copy: the choices
     // after "Run", the preset after "Cancel" or when no dialog could be shown.
@@ -57,34 +75,125 @@ bool Selvara::setup() {
     return outcome != 0;
 }
 
+template <typename Stage>
+bool Selvara::stage(const char* name, Stage&& run) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const bool ok = run();
+    if (options.verbose) {
+        const double ms = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        std::fprintf(stderr, "selvara: loaded %s in %.0f ms%s\n", name, ms, ok ? "" : " (failed)");
+    }
+    return ok;
+}
+
 bool Selvara::load() {
-    if (!createLoadingScreen()) return false;
-    if (!createDevice()) return false;
-    resetDevice();
-    fadeLoadingScreen(true);
+    greyfern::LoadReport::clear();
+    if (checking) {
+        checkLoaded = loadForCheck();
+        // The check reports for itself; the start-up box would wait for a click nobody gives.
+        return true;
+    }
+    const bool loaded = [&] {
+        if (!stage("the loading screen", [&] { return createLoadingScreen(); })) return false;
+        if (!createDevice()) return false;
+        resetDevice();
+        fadeLoadingScreen(true);
 
-    // The last faded-in frame stays on screen while everything else loads.
-    if (!openSoundtrack()) return false;
-    song->setTempo(BeatsPerMinute, BeatsPerMs);
-    if (!loadShow()) return false;
+        // The last faded-in frame stays on screen while everything else loads.
+        if (!options.mute) {
+            if (!stage("the soundtrack", [&] { return openSoundtrack(); })) return false;
+            song->setTempo(BeatsPerMinute, BeatsPerMs);
+        }
+        if (!loadShow()) return false;
 
-    fadeLoadingScreen(false);
-    releaseLoadingScreen();
+        fadeLoadingScreen(false);
+        releaseLoadingScreen();
+        return true;
+    }();
+    if (!loaded) {
+        // The box says the load failed; the first problem recorded says why.
+        const auto& problems = greyfern::LoadReport::problems();
+        if (!problems.empty()) std::fprintf(stderr, "%s\n", problems.front().c_str());
+        return false;
+    }
 
     lastCounter = static_cast<int64_t>(SDL_GetPerformanceCounter());
     counterFrequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
+    rateCounter = lastCounter;
     frameTime = 0.0;
-    song->play();
+    startClock(static_cast<float>(options.fromBeat));
     return true;
 }
 
 bool Selvara::loadShow() {
     initializeNoiseTables();
-    if (!createSharedResources()) return false;
+    // The parts are built on the shared resources: without them they are not loaded at all. Past
+    // that, a check goes on after a failing part so that it can name every broken file.
+    if (!stage("the shared resources", [&] { return createSharedResources(); })) return false;
     registerParts();
-    if (!loadParts()) return false;
+    if (!stage("the parts", [&] { return checking ? loadEveryPart() : loadParts(); })) return false;
     resetDevice();
     return true;
+}
+
+bool Selvara::loadEveryPart() {
+    bool ok = true;
+    for (const PartEntry& entry : registeredParts()) {
+        const size_t before = greyfern::LoadReport::problems().size();
+        if (entry.part->load()) continue;
+        ok = false;
+        if (greyfern::LoadReport::problems().size() == before)
+            greyfern::LoadReport::problem(entry.name, "the part did not load");
+    }
+    return ok;
+}
+
+bool Selvara::loadForCheck() {
+    // Nobody watches a check: the window only lends its context.
+    SDL_HideWindow(static_cast<SDL_Window*>(windowHandle()));
+    bool ok = createLoadingScreen();
+    if (!ok && greyfern::LoadReport::problems().empty())
+        greyfern::LoadReport::problem("data/loading", "the loading screen did not load");
+    createDevice();
+    resetDevice();
+    soundDevice = new greyfern::SoundDevice();
+    if (soundDevice->initialize(44100)) {
+        soundDevice = nullptr;
+        ok = openSoundtrack() && ok;
+    } else {
+        // Without a device the song cannot be opened; its file can still be looked for.
+        std::fprintf(stderr, "selvara: no sound device, so the soundtrack was only looked for\n");
+        std::error_code error;
+        if (!std::filesystem::exists(resolveDataPath(Soundtrack), error)) {
+            greyfern::LoadReport::problem(Soundtrack, "is missing");
+            ok = false;
+        }
+    }
+    ok = loadShow() && ok;
+    releaseLoadingScreen();
+    return ok;
+}
+
+int Selvara::checkData() {
+    checking = true;
+    settings = presetSettings();
+    settings.fullscreen = false;
+    settings.vsync = false;
+    settings.alwaysOnTop = false;
+    settings.width = options.hasSize() ? options.width : 320;
+    settings.height = options.hasSize() ? options.height : 200;
+    if (!init()) {
+        std::fprintf(stderr, "selvara: no OpenGL 3.3 window could be opened (is there a display?)\n");
+        return 1;
+    }
+    shutdown();
+    for (const std::string& problem : greyfern::LoadReport::problems()) std::printf("%s\n", problem.c_str());
+    if (!checkLoaded && greyfern::LoadReport::problems().empty())
+        std::printf("the show did not load, and no file was named as the cause\n");
+    if (checkLoaded) std::printf("selvara: every file loaded\n");
+    std::fflush(stdout);
+    return checkLoaded ? 0 : 1;
 }
 
 void Selvara::unload() {
@@ -101,15 +210,86 @@ void Selvara::frame() {
     lastCounter = now;
     frameTime = static_cast<double>(delta) / static_cast<double>(counterFrequency);
 
-    const float beat = song->beatPosition();
-    song->update(SongBufferMs);
-    if (!renderFrame(beat, static_cast<float>(frameTime))) close();
+    const float beat = clockBeat();
+    if (song) song->update(SongBufferMs);
+    if (options.verbose) reportFrame(beat);
+    // Paused, the picture holds still: the same beat with no time passing.
+    const float passed = paused ? 0.0f : static_cast<float>(frameTime);
+    if (beat >= static_cast<float>(options.toBeat) || !renderFrame(beat, passed)) close();
+}
+
+float Selvara::clockBeat() const {
+    if (paused) return pausedBeat;
+    // Started or sought past the beginning, the picture waits at that beat until its sound is heard,
+    // rather than showing the moment before it.
+    if (song) return clockStart > 0.0f ? std::max(song->beatPosition(), clockStart) : song->beatPosition();
+    const double seconds = static_cast<double>(static_cast<int64_t>(SDL_GetPerformanceCounter()) - clockCounter) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    return clockStart + static_cast<float>(seconds * 1000.0 * static_cast<double>(BeatsPerMs));
+}
+
+void Selvara::startClock(float beat) {
+    paused = false;
+    clockStart = beat;
+    clockCounter = static_cast<int64_t>(SDL_GetPerformanceCounter());
+    if (song) song->play(static_cast<double>(beat) / (1000.0 * static_cast<double>(BeatsPerMs)));
+}
+
+void Selvara::seek(float beat) {
+    const float target = seekTarget(beat, static_cast<float>(options.toBeat));
+    if (options.verbose) std::fprintf(stderr, "selvara: seek to beat %.1f\n", static_cast<double>(target));
+    if (paused) {
+        pausedBeat = target;
+        return;
+    }
+    startClock(target);
+}
+
+void Selvara::togglePause() {
+    if (paused) {
+        if (options.verbose) std::fprintf(stderr, "selvara: playing from beat %.1f\n", static_cast<double>(pausedBeat));
+        startClock(pausedBeat);
+        return;
+    }
+    pausedBeat = clockBeat();
+    if (song) song->stop();
+    paused = true;
+    if (options.verbose) std::fprintf(stderr, "selvara: paused at beat %.1f\n", static_cast<double>(pausedBeat));
+}
+
+void Selvara::reportFrame(float beat) {
+    const int32_t part = partAt(beat);
+    if (part != lastPart && part >= 0)
+        std::fprintf(stderr, "selvara: part %s at beat %.1f\n", PartTable[size_t(part)].name, static_cast<double>(beat));
+    lastPart = part;
+    ++ratedFrames;
+    const double seconds = static_cast<double>(lastCounter - rateCounter) / static_cast<double>(counterFrequency);
+    if (seconds >= 5.0) {
+        std::fprintf(stderr, "selvara: %.1f frames per second at beat %.1f\n", ratedFrames / seconds,
+                     static_cast<double>(beat));
+        ratedFrames = 0;
+        rateCounter = lastCounter;
+    }
 }
 
 bool Selvara::renderFrame(float beat, float frameTime) {
     resetDevice();
     clearFrame();
     return renderParts(*device, beat, frameTime);
+}
+
+void Selvara::keyDown(int key, int repeat) {
+    if (!options.rehearse) return;
+    const float beat = clockBeat();
+    switch (key) {
+        case greyfern::KeyLeft: seek(beat - RehearsalStepBeats); break;
+        case greyfern::KeyRight: seek(beat + RehearsalStepBeats); break;
+        case greyfern::KeyPageUp: seek(partStepTarget(beat, -1)); break;
+        case greyfern::KeyPageDown: seek(partStepTarget(beat, 1)); break;
+        case greyfern::KeyHome: seek(static_cast<float>(options.fromBeat)); break;
+        case ' ': togglePause(); break;
+        default: break;
+    }
 }
 
 void Selvara::keyUp(int key, int repeat) {
@@ -132,8 +312,16 @@ void Selvara::fadeLoadingScreen(bool in) {
 
 bool Selvara::openSoundtrack() {
     soundDevice = new greyfern::SoundDevice();
-    if (!soundDevice->initialize(44100)) return false;
+    if (!soundDevice->initialize(44100)) {
+        greyfern::LoadReport::problem("sound device", "cannot be opened (--mute plays without one)");
+        return false;
+    }
     song = greyfern::Song::open(resolveDataPath(Soundtrack).c_str(), soundDevice);
+    if (!song) {
+        std::error_code error;
+        const bool present = std::filesystem::exists(resolveDataPath(Soundtrack), error);
+        greyfern::LoadReport::problem(Soundtrack, present ? "is not a readable MP3" : "is missing");
+    }
     return static_cast<bool>(song);
 }
 
@@ -176,7 +364,12 @@ bool Selvara::createSharedResources() {
     if (!createRenderTextures(sizes)) return false;
     smallTargetWidth = sizes.smallTargetWidth;
     smallTargetHeight = sizes.smallTargetHeight;
-    return createFramebuffers(sizes) && loadSharedPrograms() && loadSharedTextures() && loadSharedMeshes();
+    if (!checking)
+        return createFramebuffers(sizes) && loadSharedPrograms() && loadSharedTextures() && loadSharedMeshes();
+    bool ok = createFramebuffers(sizes);
+    ok = loadSharedPrograms() && ok;
+    ok = loadSharedTextures() && ok;
+    return loadSharedMeshes() && ok;
 }
 
 // Every part under its row of the part table, in timeline order. A beat no registered part owns ends
@@ -186,6 +379,8 @@ void Selvara::registerParts() {
     registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
     registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
     registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
+    registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
+    registerPart(PartId::HexTerrain, greyfern::Ref<Part>(new HexTerrain));
     registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
 }
 

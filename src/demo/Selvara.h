@@ -10,6 +10,7 @@
 #include "demo/LoadingScreen.h"
 #include "demo/PartTable.h"
 #include "demo/SharedLists.h"
+#include "demo/ShowOptions.h"
 #include "engine/core/Ref.h"
 #include "engine/sound/Song.h"
 #include "engine/sound/SoundDevice.h"
@@ -35,10 +36,17 @@ public:
     Selvara();
     ~Selvara() override;
 
+    // How this run opens and plays (the command line); the defaults are the show's usual start.
+    void setOptions(const ShowOptions& chosen) { options = chosen; }
+    // Loads everything the show loads in a hidden window, prints one line per problem on stdout and
+    // returns the exit status: 0 when every file loaded, 1 otherwise.
+    int checkData();
+
     bool setup() override;
     bool load() override;
     void unload() override;
     void frame() override;
+    void keyDown(int key, int repeat) override;
     void keyUp(int key, int repeat) override;
     void resize(int width, int height) override;
 
@@ -57,6 +65,8 @@ protected:
     bool loadShow();
     bool renderFrame(float beat, float frameTime);
     const greyfern::Ref<greyfern::Device>& showDevice() const { return device; }
+    // Registers every part of the show on the timeline, in timeline order.
+    void registerParts();
 
 private:
     bool createLoadingScreen();
@@ -68,8 +78,18 @@ private:
     bool openSoundtrack();
     void initializeNoiseTables();
     bool createSharedResources();
-    void registerParts();
+    bool loadEveryPart();
+    bool loadForCheck();
     void clearRegistries();
+    // The beat clock: the song's position, or the performance counter when muted; held while paused.
+    float clockBeat() const;
+    void startClock(float beat);
+    void seek(float beat);
+    void togglePause();
+    void reportFrame(float beat);
+    // Runs one load stage, timing it under --verbose.
+    template <typename Stage>
+    bool stage(const char* name, Stage&& run);
 
     greyfern::Ref<greyfern::SoundDevice> soundDevice;
     greyfern::Ref<greyfern::Song> song;
@@ -82,6 +102,19 @@ private:
     int32_t smallTargetWidth = 0;
     int32_t smallTargetHeight = 0;
     greyfern::Ref<LoadingScreen> loadingScreen;
+
+    ShowOptions options;
+    bool checking = false;
+    bool checkLoaded = false;
+    // Muted clock: the beat at clockCounter.
+    int64_t clockCounter = 0;
+    float clockStart = 0.0f;
+    bool paused = false;
+    float pausedBeat = 0.0f;
+    // --verbose: the part last entered and the frames counted since rateCounter.
+    int32_t lastPart = -2;
+    int32_t ratedFrames = 0;
+    int64_t rateCounter = 0;
 };
 
 }  // namespace selvara

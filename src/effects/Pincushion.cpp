@@ -27,7 +27,7 @@ greyfern::RasterizerState captureRasterizer() {
     return state;
 }
 
-constexpr uint32_t kCaptureMask = 1;
+constexpr uint32_t CaptureMask = 1;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ void Pincushion::render(greyfern::Camera& camera, greyfern::Device& device, grey
 
     device.setProgramBindingEnabled(false);
     device.setTextureBindingEnabled(false);
-    scene.render(camera.viewMatrix, stateSet, kCaptureMask);
+    scene.render(camera.viewMatrix, stateSet, CaptureMask);
     device.setProgramBindingEnabled(true);
     device.setTextureBindingEnabled(true);
 

@@ -12,8 +12,8 @@ using greyfern::Vector3;
 namespace {
 
 // Steps and cross products below these fractions are rounding noise, not directions.
-constexpr float kMinStep = 1e-6f;
-constexpr float kMinSine = 1e-5f;
+constexpr float MinStep = 1e-6f;
+constexpr float MinSine = 1e-5f;
 
 void normalize2(float& x, float& y) {
     float length = std::sqrt(x * x + y * y);
@@ -131,11 +131,11 @@ void TubeFrame::start(const Vector3& first, const Vector3& second) {
     Vector3 before = first - (second - first);
     Vector3 step = first - before;
     float length = step.length();
-    t = length > kMinStep * (1.0f + first.length()) ? step / length : Vector3(0, 0, 1);
+    t = length > MinStep * (1.0f + first.length()) ? step / length : Vector3(0, 0, 1);
     Vector3 reference = first + before;
     Vector3 side = t.cross(reference);
     float sideLength = side.length();
-    x = sideLength > kMinSine * reference.length() && sideLength > 0.0f ? side / sideLength : perpendicular(t);
+    x = sideLength > MinSine * reference.length() && sideLength > 0.0f ? side / sideLength : perpendicular(t);
     y = x.cross(t).normalized();
     previous = before;
 }
@@ -144,11 +144,11 @@ void TubeFrame::advance(const Vector3& centre) {
     Vector3 step = centre - previous;
     previous = centre;
     float length = step.length();
-    if (!(length > kMinStep * (1.0f + centre.length()))) return;
+    if (!(length > MinStep * (1.0f + centre.length()))) return;
     Vector3 tangent = step / length;
     Vector3 side = x.cross(tangent);
     float sideLength = side.length();
-    if (sideLength > kMinSine) {
+    if (sideLength > MinSine) {
         side = side / sideLength;
     } else {
         side = (y - tangent * y.dot(tangent)).normalized();

@@ -13,6 +13,7 @@
 #include "render/LightStreaksEngine.h"
 #include "render/LittleEndian.h"
 #include "render/MotionBlurEngine.h"
+#include "render/PassProfiler.h"
 #include "render/RadialBlurEngine.h"
 #include "render/SSAOEngine.h"
 #include "render/UnitQuad.h"
@@ -23,6 +24,12 @@ namespace selvara {
 using namespace greyfern;
 
 namespace {
+
+// The profiler's name for the pass of each engine record.
+const RenderPass recordPasses[BlitEngine::RecordCount] = {
+    RenderPass::DepthOfFieldBlur, RenderPass::Glow,       RenderPass::LightStreaks,
+    RenderPass::AmbientOcclusion, RenderPass::MotionBlur, RenderPass::RadialBlur,
+};
 
 // The module's own reference; each initialised composite holds one more.
 Ref<VertexBuffer> sharedQuad;
@@ -213,6 +220,7 @@ void BlitEngine::setCameraRange(float nearDistance, float farDistance) {
 }
 
 void BlitEngine::run(Device& device, Record record, int32_t passCount) {
+    PassScope timed(recordPasses[record]);
     // A data file may hold 0 passes for an effect it switches on; every engine needs at least one.
     engines[record].engine->apply(device, engines[record].inputs, std::max(passCount, 1));
 }
@@ -241,6 +249,7 @@ void BlitEngine::render(Device& device) {
         run(device, AmbientOcclusionRecord, 1);
     }
 
+    PassScope timed(RenderPass::Composite);
     device.bindDefaultFramebuffer(width, height);
     const Ref<Program>& program = variantPrograms[variant];
     device.bindProgram(program);

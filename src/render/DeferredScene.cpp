@@ -8,6 +8,7 @@
 #include "engine/resources/Registry.h"
 #include "engine/core/Assert.h"
 #include "engine/scene/SamplerSetBuilder.h"
+#include "render/PassProfiler.h"
 #include "render/SpritePass.h"
 
 using namespace greyfern;
@@ -132,7 +133,10 @@ void DeferredScene::update(float beat, float frameTime) {
 void DeferredScene::render(Device& device, float beat, float frameTime) {
     setupProjection(device);
     fillLightBuffer();
-    renderGeometry(device);
+    {
+        PassScope timed(RenderPass::Geometry);
+        renderGeometry(device);
+    }
     renderLights(device, beat);
 }
 
@@ -337,6 +341,7 @@ void DeferredScene::renderLights(Device& device, float beat) {
         int32_t first = lightStart[t];
         int32_t count = lightStart[t + 1] - first;
         if (count <= 0) continue;
+        PassScope timed(RenderPass(int32_t(RenderPass::LightType0) + t));
         bindLightProgram(device, t);
         const Program& program = *lightPrograms[size_t(t)];
         if (t == LightType::Cube) {
@@ -362,6 +367,7 @@ void DeferredScene::renderLights(Device& device, float beat) {
     }
 
     if (drawLightParticles) {
+        PassScope timed(RenderPass::LightParticles);
         bindLightProgram(device, LightParticleProgram);
         const ScreenUniforms& uniforms = lightUniforms[LightParticleProgram];
         if (uniforms.value >= 0) glUniform1f(uniforms.value, radiusScale);
@@ -370,6 +376,7 @@ void DeferredScene::renderLights(Device& device, float beat) {
         device.bindVertexArray(nullptr);
     }
 
+    PassScope timed(RenderPass::AfterLights);
     renderAfterLights(device, view, beat);
 }
 

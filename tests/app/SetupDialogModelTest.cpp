@@ -48,7 +48,7 @@ TEST(SetupDialogModelTest, DropsOnlyConsecutiveRepeats) {
 TEST(SetupDialogModelTest, HoldsAtMost4096Modes) {
     std::vector<DisplayMode> modes;
     for (int i = 0; i < 5000; ++i) modes.push_back({1280 + (i % 2) * 640, 800 + (i % 2) * 280, 32});
-    EXPECT_EQ(SetupDialogModel(preset(), modes).modes.size(), SetupDialogModel::kMaxModes);
+    EXPECT_EQ(SetupDialogModel(preset(), modes).modes.size(), SetupDialogModel::MaxModes);
 }
 
 TEST(SetupDialogModelTest, RunKeepsTheSelectedPresetSizeAndWritesTheChoices) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTitle = "Selvara / Tollemark at 1891";
+constexpr const char* WindowTitle = "Selvara / Tollemark at 1891";
 using Clock = std::chrono::steady_clock;
 
 std::string buildFolder() {
@@ -108,7 +109,7 @@ protected:
 
     // Started from another working directory, so that only the executable's own folder can lead it
     // to its data.
-    void start(bool withDisplay = true) {
+    void start(bool withDisplay = true, const std::vector<std::string>& args = {}) {
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry) {
             const std::string variable = *entry;
@@ -125,11 +126,13 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, (folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (folder + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, "/");
         const std::string program = folder + "/selvara";
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -198,7 +201,7 @@ protected:
     }
 
     std::optional<Window> waitForDialog() {
-        return waitForWindow(kTitle, [](const Window& w) { return w.width < 800; }, 180);
+        return waitForWindow(WindowTitle, [](const Window& w) { return w.width < 800; }, 180);
     }
 
     // A window may be mapped a moment before it listens to keys: press again until it is gone.
@@ -225,9 +228,39 @@ protected:
         return false;
     }
 
-    std::string errors() const {
-        std::ifstream file(folder + "/stderr.txt");
+    std::string errors() const { return readAll(folder + "/stderr.txt"); }
+    std::string output() const { return readAll(folder + "/stdout.txt"); }
+    static std::string readAll(const std::string& path) {
+        std::ifstream file(path);
         return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    // Runs the program with args to its end; its exit status, or -1 when it did not end in time.
+    int runToEnd(const std::vector<std::string>& args, int seconds = 300) {
+        start(true, args);
+        if (!waitForExit(seconds) || !WIFEXITED(exitStatus)) return -1;
+        return WEXITSTATUS(exitStatus);
+    }
+
+    // Makes data/<relative> a file of the test's own: the folders on its way become real folders of
+    // links, so that the build's data stays untouched.
+    std::string ownCopy(const std::string& relative) {
+        fs::path inside = folder + "/data";
+        fs::path original = buildFolder() + "/data";
+        for (const fs::path& part : fs::path(relative)) {
+            inside /= part;
+            original /= part;
+            if (!fs::is_symlink(inside)) continue;
+            fs::remove(inside);
+            if (fs::is_directory(original)) {
+                fs::create_directory(inside);
+                for (const fs::directory_entry& entry : fs::directory_iterator(original))
+                    fs::create_symlink(entry.path(), inside / entry.path().filename());
+            } else {
+                fs::copy_file(original, inside);
+            }
+        }
+        return inside.string();
     }
 
     void screenshot(const Window& window, const std::string& path) {
@@ -255,7 +288,7 @@ TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
     screenshot(*dialog, buildFolder() + "/screenshots/setup-dialog.png");
     press(*dialog, "Escape");
     bool sawShowWindow = false;
-    ASSERT_TRUE(waitForExit(60, [&] { sawShowWindow |= !windowsNamed(kTitle).empty() && showWindow(windowsNamed(kTitle).front()); }));
+    ASSERT_TRUE(waitForExit(60, [&] { sawShowWindow |= !windowsNamed(WindowTitle).empty() && showWindow(windowsNamed(WindowTitle).front()); }));
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
     EXPECT_FALSE(sawShowWindow);
@@ -271,7 +304,7 @@ TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowAndReleasingEscEndsIt) {
     press(*dialog, "Return");
     // No mode of the virtual display is 1280 × 800, so the preset full screen falls back to a window
     // of exactly the chosen size.
-    const std::optional<Window> show = waitForWindow(kTitle, showWindow, 180);
+    const std::optional<Window> show = waitForWindow(WindowTitle, showWindow, 180);
     ASSERT_TRUE(show) << errors();
     // Loading runs behind the loading screen; Esc acts once the show's frames run, on its release.
     std::this_thread::sleep_for(std::chrono::seconds(20));
@@ -294,7 +327,7 @@ TEST_F(ShowRun, MissingSoundtrackReportsFailedToLoadAndExitsWithZero) {
     ASSERT_TRUE(waitForExit(60)) << errors();
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
-    EXPECT_EQ(errors(), "Failed to load demo\n");
+    EXPECT_EQ(errors(), "data/Selvara-Skaldmere.mp3: is missing\nFailed to load demo\n");
 }
 
 TEST_F(ShowRun, WithoutADisplayTheProgramEndsQuietlyWithZero) {
@@ -304,5 +337,94 @@ TEST_F(ShowRun, WithoutADisplayTheProgramEndsQuietlyWithZero) {
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
 }
+
+TEST_F(ShowRun, ARangeOfBeatsPlaysMutedInAWindowAndEnds) {
+    // No soundtrack at all: a muted show never opens it.
+    EXPECT_EQ(runToEnd({"--from", "224", "--to", "232", "--no-dialog", "--window", "--mute", "--size", "160x100",
+                        "--verbose"}),
+              0)
+        << errors();
+    const std::string told = errors();
+    EXPECT_NE(told.find("selvara: part SpikeRoom at beat 224."), std::string::npos) << told;
+    EXPECT_EQ(told.find("part Churchbells"), std::string::npos) << told;
+    EXPECT_NE(told.find("selvara: loaded the parts in"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Failed to load demo"), std::string::npos) << told;
+}
+
+TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
+    start(true, {"--no-dialog", "--window", "--size", "160x100", "--mute", "--rehearse", "--verbose", "--from", "8"});
+    const std::optional<Window> show = waitForWindow(kTitle, [](const Window& w) { return w.width == 160; }, 180);
+    ASSERT_TRUE(show) << errors();
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (Clock::now() < deadline && running() && errors().find("part Intro at beat 8.") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(errors().find("part Intro at beat 8."), std::string::npos) << errors();
+
+    auto pressUntil = [&](const char* key, const std::string& told) {
+        for (int attempt = 0; attempt < 20 && running(); ++attempt) {
+            shell("xdotool windowfocus --sync " + show->id);
+            shell(std::string("xdotool key ") + key);
+            for (int i = 0; i < 30; ++i) {
+                if (errors().find(told) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntil("Next", "selvara: seek to beat 128.0\nselvara: part Churchbells at beat 128.")) << errors();
+    ASSERT_TRUE(pressUntil("Left", "part Intro at beat 12")) << errors();
+    ASSERT_TRUE(pressUntil("space", "selvara: paused at beat 12")) << errors();
+    // Paused, a seek only moves the beat the show resumes from.
+    ASSERT_TRUE(pressUntil("Home", "selvara: seek to beat 8.0")) << errors();
+    ASSERT_TRUE(pressUntil("space", "selvara: playing from beat 8.0")) << errors();
+    press(*show, "Escape");
+    ASSERT_TRUE(waitForExit(120, [&] { press(*show, "Escape"); })) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus));
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+}
+
+TEST_F(ShowRun, BadOptionsExitWithTwoAndOneLine) {
+    EXPECT_EQ(runToEnd({"--window", "--fullscreen"}, 60), 2);
+    const std::string told = errors();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("--window and --fullscreen"), std::string::npos) << told;
+}
+
+TEST_F(ShowRun, CheckOfASoundDataFolderExitsWithZero) {
+    placeSoundtrack(1.0);
+    EXPECT_EQ(runToEnd({"--check"}), 0) << output() << errors();
+}
+
+struct BrokenFile {
+    const char* name;
+    const char* file;
+    // What the report must name.
+    const char* named;
+    // Bytes the file keeps; a negative count removes it.
+    long keep;
+};
+
+class BrokenDataFolder : public ShowRun, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenDataFolder, CheckExitsWithOneNamingTheFile) {
+    placeSoundtrack(1.0);
+    const BrokenFile& broken = GetParam();
+    const std::string path = ownCopy(broken.file);
+    if (broken.keep < 0) {
+        fs::remove(path);
+    } else {
+        ASSERT_GT(fs::file_size(path), static_cast<uintmax_t>(broken.keep));
+        fs::resize_file(path, static_cast<uintmax_t>(broken.keep));
+    }
+    EXPECT_EQ(runToEnd({"--check"}), 1) << output() << errors();
+    EXPECT_NE(output().find(broken.named), std::string::npos) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneBrokenFile, BrokenDataFolder,
+    ::testing::Values(BrokenFile{"TruncatedMesh", "models/box-1.rmsh", "box-1.rmsh", 40},
+                      BrokenFile{"MissingShaderInclude", "shaders/include/gbuffer.glsl", "gbuffer.glsl", -1},
+                      BrokenFile{"TruncatedPartData", "Intro.dat", "Intro.dat", 100}),
+    [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

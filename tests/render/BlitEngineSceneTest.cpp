@@ -54,17 +54,6 @@ void addBox(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices, Vecto
     addQuad(vertices, indices, Vector3(low.x, high.y, high.z), x, -z);
 }
 
-Ref<Texture2D> flatTexture(uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> texels(4 * 4 * 4);
-    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = 255;
-    Ref<Texture2D> texture(new Texture2D);
-    texture->create(4, 4, TextureFormat::RGBA8);
-    texture->bind();
-    texture->upload(texels.data());
-    texture->unbind();
-    return texture;
-}
-
 template <class N>
 Ref<N> placed(N* node, Vector3 position, Vector3 rotation = {}) {
     node->transform.mode = TransformMode::Position | TransformMode::Rotation;
@@ -82,22 +71,11 @@ public:
         std::vector<uint16_t> indices;
         addQuad(vertices, indices, Vector3(-20, 0, 20), Vector3(40, 0, 0), Vector3(0, 0, -40));
         for (const auto& box : boxes) addBox(vertices, indices, box[0], box[1]);
-        Ref<VertexBuffer> vertexBuffer(new VertexBuffer);
-        vertexBuffer->stride = sizeof(Vertex);
-        vertexBuffer->addAttribute(AttributeSemantic::Position, 0, 3);
-        vertexBuffer->addAttribute(AttributeSemantic::Normal, 12, 3);
-        vertexBuffer->addAttribute(AttributeSemantic::Tangent, 24, 4);
-        vertexBuffer->addAttribute(AttributeSemantic::TexCoord, 40, 2);
-        vertexBuffer->create();
-        vertexBuffer->bind();
-        vertexBuffer->setData(vertices.size() * sizeof(Vertex), vertices.data(), BufferUsage::StaticDraw);
-        vertexBuffer->unbind();
-        Ref<IndexBuffer> indexBuffer(new IndexBuffer);
-        indexBuffer->indexSize = 2;
-        indexBuffer->create();
-        indexBuffer->bind();
-        indexBuffer->setData(indices.size() * 2, indices.data(), BufferUsage::StaticDraw);
-        indexBuffer->unbind();
+        Ref<VertexBuffer> vertexBuffer = staticVertices(
+            vertices.data(), vertices.size() * sizeof(Vertex), sizeof(Vertex),
+            {{AttributeSemantic::Position, 0, 3}, {AttributeSemantic::Normal, 12, 3}, {AttributeSemantic::Tangent, 24, 4},
+             {AttributeSemantic::TexCoord, 40, 2}});
+        Ref<IndexBuffer> indexBuffer = staticIndices(indices.data(), indices.size());
 
         Ref<Program> program = ProgramRegistry::get("deferred/geometry_dot3");
         SamplerSetBuilder builder;

@@ -13,20 +13,13 @@
 #include "render/MotionBlurEngine.h"
 #include "render/RadialBlurEngine.h"
 #include "render/SSAOEngine.h"
+#include "support/PartDataFiles.h"
 
 namespace selvara {
 namespace {
 
-using greyfern::Ref;
 
-void addEngines(BlitEngine& blit) {
-    blit.engines[BlitEngine::DepthOfFieldBlurRecord].engine = Ref<MultiPassEngine>(new BlurEngine(nullptr));
-    blit.engines[BlitEngine::GlowRecord].engine = Ref<MultiPassEngine>(new GlowEngine(nullptr));
-    blit.engines[BlitEngine::LightStreaksRecord].engine = Ref<MultiPassEngine>(new LightStreaksEngine(nullptr));
-    blit.engines[BlitEngine::AmbientOcclusionRecord].engine = Ref<MultiPassEngine>(new SSAOEngine(nullptr));
-    blit.engines[BlitEngine::MotionBlurRecord].engine = Ref<MultiPassEngine>(new MotionBlurEngine(nullptr));
-    blit.engines[BlitEngine::RadialBlurRecord].engine = Ref<MultiPassEngine>(new RadialBlurEngine(nullptr));
-}
+using test::addStandInEngines;
 
 // Little-endian block writer, independent of the code under test.
 struct Block {
@@ -71,7 +64,7 @@ TEST(BlitSettings, ReadsEveryFieldOfTheBlockAndStopsAfterIt) {
     ASSERT_EQ(block.size(), size_t(BlitEngine::SettingsBlockSize));
     std::istringstream in(block + "part");
     BlitEngine blit;
-    addEngines(blit);
+    addStandInEngines(blit);
     ASSERT_TRUE(blit.read(in));
     EXPECT_EQ(in.tellg(), BlitEngine::SettingsBlockSize);
 
@@ -116,7 +109,7 @@ TEST(BlitSettings, ReadsEveryFieldOfTheBlockAndStopsAfterIt) {
 
 TEST(BlitSettings, WriteGivesBackTheBlockWithTheEngineTags) {
     BlitEngine source;
-    addEngines(source);
+    addStandInEngines(source);
     std::istringstream in(sampleBlock());
     ASSERT_TRUE(source.read(in));
     std::ostringstream out;
@@ -146,7 +139,7 @@ TEST(BlitSettings, ShortBlockKeepsWhatItDoesNotReachAndReportsIt) {
     // Cut inside the pass counts: the switches are read, the passes from slot 2 on keep their defaults.
     std::istringstream in(sampleBlock().substr(0, 67 + 8 + 2));
     BlitEngine blit;
-    addEngines(blit);
+    addStandInEngines(blit);
     EXPECT_FALSE(blit.read(in));
     EXPECT_FLOAT_EQ(blit.lutFade, 0.75f);
     EXPECT_TRUE(blit.enabled[6]);

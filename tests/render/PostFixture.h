@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/gpu/BufferObject.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/Framebuffer.h"
 #include "engine/gpu/GL.h"
@@ -39,6 +41,45 @@ struct Rgba {
 using Image = std::vector<Rgba>;
 
 inline float luminance(const Rgba& p) { return (0.299f * p.r + 0.587f * p.g + 0.114f * p.b) / 255.0f; }
+
+// Buffers of test geometry, filled once: vertices with the given layout, 16-bit indices.
+struct VertexAttribute {
+    AttributeSemantic semantic;
+    int32_t offset;
+    int32_t count;
+};
+inline Ref<VertexBuffer> staticVertices(const void* data, size_t bytes, int32_t stride,
+                                        std::initializer_list<VertexAttribute> attributes) {
+    Ref<VertexBuffer> buffer(new VertexBuffer);
+    buffer->stride = stride;
+    for (const VertexAttribute& a : attributes) buffer->addAttribute(a.semantic, a.offset, a.count);
+    buffer->create();
+    buffer->bind();
+    buffer->setData(bytes, data, BufferUsage::StaticDraw);
+    buffer->unbind();
+    return buffer;
+}
+inline Ref<IndexBuffer> staticIndices(const uint16_t* indices, size_t count) {
+    Ref<IndexBuffer> buffer(new IndexBuffer);
+    buffer->indexSize = 2;
+    buffer->create();
+    buffer->bind();
+    buffer->setData(count * 2, indices, BufferUsage::StaticDraw);
+    buffer->unbind();
+    return buffer;
+}
+
+// A 4 x 4 opaque texture of one colour, for the samplers of test geometry.
+inline Ref<Texture2D> flatTexture(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = 255;
+    Ref<Texture2D> texture(new Texture2D);
+    texture->create(4, 4, TextureFormat::RGBA8);
+    texture->bind();
+    texture->upload(texels.data());
+    texture->unbind();
+    return texture;
+}
 
 class PostFixture : public ::testing::Test {
 public:

@@ -86,6 +86,7 @@ void installHooks() {
     GF_HOOK(GenerateMipmap);
     GF_HOOK(TexBuffer);
     GF_HOOK(DrawElementsBaseVertex);
+    GF_HOOK(DrawRangeElements);
     GF_HOOK(ClearBufferfv);
     GF_HOOK(ClearBufferfi);
 }
@@ -180,3 +181,5 @@ GF_INTERPOSE(glTexImage2D,
               GLenum type, const void* pixels),
              target, level, internal, w, h, border, format, type, pixels)
 GF_INTERPOSE(glPixelStorei, (GLenum parameter, GLint value), parameter, value)
+GF_INTERPOSE(glDrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count)
+GF_INTERPOSE(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), mode, count, type, indices)

@@ -11,8 +11,12 @@
 #include "parts/Churchbells/ChurchbellsScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
+#include "parts/HexTerrain/HexTerrainData.h"
+#include "parts/HexTerrain/HexTerrainScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
+#include "parts/LightShow/LightShowData.h"
+#include "parts/LightShow/LightShowScene.h"
 #include "parts/SpikeRoom/SpikeRoomData.h"
 #include "parts/SpikeRoom/SpikeRoomScene.h"
 #include "placements/Placements.h"
@@ -28,19 +32,23 @@ struct Family {
 };
 
 // Asset families in the order they are baked.
-const Family kFamilies[] = {
+const Family Families[] = {
     {"textures", bakeTextures},
     {"meshes", bakeMeshes},
     {"placements", bakePlacements},
     {"soundtrack", sound::bakeSoundtrack},
-    {"intro scene", bakeIntroScene},
-    {"intro data", bakeIntroData},
     {"bells scene", bakeChurchbellsScene},
     {"bells data", bakeChurchbellsData},
+    {"intro scene", bakeIntroScene},
+    {"intro data", bakeIntroData},
     {"spike room scene", bakeSpikeRoomScene},
     {"spike room data", bakeSpikeRoomData},
     {"allisblack scene", bakeAllIsBlackScene},
     {"allisblack data", bakeAllIsBlackData},
+    {"lightshow scene", lightshow::bakeScene},
+    {"lightshow data", lightshow::bakeData},
+    {"hexterrain scene", bakeHexTerrainScene},
+    {"hexterrain data", bakeHexTerrainData},
     {"hexagons scene", bakeHexagonsScene},
     {"hexagons data", bakeHexagonsData},
 };
@@ -50,7 +58,7 @@ bool bakeAll(const std::string& dataDir) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     auto start = std::chrono::steady_clock::now();
-    for (const Family& family : kFamilies) {
+    for (const Family& family : Families) {
         auto familyStart = std::chrono::steady_clock::now();
         if (!family.bake(dataDir)) {
             std::fprintf(stderr, "selvara-bake: %s failed\n", family.name);

@@ -21,13 +21,13 @@ namespace selvara {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadCommandLine = 2;
+constexpr int Done = 0;
+constexpr int Failed = 1;
+constexpr int BadCommandLine = 2;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "selvara-capture: %s\n", message.c_str());
-    return kFailed;
+    return Failed;
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ int runCapture(const std::vector<std::string>& args) {
     const CaptureOptionsResult parsed = parseCaptureOptions(args, Selvara::LastBeat);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "selvara-capture: %s\n(selvara-capture --help shows the options)\n", parsed.error.c_str());
-        return kBadCommandLine;
+        return BadCommandLine;
     }
     CaptureOptions options = parsed.options;
     if (options.help) {
         std::fputs(captureUsage().c_str(), stdout);
-        return kDone;
+        return Done;
     }
 
     const std::string dataFolder = Selvara::resolveDataPath("data");
@@ -110,7 +110,7 @@ int runCapture(const std::vector<std::string>& args) {
     if (video && !video->finish()) return fail(video->error());
 
     std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
-    return kDone;
+    return Done;
 }
 
 }  // namespace selvara

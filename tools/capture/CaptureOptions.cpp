@@ -32,8 +32,8 @@ bool parseInteger(const std::string& text, int32_t low, int32_t high, int32_t& v
 bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
-    return parseInteger(text.substr(0, x), CaptureOptions::kMinSide, CaptureOptions::kMaxSide, width) &&
-           parseInteger(text.substr(x + 1), CaptureOptions::kMinSide, CaptureOptions::kMaxSide, height);
+    return parseInteger(text.substr(0, x), CaptureOptions::MinSide, CaptureOptions::MaxSide, width) &&
+           parseInteger(text.substr(x + 1), CaptureOptions::MinSide, CaptureOptions::MaxSide, height);
 }
 
 bool parseBeatList(const std::string& text, std::vector<double>& beats) {
@@ -95,13 +95,13 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
                 return fail("--beats needs beats separated by commas, not '" + value + "'");
             haveBeats = true;
         } else if (name == "--fps") {
-            if (!parseInteger(value, 1, CaptureOptions::kMaxFps, options.fps))
-                return fail("--fps needs a whole number from 1 to " + std::to_string(CaptureOptions::kMaxFps) +
+            if (!parseInteger(value, 1, CaptureOptions::MaxFps, options.fps))
+                return fail("--fps needs a whole number from 1 to " + std::to_string(CaptureOptions::MaxFps) +
                             ", not '" + value + "'");
         } else if (name == "--size") {
             if (!parseSize(value, options.width, options.height))
-                return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(CaptureOptions::kMinSide) +
-                            " to " + std::to_string(CaptureOptions::kMaxSide) + ", not '" + value + "'");
+                return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(CaptureOptions::MinSide) +
+                            " to " + std::to_string(CaptureOptions::MaxSide) + ", not '" + value + "'");
         } else {
             if (value.empty()) return fail("--out needs a path");
             options.out = value;

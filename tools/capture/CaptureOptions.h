@@ -10,21 +10,21 @@
 namespace selvara {
 
 struct CaptureOptions {
-    static constexpr int32_t kDefaultFps = 30;
-    static constexpr int32_t kDefaultWidth = 640;
-    static constexpr int32_t kDefaultHeight = 400;
-    static constexpr int32_t kMaxFps = 240;
-    static constexpr int32_t kMinSide = 16;
-    static constexpr int32_t kMaxSide = 8192;
+    static constexpr int32_t DefaultFps = 30;
+    static constexpr int32_t DefaultWidth = 640;
+    static constexpr int32_t DefaultHeight = 400;
+    static constexpr int32_t MaxFps = 240;
+    static constexpr int32_t MinSide = 16;
+    static constexpr int32_t MaxSide = 8192;
 
     bool help = false;
     // A range [fromBeat, toBeat) when beats is empty, otherwise exactly these beats in this order.
     double fromBeat = 0.0;
     double toBeat = 0.0;
     std::vector<double> beats;
-    int32_t fps = kDefaultFps;
-    int32_t width = kDefaultWidth;
-    int32_t height = kDefaultHeight;
+    int32_t fps = DefaultFps;
+    int32_t width = DefaultWidth;
+    int32_t height = DefaultHeight;
     std::string out;
 
     bool isRange() const { return beats.empty(); }

@@ -12,7 +12,7 @@ namespace selvara {
 
 class FrameSchedule {
 public:
-    static constexpr double kBeatsPerSecond = 140.0 / 60.0;
+    static constexpr double BeatsPerSecond = 140.0 / 60.0;
 
     explicit FrameSchedule(const CaptureOptions& options);
 
@@ -22,7 +22,7 @@ public:
     // Seconds each frame advances the show: 1 / fps.
     float frameTime() const { return static_cast<float>(1.0 / fps); }
     // Seconds of the soundtrack where the first frame sits, and how long the frames last.
-    double startSeconds() const { return beat(0) / kBeatsPerSecond; }
+    double startSeconds() const { return beat(0) / BeatsPerSecond; }
     double durationSeconds() const { return static_cast<double>(count) / fps; }
     // "frame-000042.png" for a range, "beat-008.000.png" for a listed beat.
     std::string fileName(int64_t frame) const;

@@ -48,7 +48,10 @@ bool PngFrameWriter::encode(std::FILE* file, const std::vector<uint8_t>& rgb, in
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Frames are written by the thousand: a quick setting keeps encoding from dominating the capture.
-    png_set_compression_level(png, 3);
+    // One filter for every row instead of trying all five per row, and the fastest deflate level,
+    // halve the encoding time of a show frame for files about a tenth larger; the pixels are the same.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; ++y)
         png_write_row(png, rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);

@@ -30,12 +30,12 @@ ProgressBar::ProgressBar(int64_t total, std::FILE* stream)
 double ProgressBar::elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string ProgressBar::line(int64_t done, int64_t total, double elapsedSeconds) {
-    constexpr int kWidth = 30;
+    constexpr int Width = 30;
     total = std::max<int64_t>(total, 1);
     done = std::clamp<int64_t>(done, 0, total);
-    const int filled = static_cast<int>(done * kWidth / total);
+    const int filled = static_cast<int>(done * Width / total);
     std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
-                      std::string(static_cast<size_t>(kWidth - filled), '.') + "]";
+                      std::string(static_cast<size_t>(Width - filled), '.') + "]";
     const double rate = elapsedSeconds > 0.0 ? static_cast<double>(done) / elapsedSeconds : 0.0;
     const std::string left = rate > 0.0 ? clock(static_cast<double>(total - done) / rate) : "?";
     char text[160];

@@ -1,9 +1,13 @@
 #version 330 core
-in vec3 gridPosition;
+#include <include/pincushion.glsl>
+
+in vec3 viewNormal;
+in float relief;
 
 out vec4 fragColour;
 
 void main()
 {
-    fragColour = vec4(gridPosition, 1.0);
+    // Every covered texel rises at least a little, however far back its surface lies.
+    fragColour = pincushionEncode(max(relief, 0.5), viewNormal);
 }

@@ -28,6 +28,13 @@ namespace selvara {
 
 class Hexagons : public PartScene {
 public:
+    Hexagons();
+    ~Hexagons() override;
+
+    void render(greyfern::Device& device, float beat, float frameTime) override;
+    void renderAfterLights(greyfern::Device& device, const greyfern::Matrix4& view, float beat) override;
+    greyfern::Ref<greyfern::Scene> createScene() override;
+
     static constexpr int32_t HexagonCount = 16384;
     // One record of the hexagon file: four float32, one RGBA32F texel.
     static constexpr int32_t HexagonRecordSize = 16;
@@ -35,13 +42,6 @@ public:
     // Specks 0-255 hover low over the field, 256-767 a little higher, 768-1279 lie on the sky.
     static constexpr int32_t LowSpeckEnd = 256;
     static constexpr int32_t HighSpeckEnd = 768;
-
-    Hexagons();
-    ~Hexagons() override;
-
-    void render(greyfern::Device& device, float beat, float frameTime) override;
-    void renderAfterLights(greyfern::Device& device, const greyfern::Matrix4& view, float beat) override;
-    greyfern::Ref<greyfern::Scene> createScene() override;
 
     // The records of the hexagon file in a buffer object behind an RGBA32F buffer texture, one texel
     // per record, all of the file's records uploaded. Null when the file cannot be opened, holds

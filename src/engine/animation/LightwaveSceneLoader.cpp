@@ -15,12 +15,12 @@ namespace greyfern {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
-constexpr float kSignificant = 0.00001f;
+constexpr float DegreesToRadians = 0.017453292f;
+constexpr float RadiansToDegrees = 57.29578f;
+constexpr float Significant = 0.00001f;
 
 bool significant(const Vector3& v) {
-    return std::fabs(v.x) > kSignificant || std::fabs(v.y) > kSignificant || std::fabs(v.z) > kSignificant;
+    return std::fabs(v.x) > Significant || std::fabs(v.y) > Significant || std::fabs(v.z) > Significant;
 }
 
 std::string secondWord(const char* line) {
@@ -112,10 +112,10 @@ bool LightwaveSceneLoader::readLine(LineReader& lines) {
         if (item) std::sscanf(line, "%*s %f", &item->lightRange);
     } else if (lines.contains("LightConeAngle")) {
         float degrees = 0.0f;
-        if (item && std::sscanf(line, "%*s %f", &degrees) == 1) item->coneAngle = degrees * kDegreesToRadians;
+        if (item && std::sscanf(line, "%*s %f", &degrees) == 1) item->coneAngle = degrees * DegreesToRadians;
     } else if (lines.contains("LightEdgeAngle")) {
         float degrees = 0.0f;
-        if (item && std::sscanf(line, "%*s %f", &degrees) == 1) item->edgeAngle = degrees * kDegreesToRadians;
+        if (item && std::sscanf(line, "%*s %f", &degrees) == 1) item->edgeAngle = degrees * DegreesToRadians;
     } else if (lines.contains("AddBone ")) {
         // A bone is not an item: its channels and pivot must not land on the object before it.
         accepting = false;
@@ -190,11 +190,11 @@ bool LightwaveSceneLoader::createLights(const Ref<Node>& root, std::span<const i
             case 2: light = new SpotLight(c, i, 2.0f * r, item.coneAngle, item.edgeAngle); break;
             case 3: light = new LinearLight(c, i, r, r / 2.0f); break;
             case 5:
-                light = new ProjectiveLight(c, i, 1.5f * r, item.coneAngle * kRadiansToDegrees, item.coneAngle,
+                light = new ProjectiveLight(c, i, 1.5f * r, item.coneAngle * RadiansToDegrees, item.coneAngle,
                                             item.edgeAngle, projectorTexture);
                 break;
             case 6:
-                light = new ProjectiveLight(c, i, 1.5f * r, item.coneAngle * kRadiansToDegrees, item.coneAngle,
+                light = new ProjectiveLight(c, i, 1.5f * r, item.coneAngle * RadiansToDegrees, item.coneAngle,
                                             item.edgeAngle, cubeTexture);
                 break;
             default: continue;

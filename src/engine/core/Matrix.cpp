@@ -6,7 +6,7 @@
 namespace greyfern {
 
 namespace {
-constexpr float kSingularDeterminant = 1e-7f;
+constexpr float SingularDeterminant = 1e-7f;
 }
 
 Matrix3 Matrix3::operator*(const Matrix3& o) const {
@@ -57,7 +57,7 @@ Matrix3 Matrix3::adjugate() const {
 Matrix3 Matrix3::inverse() const {
     Matrix3 adj = adjugate();
     float det = determinant();
-    if (std::fabs(det) <= kSingularDeterminant) return adj;
+    if (std::fabs(det) <= SingularDeterminant) return adj;
     float inv = 1.0f / det;
     for (float& v : adj.m) v *= inv;
     return adj;
@@ -189,7 +189,7 @@ float Matrix4::determinant() const {
 Matrix4 Matrix4::inverse() const {
     float det = 0.0f;
     Matrix4 adj = adjugate4(m, det);
-    if (std::fabs(det) <= kSingularDeterminant) return zero();
+    if (std::fabs(det) <= SingularDeterminant) return zero();
     float inv = 1.0f / det;
     for (float& v : adj.m) v *= inv;
     return adj;

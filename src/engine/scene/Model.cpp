@@ -8,7 +8,7 @@
 namespace greyfern {
 
 namespace {
-constexpr int32_t kLastPrimitive = 13;  // GL_TRIANGLE_STRIP_ADJACENCY
+constexpr int32_t LastPrimitive = 13;  // GL_TRIANGLE_STRIP_ADJACENCY
 
 const void* indexOffset(const Device& device, int32_t firstIndex) {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) *
@@ -22,7 +22,7 @@ Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<
 }
 
 bool isDrawableRange(const MeshRange& r) {
-    return r.primitive >= 0 && r.primitive <= kLastPrimitive && r.minVertex <= r.maxVertex &&
+    return r.primitive >= 0 && r.primitive <= LastPrimitive && r.minVertex <= r.maxVertex &&
            r.firstIndex >= 0 && r.indexCount >= 0 && r.minVertex >= 0;
 }
 
@@ -65,7 +65,7 @@ void InstancedSubModel::draw(Ref<Device>& device, float) {
 }
 
 ArrayModel::ArrayModel(const MeshRange& range) : range(range) {
-    GF_ASSERT(range.primitive >= 0 && range.primitive <= kLastPrimitive);
+    GF_ASSERT(range.primitive >= 0 && range.primitive <= LastPrimitive);
 }
 
 void ArrayModel::draw(Ref<Device>&, float) {

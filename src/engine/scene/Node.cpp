@@ -41,8 +41,8 @@ void rotationHBP(const Vector3& r, float out[9]) {
     out[6] = sh * cb; out[7] = sh * sb * cp - ch * sp; out[8] = sh * sb * sp + ch * cp;
 }
 
-constexpr float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-constexpr Vector3 kUnit{1.0f, 1.0f, 1.0f};
+constexpr float Identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr Vector3 Unit{1.0f, 1.0f, 1.0f};
 
 }  // namespace
 
@@ -50,7 +50,7 @@ Matrix4 headingPitchBank(const Vector3& rotation) {
     float r[9];
     rotationHPB(rotation, r);
     Matrix4 m;
-    compose(m, r, Vector3(), kUnit);
+    compose(m, r, Vector3(), Unit);
     return m;
 }
 
@@ -86,21 +86,21 @@ void Node::updateLocal() {
             t.localMatrix = Matrix4();
             break;
         case 1:
-            compose(t.localMatrix, kIdentity3, t.position, kUnit);
+            compose(t.localMatrix, Identity3, t.position, Unit);
             break;
         case 2:
             rotationHPB(t.rotation, r);
-            compose(t.localMatrix, r, Vector3(), kUnit);
+            compose(t.localMatrix, r, Vector3(), Unit);
             break;
         case 3:
             rotationHPB(t.rotation, r);
-            compose(t.localMatrix, r, t.position, kUnit);
+            compose(t.localMatrix, r, t.position, Unit);
             break;
         case 4:
-            compose(t.localMatrix, kIdentity3, Vector3(), t.scale);
+            compose(t.localMatrix, Identity3, Vector3(), t.scale);
             break;
         case 5:
-            compose(t.localMatrix, kIdentity3, t.position, t.scale);
+            compose(t.localMatrix, Identity3, t.position, t.scale);
             break;
         case 7:
             rotationHBP(t.rotation, r);

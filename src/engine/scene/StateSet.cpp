@@ -5,7 +5,7 @@
 namespace greyfern {
 
 namespace {
-constexpr size_t kReservedDepth = 32;
+constexpr size_t ReservedDepth = 32;
 }
 
 StateSet::StateSet() {
@@ -13,11 +13,11 @@ StateSet::StateSet() {
     defaultDepthStencil.depthTest = true;
     defaultDepthStencil.depthWrite = true;
     defaultDepthStencil.depthFunction = CompareFunction::LessEqual;
-    blendStates.reserve(kReservedDepth);
-    depthStencilStates.reserve(kReservedDepth);
-    rasterizerStates.reserve(kReservedDepth);
-    samplerSets.reserve(kReservedDepth);
-    programs.reserve(kReservedDepth);
+    blendStates.reserve(ReservedDepth);
+    depthStencilStates.reserve(ReservedDepth);
+    rasterizerStates.reserve(ReservedDepth);
+    samplerSets.reserve(ReservedDepth);
+    programs.reserve(ReservedDepth);
 }
 
 void StateSet::reset() {

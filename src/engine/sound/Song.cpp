@@ -100,15 +100,20 @@ Song::~Song() {
     handle = nullptr;
 }
 
-void Song::play() {
+void Song::play(double startSeconds) {
     stop();
     SDL_AudioStreamClear(converter);
-    mpg123_seek(handle, 0, SEEK_SET);
+    const double start = std::clamp(startSeconds, 0.0, lengthSeconds());
+    const off_t startFrame = std::min(static_cast<off_t>(start * static_cast<double>(fileRate)), static_cast<off_t>(lengthFrames));
+    mpg123_seek(handle, startFrame, SEEK_SET);
     ring.clear();
     pendingOffset = 0;
     pendingSize = 0;
     endOfStream = false;
-    handedBytes.store(0);
+    // The position counts in the device's frames from the start of the song.
+    handedBytes.store(static_cast<uint64_t>(static_cast<double>(startFrame) / static_cast<double>(fileRate) *
+                                            device->format().freq) *
+                      bytesPerFrame);
     faded.store(false);
     fadeRequested.store(false);
     fadeLeft = fadeFrames;

@@ -32,9 +32,11 @@ public:
     // How much sound play() decodes before it returns, so the first device buffer already holds the song.
     static constexpr int StartAheadMs = 200;
 
-    // Starts from the beginning, discarding anything decoded before. The first samples are decoded
-    // before it returns, so the device never waits for the song's start.
-    void play();
+    // Starts at startSeconds into the song (clamped to its length), discarding anything decoded
+    // before; the position then counts from there. The first samples are decoded before it returns,
+    // so the device never waits for the song's start. Seeking is exact to the sample (the scan at
+    // open indexed every frame) and cheap enough to do while the show runs.
+    void play(double startSeconds = 0.0);
     // Fades out over a few milliseconds and detaches from the device; returns once the device no
     // longer reads the song (bounded even when the device is stalled). The position stays where the
     // playback stopped. Nothing happens when the song is not playing.

@@ -49,43 +49,22 @@ std::string sceneText() {
     return text;
 }
 
-Ref<Texture2D> flatTexture(uint8_t grey) {
-    std::vector<uint8_t> texels(4 * 4 * 4, grey);
-    Ref<Texture2D> texture(new Texture2D);
-    texture->create(4, 4, TextureFormat::RGBA8);
-    texture->bind();
-    texture->upload(texels.data());
-    texture->unbind();
-    return texture;
-}
-
 // A 12 x 12 floor around the origin, facing up.
 Ref<Node> floorModel() {
     const float vertices[4][8] = {{-6, 0, 6, 0, 1, 0, 0, 0}, {6, 0, 6, 0, 1, 0, 1, 0},
                                   {6, 0, -6, 0, 1, 0, 1, 1}, {-6, 0, -6, 0, 1, 0, 0, 1}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    Ref<VertexBuffer> vertexBuffer(new VertexBuffer);
-    vertexBuffer->stride = sizeof vertices[0];
-    vertexBuffer->addAttribute(AttributeSemantic::Position, 0, 3);
-    vertexBuffer->addAttribute(AttributeSemantic::Normal, 12, 3);
-    vertexBuffer->addAttribute(AttributeSemantic::TexCoord, 24, 2);
-    vertexBuffer->create();
-    vertexBuffer->bind();
-    vertexBuffer->setData(sizeof vertices, vertices, BufferUsage::StaticDraw);
-    vertexBuffer->unbind();
-    Ref<IndexBuffer> indexBuffer(new IndexBuffer);
-    indexBuffer->indexSize = 2;
-    indexBuffer->create();
-    indexBuffer->bind();
-    indexBuffer->setData(sizeof indices, indices, BufferUsage::StaticDraw);
-    indexBuffer->unbind();
+    Ref<VertexBuffer> vertexBuffer =
+        staticVertices(vertices, sizeof vertices, sizeof vertices[0],
+                       {{AttributeSemantic::Position, 0, 3}, {AttributeSemantic::Normal, 12, 3}, {AttributeSemantic::TexCoord, 24, 2}});
+    Ref<IndexBuffer> indexBuffer = staticIndices(indices, 6);
 
     Ref<Program> program = ProgramRegistry::get("deferred/geometry");
     SamplerSetBuilder builder;
     builder.setProgram(program);
     builder.create();
-    builder.add(flatTexture(200), "diffuse");
-    builder.add(flatTexture(0), "specular");
+    builder.add(flatTexture(200, 200, 200), "diffuse");
+    builder.add(flatTexture(0, 0, 0), "specular");
     Ref<Node> programNode(new ProgramNode(program));
     Ref<Node> samplers(new SamplerSetNode(builder.result()));
     Ref<Node> model(new VAOModel(createVertexArray(program, vertexBuffer, indexBuffer)));

@@ -302,7 +302,7 @@ TEST(LightwaveSceneLoaderTest, LoadsFromAFileAndRejectsOtherFiles) {
 }
 
 TEST(LightwaveSceneLoaderTest, MalformedScenesFailCleanly) {
-    static const char kNoise[] = "LWSC\n\0\xff\x01" "Channel \xfe\n";
+    static const char Noise[] = "LWSC\n\0\xff\x01" "Channel \xfe\n";
     std::string overlong = "LWSC\n3\nAddNullObject A\n" + std::string(300, 'x') + "\nAddNullObject B\n";
     struct Case {
         const char* name;
@@ -317,7 +317,7 @@ TEST(LightwaveSceneLoaderTest, MalformedScenesFailCleanly) {
         {"envelope missing where expected", "LWSC\n3\nAddCamera\nChannel 0\nAddLight\n", true},
         {"lines before any item", "LWSC\nLightColor 1 1 1\nParentItem 1\nChannel 0\nLightIntensity (envelope)\n", true},
         {"channel out of range", "LWSC\nAddCamera\nChannel 12\nChannel -1\n", true},
-        {"binary noise", std::string(kNoise, sizeof kNoise), true},
+        {"binary noise", std::string(Noise, sizeof Noise), true},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);

@@ -8,7 +8,7 @@ using namespace greyfern;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float Pi = 3.14159265f;
 
 // The single-axis rotations as the engine defines them (a positive heading turns +Z towards -X).
 Matrix4 ry(float a) { return Matrix4::rotationY(-a); }
@@ -90,8 +90,8 @@ TEST(NodeTest, ModeTableMatchesTheProductsOfItsFactors) {
 
 TEST(NodeTest, ModesThreeAndSevenAgreeOnOneAngleAndDifferOnTwo) {
     Vector3 point{0, 0, 1};
-    Ref<Node> three = node(3, {}, {kPi / 2, 0, 0});
-    Ref<Node> seven = node(7, {}, {kPi / 2, 0, 0});
+    Ref<Node> three = node(3, {}, {Pi / 2, 0, 0});
+    Ref<Node> seven = node(7, {}, {Pi / 2, 0, 0});
     expectNear(three->transform.localMatrix.transformPoint(point), {-1, 0, 0});
     expectNear(seven->transform.localMatrix.transformPoint(point), {-1, 0, 0});
 

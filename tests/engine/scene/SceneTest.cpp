@@ -14,11 +14,11 @@ using namespace greyfern;
 
 namespace {
 
-constexpr const char* kFragment =
+constexpr const char* FragmentSource =
     "#version 330 core\nin vec3 shade;\nout vec4 color;\nvoid main() { color = vec4(shade, 1.0); }\n";
 
 Ref<Program> makeProgram(const std::string& declarations, const std::string& body,
-                         const char* fragment = kFragment) {
+                         const char* fragment = FragmentSource) {
     Ref<Program> program(new Program());
     program->vertexShader = new Shader(ShaderStage::Vertex);
     program->vertexShader->source = "#version 330 core\nin vec3 POSITION;\nout vec3 shade;\n" + declarations +

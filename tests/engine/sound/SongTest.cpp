@@ -21,7 +21,7 @@ using namespace greyfern;
 
 namespace {
 
-constexpr float kShowTempo = 0.0023333333f;
+constexpr float ShowTempo = 0.0023333333f;
 
 int openFileCount() {
     int count = 0;
@@ -68,10 +68,10 @@ TEST(SongBeatTest, PositionMinusLatencyInBeatsAtTheShowsTempo) {
     };
     for (const BeatCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.latencyMs << " ms");
-        EXPECT_NEAR(Song::beatPosition(c.seconds, c.latencyMs, kShowTempo), c.beat, 1e-5f);
+        EXPECT_NEAR(Song::beatPosition(c.seconds, c.latencyMs, ShowTempo), c.beat, 1e-5f);
     }
     // Thirty seconds land exactly on beat 70: the timeline's boundaries are compared as floats.
-    EXPECT_EQ(Song::beatPosition(30.0f, 0, kShowTempo), 70.0f);
+    EXPECT_EQ(Song::beatPosition(30.0f, 0, ShowTempo), 70.0f);
 }
 
 TEST_F(SongTest, ReportsTheDeviceBufferAsLatency) {
@@ -95,7 +95,7 @@ TEST_F(SongTest, DecodesARealMp3WithItsPositionAdvancingInRealTime) {
         EXPECT_NEAR(song->lengthSeconds(), 3.0, 0.03);
         EXPECT_EQ(song->latencyMs, static_cast<uint32_t>(device->latencyMs()));
         EXPECT_EQ(song->beatsPerMinute, 60);
-        song->setTempo(140, kShowTempo);
+        song->setTempo(140, ShowTempo);
         EXPECT_EQ(song->positionSeconds(), 0.0);
 
         song->play();
@@ -114,7 +114,7 @@ TEST_F(SongTest, DecodesARealMp3WithItsPositionAdvancingInRealTime) {
         // and not lagging far behind it.
         EXPECT_LE(position, elapsed + device->latencyMs() / 1000.0 + 0.05);
         EXPECT_GE(position, elapsed * 0.6);
-        const float expectedBeat = Song::beatPosition(static_cast<float>(position), song->latencyMs, kShowTempo);
+        const float expectedBeat = Song::beatPosition(static_cast<float>(position), song->latencyMs, ShowTempo);
         EXPECT_NEAR(song->beatPosition(), expectedBeat, 0.1f);
     }
 }
@@ -132,6 +132,29 @@ TEST_F(SongTest, StopsAtTheEndOfTheStreamAndRestartsFromTheBeginning) {
     EXPECT_NEAR(song->positionSeconds(), 0.3, 0.02);
     song->play();
     EXPECT_LT(song->positionSeconds(), 0.1);
+}
+
+TEST_F(SongTest, PlaysFromAnyPointAndCountsThePositionFromTheSongsStart) {
+    const std::string path = file("tone.mp3");
+    ASSERT_TRUE(selvara::test::writeToneMp3(path, 1.0, 22050, 1));
+    Ref<Song> song = Song::open(path.c_str(), device);
+    ASSERT_TRUE(song);
+    // Before any sample is handed over the position is the start itself, to the device's sample.
+    for (const auto& [start, expected] : {std::pair{0.6, 0.6}, std::pair{-2.0, 0.0}, std::pair{5.0, song->lengthSeconds()}}) {
+        SCOPED_TRACE(start);
+        song->play(start);
+        const double position = song->positionSeconds();
+        song->stop();
+        EXPECT_GE(position, expected - 0.001);
+        EXPECT_LE(position, expected + device->latencyMs() / 1000.0 + 0.05);
+    }
+    // From 0.6 s the song plays its last 0.4 s and stops at its length.
+    song->play(0.6);
+    for (int i = 0; i < 100 && song->positionSeconds() < song->lengthSeconds() - 0.02; ++i) {
+        song->update(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NEAR(song->positionSeconds(), song->lengthSeconds(), 0.02);
 }
 
 TEST_F(SongTest, UnplayableFilesGiveNoSongAndLeaveNothingOpen) {

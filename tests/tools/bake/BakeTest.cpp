@@ -74,9 +74,9 @@ TEST(DialogBitmap, IncludeDefinesTheFullRgbArray) {
     std::vector<char> bytes = readAll(path);
     std::string text(bytes.begin(), bytes.end());
     fs::remove(path);
-    EXPECT_NE(text.find("static const int kDialogBitmapWidth = 256;"), std::string::npos);
-    EXPECT_NE(text.find("static const int kDialogBitmapHeight = 142;"), std::string::npos);
-    EXPECT_NE(text.find("static const unsigned char kDialogBitmapRgb[256*142*3] = {"), std::string::npos);
+    EXPECT_NE(text.find("static const int DialogBitmapWidth = 256;"), std::string::npos);
+    EXPECT_NE(text.find("static const int DialogBitmapHeight = 142;"), std::string::npos);
+    EXPECT_NE(text.find("static const unsigned char DialogBitmapRgb[256*142*3] = {"), std::string::npos);
     size_t values = 0;
     for (char c : text.substr(text.find('{'))) values += c == ',';
     EXPECT_EQ(values, 256u * 142u * 3u);

@@ -10,6 +10,8 @@
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "render/BlitEngine.h"
+#include "render/GlowEngine.h"
+#include "render/RadialBlurEngine.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
 #include "parts/Intro/IntroTiming.h"

@@ -44,8 +44,8 @@ TEST(MeshFiles, EachMeshHasTheRangesItsPartsDraw) {
         ASSERT_TRUE(expected.count(m.name)) << m.name;
         EXPECT_EQ(m.mesh.rangeCount(), expected.at(m.name)) << m.name;
     }
-    EXPECT_EQ(static_cast<int>(kTextWords.size()), 30);
-    EXPECT_EQ(static_cast<int>(robotParts().size()), kRobotPartCount);
+    EXPECT_EQ(static_cast<int>(TextWords.size()), 30);
+    EXPECT_EQ(static_cast<int>(robotParts().size()), RobotPartCount);
 }
 
 TEST(MeshFiles, RangesAreNonEmptyTriangleListsWithinTheVertices) {
@@ -185,7 +185,7 @@ TEST(MeshFiles, TerrainHasLowValleysAndSnowyPeaks) {
 TEST(MeshFiles, RobotJointsHangFromEarlierPartsAndSitOnTheirPart) {
     const MeshBuilder& robot = mesh("robot-1.rmsh");
     std::set<std::string> names;
-    for (int i = 0; i < kRobotPartCount; ++i) {
+    for (int i = 0; i < RobotPartCount; ++i) {
         const RobotPart& part = robotParts()[i];
         EXPECT_TRUE(names.insert(part.name).second) << part.name;
         EXPECT_LT(part.parent, i) << part.name;

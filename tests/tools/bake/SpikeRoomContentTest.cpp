@@ -110,7 +110,7 @@ TEST(SpikeRoomContent, TheRobotHangsFromItsPelvisAndTurnsAboutItsJoints) {
     const std::vector<SceneItem>& items = loader->sceneItems();
     const auto& parts = robotParts();
     int roots = 0, animated = 0;
-    for (int i = 0; i < kRobotPartCount; ++i) {
+    for (int i = 0; i < RobotPartCount; ++i) {
         const SceneItem& item = items[size_t(SpikeRoomLayout::FirstRobotItem + i)];
         SCOPED_TRACE(parts[size_t(i)].name);
         EXPECT_EQ(item.layer, i + 1);
@@ -182,16 +182,16 @@ TEST(SpikeRoomContent, SwitchesFlipOnPhrasesAndCutsChooseTheFourCameras) {
 TEST(SpikeRoomContent, TheBlockRaisesTheBoxTheSoundtrackPlaysOnEveryStep) {
     // The soundtrack plays the timing sheet's pattern; the part raises its own boxes.
     EXPECT_EQ(std::vector<int>(SpikeRoomLayout::BoxPattern.begin(), SpikeRoomLayout::BoxPattern.end()),
-              std::vector<int>(timing::kBoxPattern.begin(), timing::kBoxPattern.end()));
-    EXPECT_EQ(SpikeRoomLayout::BoxStep, float(timing::kBoxPatternStep));
-    EXPECT_EQ(SpikeRoomLayout::BoxPhrase, float(timing::kBoxPatternPeriod));
-    EXPECT_EQ(SpikeRoomLayout::BoxBlockStart, float(timing::kBoxPatternSpan.start));
-    EXPECT_EQ(SpikeRoomLayout::BoxBlockEnd, float(timing::kBoxPatternSpan.end));
+              std::vector<int>(timing::BoxPattern.begin(), timing::BoxPattern.end()));
+    EXPECT_EQ(SpikeRoomLayout::BoxStep, float(timing::BoxPatternStep));
+    EXPECT_EQ(SpikeRoomLayout::BoxPhrase, float(timing::BoxPatternPeriod));
+    EXPECT_EQ(SpikeRoomLayout::BoxBlockStart, float(timing::BoxPatternSpan.start));
+    EXPECT_EQ(SpikeRoomLayout::BoxBlockEnd, float(timing::BoxPatternSpan.end));
 
     BoxScaleOp op(true, 0.0f, 1.0f);
     std::vector<Ref<Envelope>> boxes;
     for (int box = 0; box < 7; ++box) boxes.push_back(op.boxEnvelope(box));
-    for (double beat = timing::kBoxPatternSpan.start; beat < timing::kBoxPatternSpan.end; beat += timing::kBoxPatternStep) {
+    for (double beat = timing::BoxPatternSpan.start; beat < timing::BoxPatternSpan.end; beat += timing::BoxPatternStep) {
         const int played = timing::boxPatternValueAt(beat);
         for (int box = 0; box < 7; ++box)
             EXPECT_EQ(boxes[size_t(box)]->evaluate(float(beat) + 0.1f) > 0.0f, box == played) << beat << " " << box;

@@ -9,9 +9,9 @@
 namespace selvara {
 namespace {
 
-constexpr double kLastBeat = 614.0;
+constexpr double LastBeat = 614.0;
 
-CaptureOptionsResult parse(std::vector<std::string> args) { return parseCaptureOptions(args, kLastBeat); }
+CaptureOptionsResult parse(std::vector<std::string> args) { return parseCaptureOptions(args, LastBeat); }
 
 TEST(CaptureOptions, ReadsARangeWithEveryOption) {
     const CaptureOptionsResult result =
@@ -33,7 +33,7 @@ TEST(CaptureOptions, ReadsBeatsWithDefaults) {
     const CaptureOptions& o = result.options;
     EXPECT_FALSE(o.isRange());
     EXPECT_EQ(o.beats, (std::vector<double>{8.0, 0.0, 613.5}));
-    EXPECT_EQ(o.fps, CaptureOptions::kDefaultFps);
+    EXPECT_EQ(o.fps, CaptureOptions::DefaultFps);
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 400);
     EXPECT_FALSE(o.writesVideo());

@@ -36,8 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kWidth = 160;
-constexpr int32_t kHeight = 100;
+constexpr int32_t Width = 160;
+constexpr int32_t Height = 100;
 
 std::string executableDirectory() {
     char* base = SDL_GetBasePath();
@@ -134,7 +134,7 @@ protected:
     static void SetUpTestSuite() {
         // The show reads "data/..." from the executable's directory.
         ASSERT_EQ(chdir(executableDirectory().c_str()), 0);
-        show = new OffscreenShow(kWidth, kHeight);
+        show = new OffscreenShow(Width, Height);
         if (!show->open()) openError = show->error();
     }
     static void TearDownTestSuite() {
@@ -171,7 +171,7 @@ TEST_F(WholeShow, EveryRegisteredPartDrawsAPictureAcrossItsRange) {
             EXPECT_TRUE(running) << entry.name << " at beat " << beat;
             char name[96];
             std::snprintf(name, sizeof name, "%s-%07.3f.png", entry.name.c_str(), beat);
-            EXPECT_TRUE(writer.write(name, frame, kWidth, kHeight));
+            EXPECT_TRUE(writer.write(name, frame, Width, Height));
             const FrameLook seen = look(frame);
             EXPECT_GE(seen.litFraction, 0.01) << entry.name << " is black at beat " << beat;
             EXPECT_GE(seen.brightnessSpread, 3.0) << entry.name << " is flat at beat " << beat;
@@ -223,7 +223,7 @@ TEST_F(WholeShow, ABeatNoPartOwnsEndsTheShowOnABlackFrame) {
     if (!registeredParts().empty()) show->render(registeredParts().front().startBeat + 1.0f, 1.0f / 30.0f);
     EXPECT_FALSE(show->render(Selvara::LastBeat, 1.0f / 30.0f));
     show->readFrame(frame);
-    ASSERT_EQ(frame.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+    ASSERT_EQ(frame.size(), static_cast<size_t>(Width) * Height * 3);
     EXPECT_EQ(look(frame).litFraction, 0.0);
 }
 
@@ -251,12 +251,12 @@ TEST_F(WholeShow, TheCaptureNamesTheBeatsNoPartOwnsOnceBeforeItsFrames) {
 }
 
 // One beat inside each part of the show's table, whichever parts are registered yet.
-const std::vector<std::string> kSampleBeats = {"--beats", "40,170,300,400,470,530,590.25"};
+const std::vector<std::string> SampleBeats = {"--beats", "40,170,300,400,470,530,590.25"};
 
 TEST(CaptureCommand, TheSameBeatsGiveTheSameFiles) {
     const fs::path first = scratchFolder("first"), second = scratchFolder("second");
     for (const fs::path& folder : {first, second}) {
-        std::vector<std::string> args = kSampleBeats;
+        std::vector<std::string> args = SampleBeats;
         args.insert(args.end(), {"--size", "160x100", "--out", folder.string()});
         const Outcome outcome = run(captureExecutable(), args);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kFramesPerBeat = 44100.0 * timing::kSecondsPerBeat;
+constexpr double FramesPerBeat = 44100.0 * timing::SecondsPerBeat;
 
 // The MP3 the build baked into data/ beside the executables.
 fs::path bakedSoundtrackPath() {
@@ -76,8 +76,8 @@ protected:
 
     // Mean power of both channels over [fromBeat, toBeat).
     static double power(double fromBeat, double toBeat) {
-        size_t first = static_cast<size_t>(std::max(0.0, fromBeat) * kFramesPerBeat);
-        size_t last = std::min(decoded->frames(), static_cast<size_t>(toBeat * kFramesPerBeat));
+        size_t first = static_cast<size_t>(std::max(0.0, fromBeat) * FramesPerBeat);
+        size_t last = std::min(decoded->frames(), static_cast<size_t>(toBeat * FramesPerBeat));
         double sum = 0.0;
         for (size_t i = first * 2; i < last * 2; ++i) sum += static_cast<double>(decoded->samples[i]) * decoded->samples[i];
         return last > first ? sum / static_cast<double>((last - first) * 2) : 0.0;
@@ -95,8 +95,8 @@ TEST_F(SoundtrackTest, DecodesAsStereo44100AsLongAsTheShow) {
     EXPECT_EQ(decoded->rate, 44100);
     EXPECT_EQ(decoded->channels, 2);
     double seconds = static_cast<double>(decoded->frames()) / 44100.0;
-    EXPECT_GE(seconds, timing::secondsAt(timing::kEndBeat) - 0.001);
-    EXPECT_LE(seconds, timing::secondsAt(timing::kEndBeat) + 0.25);
+    EXPECT_GE(seconds, timing::secondsAt(timing::EndBeat) - 0.001);
+    EXPECT_LE(seconds, timing::secondsAt(timing::EndBeat) + 0.25);
 }
 
 TEST_F(SoundtrackTest, NoDecodedSampleReachesFullScale) {
@@ -111,8 +111,8 @@ TEST_F(SoundtrackTest, NoDecodedSampleReachesFullScale) {
 // beats after a point lies within one beat of the section's first beat.
 TEST_F(SoundtrackTest, SectionLoudnessChangesLandOnTheSectionBeats) {
     ASSERT_FALSE(decoded->samples.empty());
-    for (size_t s = 1; s < timing::kSections.size(); ++s) {
-        double boundary = timing::kSections[s].beats.start;
+    for (size_t s = 1; s < timing::Sections.size(); ++s) {
+        double boundary = timing::Sections[s].beats.start;
         double bestBeat = 0.0, bestJump = 0.0;
         for (double t = boundary - 4; t <= boundary + 4; t += 0.25) {
             double jump = std::fabs(10.0 * std::log10((power(t, t + 2) + 1e-12) / (power(t - 2, t) + 1e-12)));
@@ -121,7 +121,7 @@ TEST_F(SoundtrackTest, SectionLoudnessChangesLandOnTheSectionBeats) {
                 bestBeat = t;
             }
         }
-        SCOPED_TRACE(std::string(timing::kSections[s].name));
+        SCOPED_TRACE(std::string(timing::Sections[s].name));
         EXPECT_NEAR(bestBeat, boundary, 1.0);
         EXPECT_GT(bestJump, 1.5) << "no audible change at beat " << boundary;
     }
@@ -129,7 +129,7 @@ TEST_F(SoundtrackTest, SectionLoudnessChangesLandOnTheSectionBeats) {
 
 TEST_F(SoundtrackTest, EndsInSilence) {
     ASSERT_FALSE(decoded->samples.empty());
-    double lastBeat = power(timing::kEndBeat - 1, timing::kEndBeat + 1);
+    double lastBeat = power(timing::EndBeat - 1, timing::EndBeat + 1);
     EXPECT_LT(10.0 * std::log10(lastBeat + 1e-12), -70.0);
     double middle = power(434, 498);
     EXPECT_GT(10.0 * std::log10(middle), -25.0);
@@ -142,7 +142,7 @@ TEST_F(SoundtrackTest, RenderingAgainGivesTheBakedBytes) {
     std::vector<unsigned char> baked((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     StereoSignal mix = renderSoundtrack();
     EXPECT_EQ(mix.left.size(), soundtrackFrames());
-    std::vector<unsigned char> again = encodeMp3(mix.left, mix.right, kSoundtrackKbps);
+    std::vector<unsigned char> again = encodeMp3(mix.left, mix.right, SoundtrackKbps);
     ASSERT_EQ(again.size(), baked.size());
     EXPECT_TRUE(again == baked);
 }
@@ -155,7 +155,7 @@ TEST(SoundtrackScoreTest, BoxTrackPlaysTheBoxPattern) {
     ASSERT_NE(box, tracks.end());
     std::vector<float> pitchOfBox(7, -1.0f);
     int steps = 0;
-    for (double beat = timing::kBoxPatternSpan.start; beat < timing::kBoxPatternSpan.end; beat += timing::kBoxPatternStep) {
+    for (double beat = timing::BoxPatternSpan.start; beat < timing::BoxPatternSpan.end; beat += timing::BoxPatternStep) {
         int value = timing::boxPatternValueAt(beat);
         // The loudest note on the step is the pattern's; the quieter ones are the rings' echoes.
         const Note* main = nullptr;

@@ -9,13 +9,13 @@ namespace {
 
 TEST(TimingSheetTest, SectionsTileTheShowInOrder) {
     double expected = 0.0;
-    for (const Section& section : kSections) {
+    for (const Section& section : Sections) {
         EXPECT_EQ(section.beats.start, expected) << section.name;
         EXPECT_GT(section.beats.end, section.beats.start);
         expected = section.beats.end;
     }
-    EXPECT_EQ(expected, kEndBeat);
-    EXPECT_NEAR(secondsAt(kEndBeat), 263.142857, 1e-5);
+    EXPECT_EQ(expected, EndBeat);
+    EXPECT_NEAR(secondsAt(EndBeat), 263.142857, 1e-5);
     EXPECT_NEAR(beatAt(30.0), 70.0, 1e-9);
 }
 
@@ -59,7 +59,7 @@ TEST(TimingSheetTest, AccentsAreSortedUniqueAndMarkEverySectionStart) {
         EXPECT_GT(a.strength, 0.0f);
         EXPECT_LE(a.strength, 1.0f);
     }
-    for (const Section& section : kSections) {
+    for (const Section& section : Sections) {
         bool found = false;
         for (const Accent& a : list) found |= a.beat == section.beats.start && a.strength == 1.0f;
         EXPECT_TRUE(found) << section.name;
@@ -72,7 +72,7 @@ TEST(TimingSheetTest, SpanListsAreOrderedAndInsideTheShow) {
         for (size_t i = 0; i < list.size(); ++i) {
             EXPECT_LT(list[i].start, list[i].end);
             EXPECT_GE(list[i].start, 0.0);
-            EXPECT_LE(list[i].end, kEndBeat);
+            EXPECT_LE(list[i].end, EndBeat);
             if (i > 0) {
                 EXPECT_LE(list[i - 1].end, list[i].start);
             }
@@ -87,11 +87,11 @@ TEST(TimingSheetTest, BellStrikesFallOnBarsOfTheBellSection) {
     int inBells = 0;
     for (const Accent& strike : strikes) {
         if (!event("bells").beats.contains(strike.beat)) continue;
-        EXPECT_EQ(static_cast<int>(strike.beat) % kBeatsPerBar, 0) << strike.beat;
+        EXPECT_EQ(static_cast<int>(strike.beat) % BeatsPerBar, 0) << strike.beat;
         ++inBells;
     }
     EXPECT_EQ(inBells, 24);
-    EXPECT_LT(strikes.back().beat, kEndBeat);
+    EXPECT_LT(strikes.back().beat, EndBeat);
 }
 
 }  // namespace

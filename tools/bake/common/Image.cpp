@@ -122,11 +122,11 @@ bool writePng(const std::string& path, const Image& image, int channels) {
         std::fprintf(stderr, "selvara-bake: cannot encode %s\n", path.c_str());
         return false;
     }
-    static const int kColourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+    static const int ColourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                        PNG_COLOR_TYPE_RGBA};
     png_init_io(png, file);
     png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, image.width(), image.height(), 8, kColourTypes[channels - 1], PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, image.width(), image.height(), 8, ColourTypes[channels - 1], PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height(); ++y) {

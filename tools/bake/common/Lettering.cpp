@@ -10,7 +10,7 @@ namespace selvara::bake {
 
 float letteringWidth(const std::string& text, const LetteringStyle& style) {
     if (text.empty()) return 0.0f;
-    return ((text.size() - 1) * kGlyphAdvance + kGlyphWidth) * style.unit;
+    return ((text.size() - 1) * GlyphAdvance + GlyphWidth) * style.unit;
 }
 
 void drawLettering(Image& image, const std::string& text, float left, float baseline, const LetteringStyle& s) {
@@ -19,9 +19,9 @@ void drawLettering(Image& image, const std::string& text, float left, float base
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (glyphStrokes(c).empty()) continue;
-        float gx = left + i * kGlyphAdvance * s.unit;
-        int x0 = static_cast<int>(std::floor(gx - reach * s.unit)), x1 = static_cast<int>(std::ceil(gx + (kGlyphWidth + reach) * s.unit));
-        int y0 = static_cast<int>(std::floor(baseline - (kGlyphHeight + reach) * s.unit)), y1 = static_cast<int>(std::ceil(baseline + (reach + 0.6f) * s.unit));
+        float gx = left + i * GlyphAdvance * s.unit;
+        int x0 = static_cast<int>(std::floor(gx - reach * s.unit)), x1 = static_cast<int>(std::ceil(gx + (GlyphWidth + reach) * s.unit));
+        int y0 = static_cast<int>(std::floor(baseline - (GlyphHeight + reach) * s.unit)), y1 = static_cast<int>(std::ceil(baseline + (reach + 0.6f) * s.unit));
         for (int y = std::max(0, y0); y <= std::min(image.height() - 1, y1); ++y)
             for (int x = std::max(0, x0); x <= std::min(image.width() - 1, x1); ++x) {
                 float ux = (x + 0.5f - gx) / s.unit, uy = (baseline - (y + 0.5f)) / s.unit;
@@ -38,7 +38,7 @@ void drawLettering(Image& image, const std::string& text, float left, float base
                     p.a = std::max(p.a, g);
                 }
                 if (coverage > 0.0f) {
-                    float u = (x + 0.5f - left) / std::max(total, 1.0f), v = uy / kGlyphHeight;
+                    float u = (x + 0.5f - left) / std::max(total, 1.0f), v = uy / GlyphHeight;
                     Colour c2 = s.colour(u, v);
                     p = lerp(p, c2, coverage);
                     p.a = std::max(p.a, coverage);

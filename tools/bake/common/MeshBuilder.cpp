@@ -146,11 +146,11 @@ void MeshBuilder::computeTangents() {
 
 int meshStride(uint32_t flags) {
     int stride = 0;
-    if (flags & kPosition) stride += 12;
-    if (flags & kNormal) stride += 12;
-    if (flags & kTangent) stride += 16;
-    if (flags & kTexCoord) stride += 8;
-    if (flags & kColour) stride += 4;
+    if (flags & HasPosition) stride += 12;
+    if (flags & HasNormal) stride += 12;
+    if (flags & HasTangent) stride += 16;
+    if (flags & HasTexCoord) stride += 8;
+    if (flags & HasColour) stride += 4;
     return stride;
 }
 
@@ -169,27 +169,27 @@ public:
         bytes.insert(bytes.end(), b, b + n);
     }
 };
-constexpr uint16_t kChunkVersion = 0x0101;
+constexpr uint16_t ChunkVersion = 0x0101;
 }  // namespace
 
 std::vector<uint8_t> MeshBuilder::encode(uint32_t flags) const {
     Writer w;
     w.tag("RMSH");
-    w.u16(kChunkVersion);
+    w.u16(ChunkVersion);
     w.tag("VTXA");
-    w.u16(kChunkVersion);
+    w.u16(ChunkVersion);
     w.u32(flags & 0xFFu);
     w.u32(static_cast<uint32_t>(vertices.size()));
     for (const MeshVertex& v : vertices) {
-        if (flags & kPosition) { w.f32(v.position.x); w.f32(v.position.y); w.f32(v.position.z); }
-        if (flags & kNormal) { w.f32(v.normal.x); w.f32(v.normal.y); w.f32(v.normal.z); }
-        if (flags & kTangent) for (float t : v.tangent) w.f32(t);
-        if (flags & kTexCoord) { w.f32(v.u); w.f32(v.v); }
-        if (flags & kColour) w.raw(v.colour, 4);
+        if (flags & HasPosition) { w.f32(v.position.x); w.f32(v.position.y); w.f32(v.position.z); }
+        if (flags & HasNormal) { w.f32(v.normal.x); w.f32(v.normal.y); w.f32(v.normal.z); }
+        if (flags & HasTangent) for (float t : v.tangent) w.f32(t);
+        if (flags & HasTexCoord) { w.f32(v.u); w.f32(v.v); }
+        if (flags & HasColour) w.raw(v.colour, 4);
     }
     bool wide = vertices.size() > 65535;
     w.tag("IDX ");
-    w.u16(kChunkVersion);
+    w.u16(ChunkVersion);
     w.u16(wide ? 4 : 2);
     w.u32(static_cast<uint32_t>(indices.size()));
     for (uint32_t i : indices) {
@@ -197,7 +197,7 @@ std::vector<uint8_t> MeshBuilder::encode(uint32_t flags) const {
         else w.u16(static_cast<uint16_t>(i));
     }
     w.tag("IBIN");
-    w.u16(kChunkVersion);
+    w.u16(ChunkVersion);
     w.u32(static_cast<uint32_t>(ranges.size()));
     for (const MeshRangeRecord& r : ranges) {
         w.i32(r.firstIndex); w.i32(r.reserved); w.i32(r.indexCount);

@@ -17,13 +17,13 @@ using greyfern::Vector3;
 
 // Attribute flags of the file format.
 enum MeshAttribute : uint32_t {
-    kPosition = 0x01,
-    kNormal = 0x02,
-    kTangent = 0x04,
-    kTexCoord = 0x08,
-    kColour = 0x10,
+    HasPosition = 0x01,
+    HasNormal = 0x02,
+    HasTangent = 0x04,
+    HasTexCoord = 0x08,
+    HasColour = 0x10,
 };
-constexpr uint32_t kLitAttributes = kPosition | kNormal | kTangent | kTexCoord;
+constexpr uint32_t LitAttributes = HasPosition | HasNormal | HasTangent | HasTexCoord;
 
 struct MeshVertex {
     Vector3 position, normal;
@@ -79,9 +79,9 @@ public:
     const std::vector<uint32_t>& indexList() const { return indices; }
     const std::vector<MeshRangeRecord>& rangeList() const { return ranges; }
 
-    // The file image; tangents must have been computed when the flags include kTangent.
-    std::vector<uint8_t> encode(uint32_t flags = kLitAttributes) const;
-    bool write(const std::string& path, uint32_t flags = kLitAttributes) const;
+    // The file image; tangents must have been computed when the flags include Tangent.
+    std::vector<uint8_t> encode(uint32_t flags = LitAttributes) const;
+    bool write(const std::string& path, uint32_t flags = LitAttributes) const;
 
 private:
     Frame current;

@@ -5,7 +5,7 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float Pi = 3.14159265358979f;
 }
 
 void addPanel(MeshBuilder& b, const Vector3& origin, const Vector3& u, const Vector3& v, float uRepeat,
@@ -84,7 +84,7 @@ void addLathe(MeshBuilder& b, const std::vector<ProfilePoint>& p, int segments, 
     uint32_t base = static_cast<uint32_t>(b.vertexCount());
     for (int i = 0; i < n; ++i)
         for (int j = 0; j <= segments; ++j) {
-            float a = 2.0f * kPi * j / segments, c = std::cos(a), s = std::sin(a);
+            float a = 2.0f * Pi * j / segments, c = std::cos(a), s = std::sin(a);
             b.addVertex({p[i].radius * c, p[i].y, p[i].radius * s}, {nr[i] * c, ny[i], nr[i] * s},
                         uRepeat * j / segments, vs[i]);
         }
@@ -101,18 +101,18 @@ void addLathe(MeshBuilder& b, const std::vector<ProfilePoint>& p, int segments, 
 void addSphere(MeshBuilder& b, const Vector3& centre, float radius, int rings, int segments) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= rings; ++i) {
-        float a = -kPi / 2 + kPi * i / rings;
+        float a = -Pi / 2 + Pi * i / rings;
         profile.push_back({radius * std::cos(a), radius * std::sin(a)});
     }
     profile.front().radius = profile.back().radius = 0.0f;
     Frame saved = b.frame();
     b.setFrame(saved * Frame::translate(centre));
-    addLathe(b, profile, segments, 1.0f, 1.0f / (kPi * radius));
+    addLathe(b, profile, segments, 1.0f, 1.0f / (Pi * radius));
     b.setFrame(saved);
 }
 
 void addCylinder(MeshBuilder& b, float radius, float y0, float y1, int segments, bool caps) {
-    addLathe(b, {{radius, y0}, {radius, y1}}, segments, 1.0f, 1.0f / (2.0f * kPi * radius));
+    addLathe(b, {{radius, y0}, {radius, y1}}, segments, 1.0f, 1.0f / (2.0f * Pi * radius));
     if (caps) {
         addLathe(b, {{0.0f, y0}, {radius, y0}}, segments);
         addLathe(b, {{radius, y1}, {0.0f, y1}}, segments);
@@ -127,9 +127,9 @@ void addCone(MeshBuilder& b, float radius, float y0, float y1, int segments, boo
 void addTorus(MeshBuilder& b, float R, float r, int majorSegments, int minorSegments) {
     uint32_t base = static_cast<uint32_t>(b.vertexCount());
     for (int i = 0; i <= majorSegments; ++i) {
-        float a = 2.0f * kPi * i / majorSegments, ca = std::cos(a), sa = std::sin(a);
+        float a = 2.0f * Pi * i / majorSegments, ca = std::cos(a), sa = std::sin(a);
         for (int j = 0; j <= minorSegments; ++j) {
-            float t = 2.0f * kPi * j / minorSegments, ct = std::cos(t), st = std::sin(t);
+            float t = 2.0f * Pi * j / minorSegments, ct = std::cos(t), st = std::sin(t);
             Vector3 n(ct * ca, st, ct * sa);
             Vector3 pos((R + r * ct) * ca, r * st, (R + r * ct) * sa);
             b.addVertex(pos, n, 4.0f * i / majorSegments, static_cast<float>(j) / minorSegments);
@@ -160,7 +160,7 @@ void addTube(MeshBuilder& b, const std::vector<Vector3>& path, const std::vector
         }
         Vector3 up = tangents[i].cross(side);
         for (int j = 0; j <= sides; ++j) {
-            float a = 2.0f * kPi * j / sides;
+            float a = 2.0f * Pi * j / sides;
             Vector3 d = side * std::cos(a) + up * std::sin(a);
             b.addVertex(path[i] + d * radii[i], d, static_cast<float>(j) / sides, along * 0.5f);
         }
@@ -179,7 +179,7 @@ void addTube(MeshBuilder& b, const std::vector<Vector3>& path, const std::vector
         uint32_t first = static_cast<uint32_t>(b.vertexCount());
         for (int j = 0; j <= sides; ++j) {
             const MeshVertex& ring = b.vertexList()[base + i * row + j];
-            float a = 2.0f * kPi * j / sides;
+            float a = 2.0f * Pi * j / sides;
             MeshVertex copy = ring;
             copy.normal = b.frame().normal(normal);
             copy.u = 0.5f + 0.5f * std::cos(a);
@@ -193,7 +193,7 @@ void addTube(MeshBuilder& b, const std::vector<Vector3>& path, const std::vector
 void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, float rotation) {
     std::vector<Vector3> ring;
     for (int i = 0; i <= corners; ++i) {
-        float a = rotation + 2.0f * kPi * i / corners;
+        float a = rotation + 2.0f * Pi * i / corners;
         ring.push_back({radius * std::cos(a), 0.0f, radius * std::sin(a)});
     }
     float h = y1 - y0;

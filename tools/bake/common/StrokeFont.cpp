@@ -10,7 +10,7 @@ namespace selvara::bake {
 
 namespace {
 // Polylines written as "x,y x,y ... | x,y ...", coordinates on the 4 × 6 grid.
-const char* kGlyphSource[] = {
+const char* GlyphSource[] = {
     "0,0 0,4 2,6 4,4 4,0 | 0,2.5 4,2.5",                            // A
     "0,0 0,6 3,6 4,5 4,4 3,3 0,3 | 3,3 4,2 4,1 3,0 0,0",            // B
     "4,5 3,6 1,6 0,5 0,1 1,0 3,0 4,1",                              // C
@@ -54,7 +54,7 @@ const char* kGlyphSource[] = {
     "0,5 1,6 3,6 4,5 4,4 2,3 2,2 | 2,0 2,0.3",                      // ?
     "2,6 2,4.5",                                                    // '
 };
-const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -.!?'";
+const char Characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -.!?'";
 
 std::vector<Stroke> parse(const char* source) {
     std::vector<Stroke> strokes(1);
@@ -83,7 +83,7 @@ std::vector<Stroke> parse(const char* source) {
 const std::vector<std::vector<Stroke>>& table() {
     static const std::vector<std::vector<Stroke>> glyphs = [] {
         std::vector<std::vector<Stroke>> t;
-        for (const char* s : kGlyphSource) t.push_back(parse(s));
+        for (const char* s : GlyphSource) t.push_back(parse(s));
         return t;
     }();
     return glyphs;
@@ -99,12 +99,12 @@ float segmentDistance(float px, float py, StrokePoint a, StrokePoint b) {
 }
 }  // namespace
 
-const char* strokeFontCharacters() { return kCharacters; }
+const char* strokeFontCharacters() { return Characters; }
 
 int glyphIndex(char c) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const char* at = std::strchr(kCharacters, c);
-    return (c && at) ? static_cast<int>(at - kCharacters) : -1;
+    const char* at = std::strchr(Characters, c);
+    return (c && at) ? static_cast<int>(at - Characters) : -1;
 }
 
 const std::vector<Stroke>& glyphStrokes(char c) {

@@ -18,9 +18,9 @@ const std::vector<Stroke>& glyphStrokes(char c);
 // Index of a character in the atlas order, or -1.
 int glyphIndex(char c);
 
-constexpr float kGlyphWidth = 4.0f;
-constexpr float kGlyphHeight = 6.0f;
-constexpr float kGlyphAdvance = 5.5f;  // width plus letter spacing
+constexpr float GlyphWidth = 4.0f;
+constexpr float GlyphHeight = 6.0f;
+constexpr float GlyphAdvance = 5.5f;  // width plus letter spacing
 
 // Distance from a point to the nearest stroke of a glyph, in glyph units.
 float glyphDistance(char c, float x, float y);

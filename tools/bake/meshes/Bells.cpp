@@ -6,29 +6,29 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float Pi = 3.14159265f;
 
 // Outer profile of the bell, rim to crown: a flared lip, a long waist and a rounded shoulder.
-const std::vector<ProfilePoint> kOuter = {
+const std::vector<ProfilePoint> OuterProfile = {
     {1.00f, 0.00f}, {1.02f, 0.06f}, {0.97f, 0.16f}, {0.86f, 0.34f}, {0.74f, 0.60f},
     {0.66f, 0.90f}, {0.62f, 1.20f}, {0.60f, 1.42f}, {0.55f, 1.60f}, {0.42f, 1.74f},
     {0.22f, 1.82f}, {0.00f, 1.84f}};
 
 float outerRadiusAt(float y) {
-    for (size_t i = 0; i + 1 < kOuter.size(); ++i)
-        if (y <= kOuter[i + 1].y) {
-            float t = (y - kOuter[i].y) / (kOuter[i + 1].y - kOuter[i].y);
-            return kOuter[i].radius + (kOuter[i + 1].radius - kOuter[i].radius) * t;
+    for (size_t i = 0; i + 1 < OuterProfile.size(); ++i)
+        if (y <= OuterProfile[i + 1].y) {
+            float t = (y - OuterProfile[i].y) / (OuterProfile[i + 1].y - OuterProfile[i].y);
+            return OuterProfile[i].radius + (OuterProfile[i + 1].radius - OuterProfile[i].radius) * t;
         }
     return 0.0f;
 }
 }  // namespace
 
 void addBellBody(MeshBuilder& b) {
-    addLathe(b, kOuter, 48, 2.0f, 0.5f);
+    addLathe(b, OuterProfile, 48, 2.0f, 0.5f);
     // Inside: the same shape 7 % smaller, walked the other way so it faces inwards.
     std::vector<ProfilePoint> inner;
-    for (auto it = kOuter.rbegin(); it != kOuter.rend(); ++it) inner.push_back({it->radius * 0.93f, it->y * 0.95f});
+    for (auto it = OuterProfile.rbegin(); it != OuterProfile.rend(); ++it) inner.push_back({it->radius * 0.93f, it->y * 0.95f});
     inner.back().y = 0.0f;
     addLathe(b, inner, 48, 2.0f, 0.5f);
     addLathe(b, {{0.93f, 0.0f}, {1.0f, 0.0f}}, 48);  // the lip
@@ -38,14 +38,14 @@ void addBellCrown(MeshBuilder& b) {
     Frame saved = b.frame();
     addCylinder(b, 0.12f, 1.80f, 2.02f, 16);
     // A loop standing upright, for hanging.
-    b.setFrame(saved * Frame::translate({0, 2.22f, 0}) * Frame::rotateX(kPi / 2));
+    b.setFrame(saved * Frame::translate({0, 2.22f, 0}) * Frame::rotateX(Pi / 2));
     addTorus(b, 0.20f, 0.055f, 24, 10);
     b.setFrame(saved);
 }
 
 void addBellRing(MeshBuilder& b, int ring) {
-    static const float kHeights[3] = {0.14f, 0.62f, 1.36f};
-    float y = kHeights[ring];
+    static const float Heights[3] = {0.14f, 0.62f, 1.36f};
+    float y = Heights[ring];
     Frame saved = b.frame();
     b.setFrame(saved * Frame::translate({0, y, 0}));
     addTorus(b, outerRadiusAt(y) + 0.005f, 0.035f + 0.01f * (2 - ring), 48, 8);
@@ -66,7 +66,7 @@ MeshBuilder buildBell() {
     b.beginRange();
     Frame saved = b.frame();
     for (int i = 0; i < 12; ++i) {
-        float a = 2.0f * kPi * i / 12 + 0.13f;
+        float a = 2.0f * Pi * i / 12 + 0.13f;
         Vector3 out(std::cos(a), -0.25f, std::sin(a));
         float y = 0.95f;
         b.setFrame(Frame::aligned({std::cos(a) * outerRadiusAt(y) * 0.95f, y, std::sin(a) * outerRadiusAt(y) * 0.95f}, out));
@@ -97,7 +97,7 @@ MeshBuilder buildBellTower() {
             // A brace from a post's foot area up to the beam, rotated about z.
             float length = std::hypot(hx * 0.55f, top * 0.5f);
             float angle = std::atan2(top * 0.5f, hx * 0.55f);
-            Frame brace = Frame::translate({sx * hx * 0.72f, top * 0.72f, sz * hz}) * Frame::rotateZ(sx > 0 ? kPi - angle : angle);
+            Frame brace = Frame::translate({sx * hx * 0.72f, top * 0.72f, sz * hz}) * Frame::rotateZ(sx > 0 ? Pi - angle : angle);
             b.setFrame(place * brace);
             addBox(b, {-length * 0.5f, -0.15f, -0.15f}, {length * 0.5f, 0.15f, 0.15f}, tex);
         }

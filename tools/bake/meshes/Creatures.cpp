@@ -6,7 +6,7 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float Pi = 3.14159265f;
 
 void ellipsoid(MeshBuilder& b, const Frame& base, Vector3 centre, Vector3 radii, float tiltX = 0.0f, float tiltZ = 0.0f) {
     b.setFrame(base * Frame::translate(centre) * Frame::rotateX(tiltX) * Frame::rotateZ(tiltZ) * Frame::scale(radii));
@@ -103,7 +103,7 @@ MeshBuilder buildAnimal() {
     sinew(b, {{-1.15f, 1.9f, 0}, {-1.35f, 1.85f, 0}, {-1.45f, 1.7f, 0}}, {0.1f, 0.07f, 0.02f}, 8);  // tail
     b.setFrame(Frame());
     b.endRange();
-    (void)kPi;
+    (void)Pi;
     return b;
 }
 

@@ -11,7 +11,7 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float Pi = 3.14159265f;
 
 // A quad facing `facing` regardless of the order its edges are given in.
 void panelFacing(MeshBuilder& b, Vector3 origin, Vector3 u, Vector3 v, Vector3 facing, float tpu) {
@@ -93,7 +93,7 @@ MeshBuilder buildRoom() {
         for (int i = 0; i < 8; ++i) panelFacing(b, {-s + i * 10, 0, -s + k * 10}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0}, tpu);
     b.beginRange();
     for (int wall = 0; wall < 4; ++wall) {
-        Frame f = Frame::rotateY(wall * kPi / 2);
+        Frame f = Frame::rotateY(wall * Pi / 2);
         b.setFrame(f);
         for (int i = 0; i < 8; ++i) panelFacing(b, {-s + i * 10, 0, -s}, {10, 0, 0}, {0, h, 0}, {0, 0, 1}, tpu);
         // Pilasters stand out of the wall every 10 units.
@@ -105,7 +105,7 @@ MeshBuilder buildRoom() {
     for (int i = 1; i < 8; ++i) addBox(b, {-s, h - 1.2f, -s + i * 10 - 0.6f}, {s, h, -s + i * 10 + 0.6f}, tpu);
     b.beginRange();
     for (int wall = 0; wall < 4; ++wall) {
-        b.setFrame(Frame::rotateY(wall * kPi / 2));
+        b.setFrame(Frame::rotateY(wall * Pi / 2));
         addBevelBox(b, {-s, 0, -s}, {s, 0.8f, -s + 0.5f}, 0.1f, tpu);          // skirting
         addBevelBox(b, {-s, h - 2.0f, -s}, {s, h - 1.2f, -s + 0.7f}, 0.1f, tpu); // cornice
         for (int i = 1; i < 8; ++i) {
@@ -138,7 +138,7 @@ void addVirus(MeshBuilder& b, float scale) {
     // The body is lumpy: a sphere whose radius follows a few low harmonics.
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= 16; ++i) {
-        float a = -kPi / 2 + kPi * i / 16;
+        float a = -Pi / 2 + Pi * i / 16;
         profile.push_back({std::cos(a), std::sin(a)});
     }
     profile.front().radius = profile.back().radius = 0.0f;
@@ -199,7 +199,7 @@ MeshBuilder buildDome() {
     const float radius = 200.0f;
     std::vector<ProfilePoint> profile;
     for (int i = 16; i >= 0; --i) {
-        float a = kPi / 2 * i / 16;
+        float a = Pi / 2 * i / 16;
         profile.push_back({radius * std::cos(a), radius * std::sin(a)});
     }
     profile.front().radius = 0.0f;
@@ -209,7 +209,7 @@ MeshBuilder buildDome() {
     for (size_t i = first; i < b.vertexCount(); ++i) {
         MeshVertex& v = b.vertexList()[i];
         Vector3 d = v.position.normalized();
-        float r = std::fmin(std::acos(std::fmin(std::fmax(d.y, -1.0f), 1.0f)) / (kPi / 2) * 0.5f, 0.5f);
+        float r = std::fmin(std::acos(std::fmin(std::fmax(d.y, -1.0f), 1.0f)) / (Pi / 2) * 0.5f, 0.5f);
         float flat = std::hypot(d.x, d.z);
         v.u = 0.5f + (flat > 0 ? d.x / flat : 0.0f) * r;
         v.v = 0.5f + (flat > 0 ? -d.z / flat : 0.0f) * r;
@@ -225,7 +225,7 @@ MeshBuilder buildSculpture() {
     std::vector<Vector3> path;
     std::vector<float> radii;
     for (int i = 0; i <= 240; ++i) {
-        float t = 2.0f * kPi * i / 240;
+        float t = 2.0f * Pi * i / 240;
         Vector3 p(std::sin(t) + 2.0f * std::sin(2 * t), std::cos(t) - 2.0f * std::cos(2 * t), -std::sin(3 * t));
         path.push_back(Vector3(p.x * 0.7f, p.y * 0.7f + 3.2f, p.z * 0.7f));
         radii.push_back(0.28f + 0.1f * std::sin(3 * t));
@@ -243,7 +243,7 @@ MeshBuilder buildSculpture() {
 // the bare plate of the title picture.
 MeshBuilder buildTitleBlocks() {
     MeshBuilder b;
-    const float half = 0.9f, cell = 1.0f / kTitleCells;
+    const float half = 0.9f, cell = 1.0f / TitleCells;
     for (int i = 0; i < 7; ++i) {
         b.beginRange();
         uint32_t first = static_cast<uint32_t>(b.vertexCount());

@@ -10,7 +10,7 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float Pi = 3.14159265f;
 
 struct PartRecipe {
     RobotPart part;
@@ -66,7 +66,7 @@ std::vector<PartRecipe> recipes() {
         });
     for (int s = -1; s <= 1; s += 2)
         add(s < 0 ? "ear_r" : "ear_l", v3(s * 0.36f, 5.25f, 0), 7, [s](MeshBuilder& b) {
-            b.setFrame(Frame::translate(v3(s * 0.36f, 5.25f, 0)) * Frame::rotateZ(kPi / 2));
+            b.setFrame(Frame::translate(v3(s * 0.36f, 5.25f, 0)) * Frame::rotateZ(Pi / 2));
             addCylinder(b, 0.16f, -0.05f, 0.05f, 20);
             b.setFrame(Frame());
         });
@@ -110,10 +110,10 @@ std::vector<PartRecipe> recipes() {
             });
         for (int f = 0; f < 4; ++f)
             for (int k = 0; k < 2; ++k) {
-                static const char* kFinger[4][2] = {{"finger1a", "finger1b"}, {"finger2a", "finger2b"}, {"finger3a", "finger3b"}, {"finger4a", "finger4b"}};
+                static const char* Finger[4][2] = {{"finger1a", "finger1b"}, {"finger2a", "finger2b"}, {"finger3a", "finger3b"}, {"finger4a", "finger4b"}};
                 float z = 0.03f + f * 0.06f;
                 float y0 = 2.26f - k * 0.12f;
-                add(name(kFinger[f][k]), v3(x + s * 0.12f, y0, z), k == 0 ? base + 5 : static_cast<int>(list.size()) - 1,
+                add(name(Finger[f][k]), v3(x + s * 0.12f, y0, z), k == 0 ? base + 5 : static_cast<int>(list.size()) - 1,
                     [x, s, z, y0](MeshBuilder& b) { limb(b, v3(x + s * 0.12f, y0, z), v3(x + s * 0.12f, y0 - 0.11f, z), 0.028f, 0.024f); });
             }
     }
@@ -144,11 +144,11 @@ const std::vector<PartRecipe>& recipeTable() {
 }
 }  // namespace
 
-const std::array<RobotPart, kRobotPartCount>& robotParts() {
-    static const std::array<RobotPart, kRobotPartCount> parts = [] {
-        std::array<RobotPart, kRobotPartCount> out{};
+const std::array<RobotPart, RobotPartCount>& robotParts() {
+    static const std::array<RobotPart, RobotPartCount> parts = [] {
+        std::array<RobotPart, RobotPartCount> out{};
         const std::vector<PartRecipe>& table = recipeTable();
-        for (int i = 0; i < kRobotPartCount && i < static_cast<int>(table.size()); ++i) out[i] = table[i].part;
+        for (int i = 0; i < RobotPartCount && i < static_cast<int>(table.size()); ++i) out[i] = table[i].part;
         return out;
     }();
     return parts;

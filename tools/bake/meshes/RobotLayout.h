@@ -13,9 +13,9 @@ struct RobotPart {
     int parent;
 };
 
-inline constexpr int kRobotPartCount = 66;
+inline constexpr int RobotPartCount = 66;
 
 // Filled in Robot.cpp; the order is fixed there.
-const std::array<RobotPart, kRobotPartCount>& robotParts();
+const std::array<RobotPart, RobotPartCount>& robotParts();
 
 }  // namespace selvara::bake

@@ -11,20 +11,20 @@ namespace selvara::bake {
 // x, each glyph flipped), so a word seen from behind still reads left to right.
 MeshBuilder buildText() {
     MeshBuilder b;
-    const float unit = 1.0f / kGlyphHeight;
+    const float unit = 1.0f / GlyphHeight;
     const float cellUnits = 8.0f;  // an atlas cell spans 8 grid units: 2 left of the glyph, 1 below
-    const float cellUV = 1.0f / kFontCellsPerRow;
-    for (const char* word : kTextWords) {
+    const float cellUV = 1.0f / FontCellsPerRow;
+    for (const char* word : TextWords) {
         b.beginRange();
         std::string text(word);
-        float width = ((text.size() - 1) * kGlyphAdvance + kGlyphWidth) * unit;
+        float width = ((text.size() - 1) * GlyphAdvance + GlyphWidth) * unit;
         for (size_t i = 0; i < text.size(); ++i) {
             int index = glyphIndex(text[i]);
             if (index < 0 || glyphStrokes(text[i]).empty()) continue;
-            float x0 = -width * 0.5f + (i * kGlyphAdvance - 2.0f) * unit, y0 = -1.0f * unit;
+            float x0 = -width * 0.5f + (i * GlyphAdvance - 2.0f) * unit, y0 = -1.0f * unit;
             float size = cellUnits * unit;
-            float u0 = (index % kFontCellsPerRow) * cellUV;
-            float v1 = 1.0f - (index / kFontCellsPerRow) * cellUV, v0 = v1 - cellUV;
+            float u0 = (index % FontCellsPerRow) * cellUV;
+            float v1 = 1.0f - (index / FontCellsPerRow) * cellUV, v0 = v1 - cellUV;
             for (int side = 0; side < 2; ++side) {
                 Vector3 n(0, 0, side ? -1.0f : 1.0f);
                 float z = side ? -0.001f : 0.001f;

@@ -5,7 +5,7 @@
 
 namespace selvara::bake {
 
-inline constexpr std::array<const char*, 30> kTextWords = {
+inline constexpr std::array<const char*, 30> TextWords = {
     "ALL", "IS", "BLACK", "LIGHT", "FOLLOWS", "THE", "VIRUS", "THROUGH", "STEEL", "AND",
     "STONE", "WE", "ARE", "THE", "SIGNAL", "IN", "THE", "NOISE", "NOTHING", "MOVES",
     "WITHOUT", "A", "BEAT", "COLD", "BLUE", "FIRE", "UNDER", "A", "DEAD", "SKY"};

@@ -21,10 +21,10 @@
 
 namespace selvara::bake {
 
-inline constexpr int kHexFieldColumns = 128;
-inline constexpr int kHexFieldRows = 128;
-inline constexpr float kHexFieldRadius = 1.0f;
-inline constexpr float kTerrainHexRadius = 1.0f;
+inline constexpr int HexFieldColumns = 128;
+inline constexpr int HexFieldRows = 128;
+inline constexpr float HexFieldRadius = 1.0f;
+inline constexpr float TerrainHexRadius = 1.0f;
 
 struct HexFieldRecord {
     float x, y, z, phase;

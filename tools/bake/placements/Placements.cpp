@@ -13,7 +13,7 @@
 namespace selvara::bake {
 
 namespace {
-constexpr float kSqrt3 = 1.7320508f;
+constexpr float Sqrt3 = 1.7320508f;
 
 template <typename Record>
 bool writeRecords(const std::string& path, const char* tag, const std::vector<Record>& records) {
@@ -35,11 +35,11 @@ bool writeRecords(const std::string& path, const char* tag, const std::vector<Re
 
 std::vector<HexFieldRecord> hexField() {
     std::vector<HexFieldRecord> records;
-    records.reserve(kHexFieldColumns * kHexFieldRows);
-    const float dx = 1.5f * kHexFieldRadius, dz = kSqrt3 * kHexFieldRadius;
-    const float ox = (kHexFieldColumns - 1) * dx * 0.5f, oz = (kHexFieldRows - 0.5f) * dz * 0.5f;
-    for (int k = 0; k < kHexFieldRows; ++k)
-        for (int i = 0; i < kHexFieldColumns; ++i) {
+    records.reserve(HexFieldColumns * HexFieldRows);
+    const float dx = 1.5f * HexFieldRadius, dz = Sqrt3 * HexFieldRadius;
+    const float ox = (HexFieldColumns - 1) * dx * 0.5f, oz = (HexFieldRows - 0.5f) * dz * 0.5f;
+    for (int k = 0; k < HexFieldRows; ++k)
+        for (int i = 0; i < HexFieldColumns; ++i) {
             float x = i * dx - ox, z = k * dz + (i & 1 ? dz * 0.5f : 0.0f) - oz;
             float u = x / 256.0f, v = z / 256.0f;
             float wobble = fbm(u * 4, v * 4, 0, 3, 501) * 0.08f;
@@ -54,8 +54,8 @@ std::vector<HexFieldRecord> hexField() {
 
 std::vector<TerrainHexRecord> terrainHexagons() {
     std::vector<TerrainHexRecord> records;
-    const float dx = 1.5f * kTerrainHexRadius, dz = kSqrt3 * kTerrainHexRadius;
-    const float limit = kTerrainSize * 0.5f - 2.0f;
+    const float dx = 1.5f * TerrainHexRadius, dz = Sqrt3 * TerrainHexRadius;
+    const float limit = TerrainSize * 0.5f - 2.0f;
     int columns = static_cast<int>(2 * limit / dx) + 1, rows = static_cast<int>(2 * limit / dz) + 1;
     for (int k = 0; k < rows; ++k)
         for (int i = 0; i < columns; ++i) {
@@ -64,8 +64,8 @@ std::vector<TerrainHexRecord> terrainHexagons() {
             float y = terrainMeshHeight(x, z);
             greyfern::Vector3 n = terrainNormal(x, z);
             bool tile = y < 15.0f && std::fabs(n.y) > 0.7f;
-            // Spikes only on every third site or so: a forest of them would hide the mountains.
-            if (!tile && hashUnit(i, k, 511) > 0.3f) continue;
+            // Spikes only on about one site in five: a forest of them would hide the mountains.
+            if (!tile && hashUnit(i, k, 511) > 0.2f) continue;
             float w = hashUnit(i, k, 512);
             records.push_back({x, y, z, w, n.x, n.y, n.z, 0.0f});
         }

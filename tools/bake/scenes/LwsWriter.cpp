@@ -113,7 +113,7 @@ std::string LwsWriter::envelopeBlock(const Curve& curve, const std::string& inde
 }
 
 std::string LwsWriter::text() const {
-    std::string out = "LWSC\n3\n\nFirstFrame 1\nLastFrame " + std::to_string(int(timing::secondsAt(timing::kEndBeat) * 30)) +
+    std::string out = "LWSC\n3\n\nFirstFrame 1\nLastFrame " + std::to_string(int(timing::secondsAt(timing::EndBeat) * 30)) +
                       "\nFramesPerSecond 30\n\n";
     for (const Item& item : items) {
         int32_t channelCount = 9;

@@ -19,16 +19,16 @@ struct Chord {
     std::array<int, 4> voicing;
 };
 
-constexpr Chord kDm = {38, {57, 62, 65, 69}};
-constexpr Chord kDm9 = {38, {53, 57, 60, 64}};
-constexpr Chord kBb = {34, {58, 62, 65, 69}};
-constexpr Chord kF = {41, {57, 60, 65, 69}};
-constexpr Chord kC = {36, {55, 60, 64, 67}};
-constexpr Chord kGm = {43, {55, 58, 62, 65}};
-constexpr Chord kA = {33, {57, 61, 64, 69}};
-constexpr Chord kEb = {39, {55, 58, 63, 67}};
-constexpr Chord kCm = {36, {55, 60, 63, 67}};
-constexpr Chord kD = {38, {57, 62, 66, 69}};
+constexpr Chord ChordDm = {38, {57, 62, 65, 69}};
+constexpr Chord ChordDm9 = {38, {53, 57, 60, 64}};
+constexpr Chord ChordBb = {34, {58, 62, 65, 69}};
+constexpr Chord ChordF = {41, {57, 60, 65, 69}};
+constexpr Chord ChordC = {36, {55, 60, 64, 67}};
+constexpr Chord ChordGm = {43, {55, 58, 62, 65}};
+constexpr Chord ChordA = {33, {57, 61, 64, 69}};
+constexpr Chord ChordEb = {39, {55, 58, 63, 67}};
+constexpr Chord ChordCm = {36, {55, 60, 63, 67}};
+constexpr Chord ChordD = {38, {57, 62, 66, 69}};
 
 // A progression: chords of equal length, cycling from the given start beat.
 struct Progression {
@@ -48,21 +48,21 @@ struct MelodyNote {
 };
 
 // The main theme, 32 beats over Dm Bb F C.
-const std::vector<MelodyNote> kTheme = {
+const std::vector<MelodyNote> Theme = {
     {0, 3, 69},  {3, 3, 72},  {6, 2, 74},  {8, 6, 76},  {14, 2, 74}, {16, 3, 74}, {19, 3, 72}, {22, 2, 70},
     {24, 6, 69}, {30, 2, 65}, {32, 3, 72}, {35, 3, 69}, {38, 2, 72}, {40, 4, 77}, {44, 4, 76}, {48, 3, 74},
     {51, 3, 72}, {54, 2, 67}, {56, 6, 76}, {62, 2, 74},
 };
 
 // The words of the dark section: a few long notes, left to the echo. The picture shows a word on each.
-const std::vector<MelodyNote> kWords = [] {
+const std::vector<MelodyNote> Words = [] {
     std::vector<MelodyNote> notes;
     for (const timing::MotifNote& note : timing::WordMotif) notes.push_back({note.start, note.length, note.pitch});
     return notes;
 }();
 
 // Acid line of the pin-screen stretch, 16 half beats.
-const std::vector<MelodyNote> kAcid = {
+const std::vector<MelodyNote> AcidLine = {
     {0, 1, 50}, {1, 1, 62}, {2, 1, 50}, {3, 1, 65}, {4, 1, 50}, {5, 1, 62}, {6, 1, 67}, {7, 1, 50},
     {8, 1, 50}, {9, 1, 62}, {10, 1, 53}, {11, 1, 65}, {12, 1, 50}, {13, 1, 69}, {14, 1, 62}, {15, 1, 60},
 };
@@ -213,15 +213,15 @@ private:
     }
 };
 
-double sectionStart(int index) { return timing::kSections[index].beats.start; }
-double sectionEnd(int index) { return timing::kSections[index].beats.end; }
+double sectionStart(int index) { return timing::Sections[index].beats.start; }
+double sectionEnd(int index) { return timing::Sections[index].beats.end; }
 
 // Beats 0–128: a tense, sparse opening until the drop at 32, then the groove builds phrase by phrase.
 void intro(Score& s) {
     const double drop = timing::event("drop").beats.start;
     const double end = sectionEnd(0);
-    Progression dark{{kDm, kDm, kBb, kC}, 8, 0};
-    Progression main{{kDm, kBb, kF, kC}, 8, drop};
+    Progression dark{{ChordDm, ChordDm, ChordBb, ChordC}, 8, 0};
+    Progression main{{ChordDm, ChordBb, ChordF, ChordC}, 8, drop};
 
     s.add(Sub, 0, drop, 26, 0.5f);
     s.pads(dark, 0, drop, 0.6f, 0.08f);
@@ -247,20 +247,20 @@ void intro(Score& s) {
     s.add(Crash, 64, 1, 60, 0.7f, 0.5f);
 
     s.add(Crash, 96, 1, 60, 0.8f, 0.6f);
-    s.melody(Lead, kTheme, 96, end, 32, 0.9f, 0.45f);
+    s.melody(Lead, Theme, 96, end, 32, 0.9f, 0.45f);
     s.fill({end - 4, end}, 0.35f, 0.9f);
 }
 
 // The eight bells ring a plain hunt: each row swaps neighbours, alternately from the first and the
 // second place, so every bell moves one place per row and the peal returns to rounds after 16 rows.
 void ringPlainHunt(Score& s, double start, double end, float velocity, int transpose, double offset) {
-    static constexpr int kBells[8] = {74, 72, 70, 69, 67, 65, 64, 62};
+    static constexpr int Bells[8] = {74, 72, 70, 69, 67, 65, 64, 62};
     std::array<int, 8> row = {0, 1, 2, 3, 4, 5, 6, 7};
     int rowIndex = 0;
     for (double beat = start; beat < end - 1e-9; beat += 4.0, ++rowIndex) {
         for (int place = 0; place < 8; ++place) {
             float accent = place == 0 ? 1.0f : 0.75f + 0.03f * static_cast<float>(place % 3);
-            s.add(Bell, beat + offset + 0.5 * place, 0.5, static_cast<float>(kBells[row[place]] + transpose),
+            s.add(Bell, beat + offset + 0.5 * place, 0.5, static_cast<float>(Bells[row[place]] + transpose),
                   velocity * accent, 0.2f, (static_cast<float>(row[place]) - 3.5f) * 0.18f);
         }
         for (int place = rowIndex % 2; place + 1 < 8; place += 2) std::swap(row[place], row[place + 1]);
@@ -273,7 +273,7 @@ void churchbells(Score& s) {
     const double start = sectionStart(1), end = sectionEnd(1);
     const double spheres = timing::event("spheres").beats.start;
     const double groove = timing::breaks()[1].end;
-    Progression bells{{kDm, kC, kBb, kC}, 8, start};
+    Progression bells{{ChordDm, ChordC, ChordBb, ChordC}, 8, start};
 
     for (const timing::Accent& strike : timing::bellStrikes())
         if (strike.beat >= start && strike.beat < end) s.add(Tenor, strike.beat, 4, 38, strike.strength, 1.0f);
@@ -300,9 +300,9 @@ void churchbells(Score& s) {
 // block's 16-step pattern is played as a melodic figure, with an echo for each ring of boxes.
 void spikeRoom(Score& s) {
     const double start = sectionStart(2), end = sectionEnd(2);
-    const Span boxes = timing::kBoxPatternSpan;
-    Progression room{{kDm, kDm, kBb, kC}, 8, start};
-    Progression roomHigh{{kDm9, kDm9, kBb, kC}, 8, start};
+    const Span boxes = timing::BoxPatternSpan;
+    Progression room{{ChordDm, ChordDm, ChordBb, ChordC}, 8, start};
+    Progression roomHigh{{ChordDm9, ChordDm9, ChordBb, ChordC}, 8, start};
 
     s.impact(start, 1.0f);
     s.pattern(Kick, "X...X...X...X...", start, end - 2, 0.9f, 0.8f);
@@ -316,30 +316,30 @@ void spikeRoom(Score& s) {
     s.bassLine(Bass, "r.rorr.fr.ror.rs", room, start, end - 2, 0.9f, 0.85f);
     s.pads(roomHigh, start, end, 0.45f, 0.2f, -12);
     s.add(Crash, 256, 1, 60, 0.7f, 0.5f);
-    s.melody(Lead, kAcid, 256, boxes.start, 8, 0.55f, 0.7f, 12);
+    s.melody(Lead, AcidLine, 256, boxes.start, 8, 0.55f, 0.7f, 12);
 
     // The box pattern: box n of the pattern plays scale degree n of D minor pentatonic.
-    static constexpr int kBoxPitches[7] = {62, 65, 67, 69, 72, 74, 77};
+    static constexpr int BoxPitches[7] = {62, 65, 67, 69, 72, 74, 77};
     s.impact(boxes.start, 0.8f);
-    for (double phrase = boxes.start; phrase < boxes.end; phrase += timing::kBoxPatternPeriod)
-        for (size_t step = 0; step < timing::kBoxPattern.size(); ++step) {
-            int box = timing::kBoxPattern[step];
-            double beat = phrase + timing::kBoxPatternStep * static_cast<double>(step);
+    for (double phrase = boxes.start; phrase < boxes.end; phrase += timing::BoxPatternPeriod)
+        for (size_t step = 0; step < timing::BoxPattern.size(); ++step) {
+            int box = timing::BoxPattern[step];
+            double beat = phrase + timing::BoxPatternStep * static_cast<double>(step);
             float velocity = 0.65f + 0.05f * static_cast<float>(box);
-            s.add(Box, beat, 0.5, static_cast<float>(kBoxPitches[box]), velocity, 0.8f);
+            s.add(Box, beat, 0.5, static_cast<float>(BoxPitches[box]), velocity, 0.8f);
             // The rings of boxes repeat the pattern k / 1.5 beats later, smaller, left and right.
             for (int k = 1; k <= 4; ++k) {
                 double echo = beat + k / 1.5;
                 if (echo >= boxes.end) continue;
                 float height = 1.0f - static_cast<float>(k) * 0.25f * 0.9f;
-                s.add(Box, echo, 0.5, static_cast<float>(kBoxPitches[box] + 12), velocity * height * 0.5f, 0.5f,
+                s.add(Box, echo, 0.5, static_cast<float>(BoxPitches[box] + 12), velocity * height * 0.5f, 0.5f,
                       k % 2 ? -0.6f : 0.6f);
             }
             if (box == 6) s.add(Metal, beat, 0.5, 59, 0.8f, 0.8f);
         }
 
     s.impact(boxes.end, 0.9f);
-    s.melody(Lead, kTheme, boxes.end, end - 2, 32, 0.7f, 0.8f, -12);
+    s.melody(Lead, Theme, boxes.end, end - 2, 32, 0.7f, 0.8f, -12);
     s.fill({end - 2, end}, 0.6f, 1.0f);
     s.pattern(Kick, "X.X.X.X.", end - 2, end, 0.9f, 0.9f);
 }
@@ -351,7 +351,7 @@ void allIsBlack(Score& s) {
     const double start = sectionStart(3), end = sectionEnd(3);
     const Span riser = timing::event("riser").beats;
     const Span pause = timing::event("break").beats;
-    Progression dark{{kDm, kEb, kDm, kCm}, 8, start};
+    Progression dark{{ChordDm, ChordEb, ChordDm, ChordCm}, 8, start};
 
     s.add(Boom, start, 1, 60, 0.6f);
     s.pads(dark, start, end, 0.55f, 0.12f);
@@ -362,9 +362,9 @@ void allIsBlack(Score& s) {
         if (!pause.contains(beat)) s.add(Metal, beat, 0.5, 71, 0.45f, 0.9f, beat < 400 ? -0.5f : 0.5f);
     const timing::MotifRun& firstWords = timing::WordRuns[0];
     const timing::MotifRun& laterWords = timing::WordRuns[1];
-    s.melody(Lead, kWords, firstWords.beats.start, firstWords.beats.end, timing::WordMotifPhrase, 0.6f, 0.25f,
+    s.melody(Lead, Words, firstWords.beats.start, firstWords.beats.end, timing::WordMotifPhrase, 0.6f, 0.25f,
              firstWords.transpose);
-    s.melody(Lead, kWords, laterWords.beats.start, laterWords.beats.end, timing::WordMotifPhrase, 0.55f, 0.3f,
+    s.melody(Lead, Words, laterWords.beats.start, laterWords.beats.end, timing::WordMotifPhrase, 0.55f, 0.3f,
              laterWords.transpose);
 
     s.add(Riser, riser.start, riser.length(), 45, 0.9f, 0.2f);
@@ -384,7 +384,7 @@ void allIsBlack(Score& s) {
 // Beats 434–498: the fullest section — every voice, the theme twice, the second time an octave up.
 void lightShow(Score& s) {
     const double start = sectionStart(4), end = sectionEnd(4);
-    Progression main{{kDm, kBb, kF, kC}, 8, start};
+    Progression main{{ChordDm, ChordBb, ChordF, ChordC}, 8, start};
 
     s.impact(start, 1.0f);
     s.pattern(Kick, "X...X...X...X...", start, end - 4, 1.0f, 0.55f);
@@ -397,8 +397,8 @@ void lightShow(Score& s) {
     s.pads(main, start, end, 1.1f, 0.55f);
     s.pads(main, start, end, 0.35f, 0.4f, 12);
     s.arpeggio(Pluck, "0123213042310213", main, start, end, 0.85f, 0.6f);
-    s.melody(Lead, kTheme, start, start + 32, 32, 1.0f, 0.6f);
-    s.melody(Lead, kTheme, start + 32, end, 32, 0.9f, 0.7f, 12);
+    s.melody(Lead, Theme, start, start + 32, 32, 1.0f, 0.6f);
+    s.melody(Lead, Theme, start + 32, end, 32, 0.9f, 0.7f, 12);
     for (double beat = start; beat < end; beat += 8)
         s.add(Bell, beat, 1, static_cast<float>(main.at(beat).voicing[3] + 12), 0.5f, 0.3f, 0.3f);
     for (double beat = start + 16; beat < end; beat += 16) s.add(Crash, beat, 1, 60, 0.7f, 0.6f);
@@ -410,7 +410,7 @@ void lightShow(Score& s) {
 void hexTerrain(Score& s) {
     const double start = sectionStart(5), end = sectionEnd(5);
     const double pins = timing::event("pinScreen").beats.start;
-    Progression hex{{kGm, kBb, kDm, kC}, 8, start};
+    Progression hex{{ChordGm, ChordBb, ChordDm, ChordC}, 8, start};
 
     s.add(Boom, start, 1, 60, 0.5f);
     s.pattern(Kick, "X.....X.X.......", start, end - 4, 0.9f, 0.3f);
@@ -421,7 +421,7 @@ void hexTerrain(Score& s) {
     s.arpeggio(Pluck, "0.1.2.3.4.3.2.1.", hex, start, end, 0.6f, 0.5f);
 
     s.impact(pins, 0.8f);
-    s.melody(Acid, kAcid, pins, end, 8, 0.75f, 1.0f, -12);
+    s.melody(Acid, AcidLine, pins, end, 8, 0.75f, 1.0f, -12);
     s.pattern(Clap, "....X.......X...", pins, end - 4, 0.75f);
     s.pattern(Hat, "xoxoxoXoxoxoxoXo", pins, end, 0.7f, 0.05f);
     s.pattern(OpenHat, "..x...x...x...x.", pins, end, 0.5f, 0.45f);
@@ -434,16 +434,16 @@ void hexTerrain(Score& s) {
 void hexagons(Score& s) {
     const double start = sectionStart(6), end = sectionEnd(6);
     const double resolve = timing::event("resolve").beats.start;
-    Progression finale{{kBb, kC, kDm, kBb}, 8, start};
+    Progression finale{{ChordBb, ChordC, ChordDm, ChordBb}, 8, start};
 
     s.add(Crash, start, 1, 60, 0.6f, 0.9f);
     s.pads(finale, start, 586, 0.9f, 0.35f);
-    s.pads({{kGm, kA}, 4, 586}, 586, resolve, 0.9f, 0.35f);
-    s.pads({{kD}, 20, resolve}, resolve, end, 1.0f, 0.4f);
-    s.pads({{kD}, 20, resolve}, resolve, end, 0.3f, 0.3f, 12);
+    s.pads({{ChordGm, ChordA}, 4, 586}, 586, resolve, 0.9f, 0.35f);
+    s.pads({{ChordD}, 20, resolve}, resolve, end, 1.0f, 0.4f);
+    s.pads({{ChordD}, 20, resolve}, resolve, end, 0.3f, 0.3f, 12);
     for (const timing::Accent& strike : timing::bellStrikes())
         if (strike.beat >= start) s.add(Tenor, strike.beat, 4, 38, strike.strength, 1.0f);
-    s.melody(Lead, kTheme, start, resolve, 32, 0.65f, 0.3f);
+    s.melody(Lead, Theme, start, resolve, 32, 0.65f, 0.3f);
     s.add(Lead, resolve, 12, 74, 0.5f, 0.25f);
     s.add(Bell, resolve, 1, 78, 0.5f, 1.0f);
     s.add(Bell, resolve + 0.5, 1, 81, 0.4f, 1.0f);
@@ -471,10 +471,10 @@ std::vector<Track> arrangeSoundtrack() {
 
 float masterLevelAt(double beat) {
     // The last chord rings, then fades out so that the show ends on silence.
-    constexpr double kFadeStart = 600.0, kFadeEnd = 612.0;
-    if (beat <= kFadeStart) return 1.0f;
-    if (beat >= kFadeEnd) return 0.0f;
-    double x = (beat - kFadeStart) / (kFadeEnd - kFadeStart);
+    constexpr double FadeStart = 600.0, FadeEnd = 612.0;
+    if (beat <= FadeStart) return 1.0f;
+    if (beat >= FadeEnd) return 0.0f;
+    double x = (beat - FadeStart) / (FadeEnd - FadeStart);
     return static_cast<float>(0.5 + 0.5 * std::cos(x * 3.141592653589793));
 }
 

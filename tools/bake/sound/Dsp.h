@@ -8,9 +8,9 @@
 
 namespace selvara::sound {
 
-inline constexpr int kSampleRate = 44100;
-inline constexpr float kPi = 3.14159265f;
-inline constexpr float kTwoPi = 6.28318531f;
+inline constexpr int SampleRate = 44100;
+inline constexpr float Pi = 3.14159265f;
+inline constexpr float TwoPi = 6.28318531f;
 
 inline float midiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 inline float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
@@ -47,11 +47,11 @@ struct Oscillator {
     float phase = 0.0f;
     float increment = 0.0f;
     void advance(float hz) {
-        increment = hz / kSampleRate;
+        increment = hz / SampleRate;
         phase += increment;
         while (phase >= 1.0f) phase -= 1.0f;
     }
-    float sine() const { return std::sin(kTwoPi * phase); }
+    float sine() const { return std::sin(TwoPi * phase); }
     float saw() const { return 2.0f * phase - 1.0f - polyBlep(phase, increment); }
     float square(float width = 0.5f) const {
         float shifted = phase + (1.0f - width);
@@ -68,8 +68,8 @@ struct Svf {
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, k = 2.0f;
     float low = 0.0f, band = 0.0f, high = 0.0f;
     void set(float cutoffHz, float resonance) {
-        cutoffHz = std::fmin(std::fmax(cutoffHz, 20.0f), kSampleRate * 0.45f);
-        float g = std::tan(kPi * cutoffHz / kSampleRate);
+        cutoffHz = std::fmin(std::fmax(cutoffHz, 20.0f), SampleRate * 0.45f);
+        float g = std::tan(Pi * cutoffHz / SampleRate);
         k = 2.0f - 2.0f * std::fmin(resonance, 0.98f);
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
@@ -89,23 +89,23 @@ struct Svf {
 
 // Sine of a phase given in cycles, from a table: the bells and pads need many partials per sample.
 struct SineTable {
-    static constexpr int kSize = 4096;
-    float values[kSize + 1];
+    static constexpr int Size = 4096;
+    float values[Size + 1];
     SineTable() {
-        for (int i = 0; i <= kSize; ++i) values[i] = static_cast<float>(std::sin(2.0 * 3.141592653589793 * i / kSize));
+        for (int i = 0; i <= Size; ++i) values[i] = static_cast<float>(std::sin(2.0 * 3.141592653589793 * i / Size));
     }
 };
-inline const SineTable kSineTable;
+inline const SineTable Sines;
 
 inline float fastSine(float cycles) {
     // Truncation instead of floor: floor is a library call on the baseline instruction set.
     float wrapped = cycles - static_cast<float>(static_cast<int>(cycles));
     if (wrapped < 0.0f) wrapped += 1.0f;
-    float position = wrapped * SineTable::kSize;
+    float position = wrapped * SineTable::Size;
     int index = static_cast<int>(position);
-    if (index >= SineTable::kSize) index = SineTable::kSize - 1;
+    if (index >= SineTable::Size) index = SineTable::Size - 1;
     float fraction = position - static_cast<float>(index);
-    return kSineTable.values[index] + (kSineTable.values[index + 1] - kSineTable.values[index]) * fraction;
+    return Sines.values[index] + (Sines.values[index + 1] - Sines.values[index]) * fraction;
 }
 
 // One-pole low-pass, for smoothing and damping.
@@ -114,7 +114,7 @@ struct OnePole {
     float process(float input, float coefficient) { return state += coefficient * (input - state); }
 };
 
-inline float onePoleCoefficient(float cutoffHz) { return 1.0f - std::exp(-kTwoPi * cutoffHz / kSampleRate); }
+inline float onePoleCoefficient(float cutoffHz) { return 1.0f - std::exp(-TwoPi * cutoffHz / SampleRate); }
 
 // Exponential decay to -60 dB after `seconds`.
 inline float decay(float t, float seconds) { return std::exp(-6.9f * t / seconds); }
@@ -125,7 +125,7 @@ struct Decay {
     float factor;
     // Falls to -60 dB after `seconds`.
     explicit Decay(float seconds, float start = 1.0f)
-        : value(start), factor(std::exp(-6.9f / (seconds * kSampleRate))) {}
+        : value(start), factor(std::exp(-6.9f / (seconds * SampleRate))) {}
     float next() {
         float v = value;
         value *= factor;

@@ -53,12 +53,12 @@ struct AllPass {
 };
 
 void reverbSide(const std::vector<float>& send, int spread, float roomSize, float damping, std::vector<float>& out) {
-    static constexpr int kCombs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-    static constexpr int kAllPasses[] = {556, 441, 341, 225};
+    static constexpr int Combs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    static constexpr int AllPasses[] = {556, 441, 341, 225};
     Comb combs[8];
     AllPass allPasses[4];
-    for (int k = 0; k < 8; ++k) combs[k].line.assign(kCombs[k] + spread, 0.0f);
-    for (int k = 0; k < 4; ++k) allPasses[k].line.assign(kAllPasses[k] + spread, 0.0f);
+    for (int k = 0; k < 8; ++k) combs[k].line.assign(Combs[k] + spread, 0.0f);
+    for (int k = 0; k < 4; ++k) allPasses[k].line.assign(AllPasses[k] + spread, 0.0f);
     float feedback = 0.7f + 0.28f * roomSize;
     for (size_t i = 0; i < send.size(); ++i) {
         float input = send[i] * 0.015f;
@@ -77,7 +77,7 @@ void addReverb(const std::vector<float>& send, float roomSize, float damping, in
 
 void limit(std::vector<float>& left, std::vector<float>& right, float ceiling, float releaseSeconds) {
     const size_t frames = left.size();
-    const size_t lookAhead = kSampleRate / 200;  // 5 ms
+    const size_t lookAhead = SampleRate / 200;  // 5 ms
     // needed[i]: the gain that brings frame i under the ceiling.
     std::vector<float> gain(frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -96,7 +96,7 @@ void limit(std::vector<float>& left, std::vector<float>& right, float ceiling, f
     }
     double sum = 0.0;
     for (size_t j = 0; j <= lookAhead && j < frames; ++j) sum += minimum[j];
-    float release = 1.0f - std::exp(-1.0f / (releaseSeconds * kSampleRate));
+    float release = 1.0f - std::exp(-1.0f / (releaseSeconds * SampleRate));
     float smoothed = 1.0f;
     for (size_t i = 0; i < frames; ++i) {
         size_t count = std::min(lookAhead + 1, frames - i);

@@ -10,17 +10,17 @@ namespace selvara::sound {
 
 namespace {
 
-constexpr float kDt = 1.0f / kSampleRate;
+constexpr float Dt = 1.0f / SampleRate;
 
-size_t framesFor(float seconds) { return static_cast<size_t>(std::max(seconds, 0.01f) * kSampleRate); }
-float noteSeconds(const Note& note) { return static_cast<float>(note.length * timing::kSecondsPerBeat); }
+size_t framesFor(float seconds) { return static_cast<size_t>(std::max(seconds, 0.01f) * SampleRate); }
+float noteSeconds(const Note& note) { return static_cast<float>(note.length * timing::SecondsPerBeat); }
 
 // Fills both channels with the same mono voice.
 template <typename Voice>
 void renderMono(StereoBlock& block, float seconds, Voice voice) {
     block.resize(framesFor(seconds));
     for (size_t i = 0; i < block.left.size(); ++i) {
-        float s = voice(static_cast<float>(i) * kDt);
+        float s = voice(static_cast<float>(i) * Dt);
         block.left[i] = s;
         block.right[i] = s;
     }
@@ -69,7 +69,7 @@ void clap(const Note& note, StereoBlock& block, uint32_t seed) {
 }
 
 void hat(const Note& note, StereoBlock& block, uint32_t seed) {
-    static constexpr float kRatios[] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
+    static constexpr float Ratios[] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
     Oscillator squares[6];
     Noise noise(seed);
     Svf filter;
@@ -78,7 +78,7 @@ void hat(const Note& note, StereoBlock& block, uint32_t seed) {
     renderMono(block, length * 1.3f + 0.02f, [&](float t) {
         float metal = 0.0f;
         for (int k = 0; k < 6; ++k) {
-            squares[k].advance(kRatios[k] * 1.6f);
+            squares[k].advance(Ratios[k] * 1.6f);
             metal += squares[k].phase < 0.5f ? 1.0f : -1.0f;
         }
         filter.process(metal * 0.12f + noise.next() * 0.6f);
@@ -122,7 +122,7 @@ void crash(const Note& note, StereoBlock& block, uint32_t seed) {
     float length = 1.4f + note.tone * 1.6f;
     block.resize(framesFor(length));
     for (size_t i = 0; i < block.left.size(); ++i) {
-        float t = static_cast<float>(i) * kDt;
+        float t = static_cast<float>(i) * Dt;
         float envelope = std::min(t / 0.002f, 1.0f) * decay(t, length) * note.velocity;
         filterLeft.process(left.next());
         filterRight.process(right.next());
@@ -149,12 +149,12 @@ void bass(const Note& note, StereoBlock& block, uint32_t) {
 }
 
 void pad(const Note& note, StereoBlock& block, uint32_t seed) {
-    static constexpr float kDetune[4] = {-0.11f, 0.06f, -0.05f, 0.12f};  // semitones
+    static constexpr float Detune[4] = {-0.11f, 0.06f, -0.05f, 0.12f};  // semitones
     Oscillator oscillators[4];
     float hz[4];
     for (int k = 0; k < 4; ++k) {
         oscillators[k].phase = static_cast<float>((seed * 37 + k * 11) % 100) / 100.0f;
-        hz[k] = midiToHz(note.pitch + kDetune[k]);
+        hz[k] = midiToHz(note.pitch + Detune[k]);
     }
     Svf filterLeft, filterRight;
     float seconds = noteSeconds(note);
@@ -163,11 +163,11 @@ void pad(const Note& note, StereoBlock& block, uint32_t seed) {
     float amp = 0.0f, ampStep = 0.0f;
     for (size_t i = 0; i < block.left.size(); ++i) {
         if ((i & 31) == 0) {
-            float t = static_cast<float>(i) * kDt;
+            float t = static_cast<float>(i) * Dt;
             float cutoff = base * (1.0f + 0.25f * fastSine(t * 0.15f + seed * 0.13f)) * (0.6f + 0.4f * std::min(t / 1.5f, 1.0f));
             filterLeft.set(cutoff, 0.2f);
             filterRight.set(cutoff * 1.07f, 0.2f);
-            float target = adsr(t + 32.0f * kDt, seconds, 0.5f, 1.2f, 0.8f, 1.0f) * note.velocity * 0.5f;
+            float target = adsr(t + 32.0f * Dt, seconds, 0.5f, 1.2f, 0.8f, 1.0f) * note.velocity * 0.5f;
             ampStep = (target - amp) / 32.0f;
         }
         amp += ampStep;
@@ -192,7 +192,7 @@ void lead(const Note& note, StereoBlock& block, uint32_t) {
     renderMono(block, seconds + 0.4f, [&, i = 0](float t) mutable {
         if ((i++ & 15) == 0) {
             filter.set(500.0f + hz + note.tone * 4000.0f * (0.35f + 0.65f * std::exp(-t / 0.25f)), 0.3f);
-            ampStep = (adsr(t + 16.0f * kDt, seconds, 0.012f, 0.4f, 0.7f, 0.12f) * note.velocity - amp) / 16.0f;
+            ampStep = (adsr(t + 16.0f * Dt, seconds, 0.012f, 0.4f, 0.7f, 0.12f) * note.velocity - amp) / 16.0f;
         }
         amp += ampStep;
         vibrato.advance(5.2f);
@@ -226,22 +226,22 @@ void bell(const Note& note, StereoBlock& block, uint32_t seed) {
     struct Partial {
         float ratio, amp, length, modRatio, modIndex;
     };
-    static constexpr Partial kPartials[] = {
+    static constexpr Partial Partials[] = {
         {0.5f, 0.45f, 1.0f, 0.0f, 0.0f},   {1.0f, 1.0f, 0.75f, 1.41f, 2.2f}, {1.19f, 0.45f, 0.55f, 0.0f, 0.0f},
         {1.5f, 0.22f, 0.45f, 0.0f, 0.0f},  {2.0f, 0.6f, 0.4f, 2.76f, 1.4f},  {3.01f, 0.18f, 0.2f, 0.0f, 0.0f},
     };
-    constexpr int kCount = 6;
+    constexpr int Count = 6;
     float hz = midiToHz(note.pitch);
     float ring = 1.5f + note.tone * 4.5f;
     Noise noise(seed);
     Svf strike;
     strike.set(std::min(hz * 4.0f, 12000.0f), 0.5f);
-    float phases[kCount] = {}, modPhases[kCount] = {}, frequency[kCount], modIncrement[kCount];
+    float phases[Count] = {}, modPhases[Count] = {}, frequency[Count], modIncrement[Count];
     std::vector<Decay> envelopes;
-    for (int k = 0; k < kCount; ++k) {
-        frequency[k] = hz * kPartials[k].ratio;
-        modIncrement[k] = frequency[k] * kPartials[k].modRatio * kDt;
-        envelopes.emplace_back(ring * kPartials[k].length, kPartials[k].amp);
+    for (int k = 0; k < Count; ++k) {
+        frequency[k] = hz * Partials[k].ratio;
+        modIncrement[k] = frequency[k] * Partials[k].modRatio * Dt;
+        envelopes.emplace_back(ring * Partials[k].length, Partials[k].amp);
     }
     Decay index(0.12f * 6.9f), hit(0.012f * 6.9f, 0.4f);
     float level = note.velocity * 0.5f;
@@ -249,15 +249,15 @@ void bell(const Note& note, StereoBlock& block, uint32_t seed) {
     for (size_t i = 0; i < block.left.size(); ++i) {
         float modulation = index.next();
         float sum = 0.0f, wide = 0.0f;
-        for (int k = 0; k < kCount; ++k) {
-            const Partial& p = kPartials[k];
+        for (int k = 0; k < Count; ++k) {
+            const Partial& p = Partials[k];
             float f = frequency[k];
             if (p.modIndex > 0.0f) {
                 modPhases[k] += modIncrement[k];
                 if (modPhases[k] >= 1.0f) modPhases[k] -= 1.0f;
                 f += p.modIndex * modulation * f * p.modRatio * fastSine(modPhases[k]);
             }
-            phases[k] += f * kDt;
+            phases[k] += f * Dt;
             if (phases[k] >= 1.0f) phases[k] -= 1.0f;
             else if (phases[k] < 0.0f) phases[k] += 1.0f;
             float v = fastSine(phases[k]) * envelopes[k].next();

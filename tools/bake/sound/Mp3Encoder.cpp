@@ -13,8 +13,8 @@ namespace selvara::sound {
 std::vector<unsigned char> encodeMp3(const std::vector<float>& left, const std::vector<float>& right, int kbps) {
     std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), lame_close);
     if (!lame || left.size() != right.size()) return {};
-    lame_set_in_samplerate(lame.get(), kSampleRate);
-    lame_set_out_samplerate(lame.get(), kSampleRate);
+    lame_set_in_samplerate(lame.get(), SampleRate);
+    lame_set_out_samplerate(lame.get(), SampleRate);
     lame_set_num_channels(lame.get(), 2);
     lame_set_mode(lame.get(), JOINT_STEREO);
     lame_set_brate(lame.get(), kbps);
@@ -23,11 +23,11 @@ std::vector<unsigned char> encodeMp3(const std::vector<float>& left, const std::
     lame_set_bWriteVbrTag(lame.get(), 1);
     if (lame_init_params(lame.get()) < 0) return {};
 
-    constexpr int kChunk = 1152 * 32;
+    constexpr int Chunk = 1152 * 32;
     std::vector<unsigned char> out;
-    std::vector<unsigned char> buffer(static_cast<size_t>(kChunk * 5 / 4 + 7200));
-    for (size_t offset = 0; offset < left.size(); offset += kChunk) {
-        int count = static_cast<int>(std::min<size_t>(kChunk, left.size() - offset));
+    std::vector<unsigned char> buffer(static_cast<size_t>(Chunk * 5 / 4 + 7200));
+    for (size_t offset = 0; offset < left.size(); offset += Chunk) {
+        int count = static_cast<int>(std::min<size_t>(Chunk, left.size() - offset));
         int written = lame_encode_buffer_ieee_float(lame.get(), left.data() + offset, right.data() + offset, count,
                                                     buffer.data(), static_cast<int>(buffer.size()));
         if (written < 0) return {};

@@ -20,10 +20,10 @@ namespace selvara::sound {
 
 namespace {
 
-constexpr double kFramesPerBeat = kSampleRate * timing::kSecondsPerBeat;
-constexpr float kMasterGain = 0.62f;
+constexpr double FramesPerBeat = SampleRate * timing::SecondsPerBeat;
+constexpr float MasterGain = 0.62f;
 // About -1.5 dBFS: room for the overshoot MP3 encoding adds to peaks.
-constexpr float kCeiling = 0.84f;
+constexpr float Ceiling = 0.84f;
 
 // Everything one render thread produces: its share of the dry mix and of the two sends.
 struct Bus {
@@ -31,13 +31,13 @@ struct Bus {
     explicit Bus(size_t frames) : left(frames), right(frames), reverb(frames), delay(frames) {}
 };
 
-size_t frameAt(double beat) { return static_cast<size_t>(std::llround(beat * kFramesPerBeat)); }
+size_t frameAt(double beat) { return static_cast<size_t>(std::llround(beat * FramesPerBeat)); }
 
 // How far the kick pushes ducked tracks down at every frame: jumps to the kick's velocity on each
 // hit, then recovers; slightly smoothed so the dip itself does not click.
 std::vector<float> kickPump(const Track& kick, size_t frames) {
     std::vector<float> pump(frames, 0.0f);
-    float recovery = std::exp(-1.0f / (0.13f * kSampleRate));
+    float recovery = std::exp(-1.0f / (0.13f * SampleRate));
     float smoothing = onePoleCoefficient(300.0f);
     size_t next = 0;
     float level = 0.0f;
@@ -58,7 +58,7 @@ void renderTrack(const Track& track, size_t trackIndex, const std::vector<float>
         const Note& note = track.notes[n];
         renderNote(track.instrument, note, static_cast<uint32_t>(trackIndex * 100003 + n * 7919 + 1), block);
         float pan = std::clamp(track.pan + note.pan, -1.0f, 1.0f);
-        float angle = (pan + 1.0f) * 0.25f * kPi;
+        float angle = (pan + 1.0f) * 0.25f * Pi;
         float gainLeft = track.gain * std::cos(angle) * 1.41421356f;
         float gainRight = track.gain * std::sin(angle) * 1.41421356f;
         size_t first = frameAt(note.beat);
@@ -95,7 +95,7 @@ double trackCost(const Track& track) {
 
 }  // namespace
 
-size_t soundtrackFrames() { return frameAt(timing::kEndBeat); }
+size_t soundtrackFrames() { return frameAt(timing::EndBeat); }
 
 StereoSignal renderSoundtrack() {
     const size_t frames = soundtrackFrames();
@@ -137,7 +137,7 @@ StereoSignal renderSoundtrack() {
 
     // The echo feeds the reverb a little, so repeats sit in the same room.
     std::vector<float> echoLeft(frames, 0.0f), echoRight(frames, 0.0f);
-    addPingPongDelay(first.delay, static_cast<int>(std::lround(0.75 * kFramesPerBeat)), 0.42f, echoLeft, echoRight);
+    addPingPongDelay(first.delay, static_cast<int>(std::lround(0.75 * FramesPerBeat)), 0.42f, echoLeft, echoRight);
     for (size_t i = 0; i < frames; ++i) first.reverb[i] += 0.25f * (echoLeft[i] + echoRight[i]);
     std::vector<float> roomLeft(frames, 0.0f), roomRight(frames, 0.0f);
     std::thread reverbWorker([&] { addReverb(first.reverb, 0.82f, 0.35f, 0, roomLeft); });
@@ -145,11 +145,11 @@ StereoSignal renderSoundtrack() {
     reverbWorker.join();
 
     for (size_t i = 0; i < frames; ++i) {
-        float level = kMasterGain * masterLevelAt(static_cast<double>(i) / kFramesPerBeat);
+        float level = MasterGain * masterLevelAt(static_cast<double>(i) / FramesPerBeat);
         mix.left[i] = (mix.left[i] + echoLeft[i] + roomLeft[i]) * level;
         mix.right[i] = (mix.right[i] + echoRight[i] + roomRight[i]) * level;
     }
-    limit(mix.left, mix.right, kCeiling, 0.08f);
+    limit(mix.left, mix.right, Ceiling, 0.08f);
     return mix;
 }
 
@@ -157,7 +157,7 @@ bool bakeSoundtrack(const std::string& dataDir) {
     auto start = std::chrono::steady_clock::now();
     StereoSignal mix = renderSoundtrack();
     auto rendered = std::chrono::steady_clock::now();
-    std::vector<unsigned char> mp3 = encodeMp3(mix.left, mix.right, kSoundtrackKbps);
+    std::vector<unsigned char> mp3 = encodeMp3(mix.left, mix.right, SoundtrackKbps);
     auto encoded = std::chrono::steady_clock::now();
     if (mp3.empty()) {
         std::fprintf(stderr, "selvara-bake: the MP3 encoder could not be set up\n");

@@ -9,7 +9,7 @@
 
 namespace selvara::sound {
 
-inline constexpr int kSoundtrackKbps = 192;
+inline constexpr int SoundtrackKbps = 192;
 
 struct StereoSignal {
     std::vector<float> left, right;

@@ -33,8 +33,8 @@ std::vector<NamedImage> designTextures();
 bool bakeTextures(const std::string& dataDir);
 
 // Geometry shared with the meshes that map into these pictures.
-constexpr int kFontCellsPerRow = 8;
-constexpr int kTitleCells = 8;
+constexpr int FontCellsPerRow = 8;
+constexpr int TitleCells = 8;
 
 // The setup dialog's 256 × 142 picture.
 Image dialogBitmap();

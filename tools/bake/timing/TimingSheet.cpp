@@ -10,18 +10,18 @@ namespace selvara::timing {
 namespace {
 
 // Moments that are not section starts but hit as hard as one.
-constexpr double kNamedHits[] = {32, 192, 288, 320, 372.5, 401, 530};
+constexpr double NamedHits[] = {32, 192, 288, 320, 372.5, 401, 530};
 
 std::vector<Accent> buildAccents() {
     std::vector<Accent> list;
-    for (const Section& section : kSections) {
+    for (const Section& section : Sections) {
         list.push_back({section.beats.start, 1.0f});
         // Phrase starts, but not one squeezed into the last bar of an uneven section.
-        for (double beat = section.beats.start + kBeatsPerPhrase; beat <= section.beats.end - kBeatsPerBar;
-             beat += kBeatsPerPhrase)
+        for (double beat = section.beats.start + BeatsPerPhrase; beat <= section.beats.end - BeatsPerBar;
+             beat += BeatsPerPhrase)
             list.push_back({beat, 0.5f});
     }
-    for (double beat : kNamedHits) list.push_back({beat, 1.0f});
+    for (double beat : NamedHits) list.push_back({beat, 1.0f});
     std::sort(list.begin(), list.end(), [](const Accent& a, const Accent& b) {
         return a.beat < b.beat || (a.beat == b.beat && a.strength > b.strength);
     });
@@ -35,8 +35,8 @@ std::vector<Accent> buildAccents() {
 std::vector<Accent> buildBellStrikes() {
     std::vector<Accent> list;
     const Span bells = event("bells").beats;
-    for (double beat = bells.start; beat < bells.end; beat += kBeatsPerBar) {
-        bool phrase = std::fmod(beat - bells.start, kBeatsPerPhrase) == 0.0;
+    for (double beat = bells.start; beat < bells.end; beat += BeatsPerBar) {
+        bool phrase = std::fmod(beat - bells.start, BeatsPerPhrase) == 0.0;
         list.push_back({beat, phrase ? 1.0f : 0.7f});
     }
     // The finale tolls slowly until the last chord.
@@ -48,23 +48,23 @@ std::vector<Accent> buildBellStrikes() {
 }  // namespace
 
 const Event& event(std::string_view name) {
-    for (const Event& entry : kEvents)
+    for (const Event& entry : Events)
         if (entry.name == name) return entry;
     GF_ASSERT(!"unknown timing event");
-    return kEvents[0];
+    return Events[0];
 }
 
 int sectionIndexAt(double beat) {
-    for (int i = 0; i < static_cast<int>(kSections.size()); ++i)
-        if (kSections[i].beats.contains(beat)) return i;
+    for (int i = 0; i < static_cast<int>(Sections.size()); ++i)
+        if (Sections[i].beats.contains(beat)) return i;
     return -1;
 }
 
 int boxPatternValueAt(double beat) {
-    if (!kBoxPatternSpan.contains(beat)) return -1;
-    double inPhrase = std::fmod(beat - kBoxPatternSpan.start, kBoxPatternPeriod);
-    int step = std::min(static_cast<int>(inPhrase / kBoxPatternStep), static_cast<int>(kBoxPattern.size()) - 1);
-    return kBoxPattern[step];
+    if (!BoxPatternSpan.contains(beat)) return -1;
+    double inPhrase = std::fmod(beat - BoxPatternSpan.start, BoxPatternPeriod);
+    int step = std::min(static_cast<int>(inPhrase / BoxPatternStep), static_cast<int>(BoxPattern.size()) - 1);
+    return BoxPattern[step];
 }
 
 std::vector<double> wordNoteBeats() {

@@ -13,12 +13,12 @@
 
 namespace selvara::timing {
 
-inline constexpr double kBeatsPerMinute = ShowTempo;
-inline constexpr double kSecondsPerBeat = 60.0 / kBeatsPerMinute;
-inline constexpr int kBeatsPerBar = 4;
+inline constexpr double BeatsPerMinute = ShowTempo;
+inline constexpr double SecondsPerBeat = 60.0 / BeatsPerMinute;
+inline constexpr int BeatsPerBar = 4;
 // Bars are grouped in phrases of four; sections change only on phrase or bar boundaries.
-inline constexpr int kBeatsPerPhrase = 16;
-inline constexpr double kEndBeat = ShowLastBeat;
+inline constexpr int BeatsPerPhrase = 16;
+inline constexpr double EndBeat = ShowLastBeat;
 
 // A half-open beat range [start, end).
 struct Span {
@@ -35,7 +35,7 @@ struct Section {
 };
 
 // The part table's names and beat ranges, in timeline order.
-inline constexpr std::array<Section, PartCount> kSections = [] {
+inline constexpr std::array<Section, PartCount> Sections = [] {
     std::array<Section, PartCount> sections{};
     for (size_t i = 0; i < sections.size(); ++i)
         sections[i] = {PartTable[i].name, {PartTable[i].startBeat, PartTable[i].endBeat}};
@@ -48,7 +48,7 @@ struct Event {
     Span beats;
 };
 
-inline constexpr std::array<Event, 12> kEvents = {{
+inline constexpr std::array<Event, 12> Events = {{
     {"tension", {0, 32}},        // sparse intro while the splats fly
     {"drop", {32, 32}},          // the beat drops in with the particle cloud
     {"bells", {128, 224}},       // struck bells join; pins until the spheres
@@ -66,18 +66,18 @@ inline constexpr std::array<Event, 12> kEvents = {{
 // The event of that name; a name not in the table is a programming error (asserts).
 const Event& event(std::string_view name);
 
-// Index into kSections of the section owning the beat, or -1 outside [0, kEndBeat).
+// Index into Sections of the section owning the beat, or -1 outside [0, EndBeat).
 int sectionIndexAt(double beat);
 
-constexpr double secondsAt(double beat) { return beat * kSecondsPerBeat; }
-constexpr double beatAt(double seconds) { return seconds / kSecondsPerBeat; }
+constexpr double secondsAt(double beat) { return beat * SecondsPerBeat; }
+constexpr double beatAt(double seconds) { return seconds / SecondsPerBeat; }
 
 // The box block's step pattern: entry i holds the box (0…6) raised on half-beat step i of the
-// 8-beat phrase that repeats through kBoxPatternSpan.
-inline constexpr std::array<int, 16> kBoxPattern = {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 6, 5, 4, 3, 4};
-inline constexpr double kBoxPatternStep = 0.5;
-inline constexpr double kBoxPatternPeriod = 8.0;
-inline constexpr Span kBoxPatternSpan = {288, 320};
+// 8-beat phrase that repeats through BoxPatternSpan.
+inline constexpr std::array<int, 16> BoxPattern = {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 6, 5, 4, 3, 4};
+inline constexpr double BoxPatternStep = 0.5;
+inline constexpr double BoxPatternPeriod = 8.0;
+inline constexpr Span BoxPatternSpan = {288, 320};
 // The box raised at the beat (the pattern entry of the step it falls in), or -1 outside the span.
 int boxPatternValueAt(double beat);
 

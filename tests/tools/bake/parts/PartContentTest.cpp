@@ -16,6 +16,8 @@
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
+#include "parts/HexTerrain/HexTerrainData.h"
+#include "parts/HexTerrain/HexTerrainScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
 #include "parts/PartComposite.h"
@@ -39,6 +41,8 @@ struct PartContent {
 
 const PartContent Contents[] = {
     {PartId::Intro, IntroData::Layout, designIntroScene, designIntroData, bakeIntroScene, bakeIntroData},
+    {PartId::HexTerrain, HexTerrainData::Layout, designHexTerrainScene, designHexTerrainData, bakeHexTerrainScene,
+     bakeHexTerrainData},
     {PartId::Hexagons, HexagonsData::Layout, designHexagonsScene, designHexagonsData, bakeHexagonsScene,
      bakeHexagonsData},
 };

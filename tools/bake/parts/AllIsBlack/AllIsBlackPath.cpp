@@ -25,8 +25,8 @@ constexpr double IntegrationStep = 0.01;
 
 // The river valley's centre (as the terrain carves it) with a slow sway across its floor.
 float valleyZ(float x) {
-    const float u = x / kTerrainSize + 0.5f;
-    return 0.12f * kTerrainSize * std::sin(u * 9.0f) + 5.0f * std::sin(x * 0.045f + 1.0f);
+    const float u = x / TerrainSize + 0.5f;
+    return 0.12f * TerrainSize * std::sin(u * 9.0f) + 5.0f * std::sin(x * 0.045f + 1.0f);
 }
 
 struct Table {
@@ -110,7 +110,7 @@ Vector3 baseAt(double distance) {
 }  // namespace
 
 float groundHeight(float x, float z) {
-    const float half = kTerrainSize * 0.5f;
+    const float half = TerrainSize * 0.5f;
     if (x < -half || x > half || z < -half || z > half) return 0.0f;
     return terrainMeshHeight(std::clamp(x, -half, half - 1e-3f), std::clamp(z, -half, half - 1e-3f));
 }

@@ -1,5 +1,6 @@
 #include "parts/Hexagons/HexagonsData.h"
 
+#include <array>
 #include <vector>
 
 #include "parts/Hexagons/HexagonsTiming.h"
@@ -28,8 +29,6 @@ Curve gamma(const std::vector<CameraCut>& cuts) {
     return curve;
 }
 
-}  // namespace
-
 // Fully graded; sharp from the near prisms to the middle distance, softening towards the far end of the
 // field; a cool glow around the lit crests and the specks.
 CompositeSettings hexagonsComposite() {
@@ -37,13 +36,16 @@ CompositeSettings hexagonsComposite() {
                           .glowColor = {0.5f, 0.6f, 0.75f, 0.8f}});
 }
 
-HexagonsEnvelopes hexagonsEnvelopes() {
+// The envelopes indexed by the layout's names.
+std::array<Curve, HexagonsData::Count> hexagonsEnvelopes() {
     const std::vector<CameraCut> cuts = hexagons::cuts();
-    HexagonsEnvelopes envelopes;
+    std::array<Curve, HexagonsData::Count> envelopes;
     envelopes[HexagonsData::CameraSwitch] = cameraSwitchCurve(cuts);
     envelopes[HexagonsData::Gamma] = gamma(cuts);
     return envelopes;
 }
+
+}  // namespace
 
 DataFileWriter designHexagonsData() {
     return partDataFile(HexagonsData::Layout, hexagonsComposite(), hexagonsEnvelopes());

@@ -3,20 +3,12 @@
 // specks, a soft depth of field, fine grain), then the envelopes of its layout: the camera switch
 // (stepped on the cuts of the scene file) and the composite's gamma, which flashes on the cuts and then
 // closes the picture to black before the show ends.
-#include <array>
 #include <string>
 
 #include "data/DataFileWriter.h"
-#include "demo/parts/PartDataLayout.h"
-#include "scenes/Curve.h"
 
 namespace selvara::bake {
 
-// Indexed by HexagonsData::Envelope.
-using HexagonsEnvelopes = std::array<Curve, HexagonsData::Count>;
-
-CompositeSettings hexagonsComposite();
-HexagonsEnvelopes hexagonsEnvelopes();
 DataFileWriter designHexagonsData();
 bool bakeHexagonsData(const std::string& dataDir);
 

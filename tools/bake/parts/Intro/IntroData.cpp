@@ -1,6 +1,7 @@
 #include "parts/Intro/IntroData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "parts/Intro/IntroTiming.h"
@@ -44,8 +45,6 @@ float cloudLevel(double morph) {
     return levels[i] + (levels[j] - levels[i]) * f;
 }
 
-}  // namespace
-
 // A faint shimmer, as through the haze of a night air; sharp from 6 to 22 units out, where the wall and
 // the cloud are, softening before and beyond; blue-white bloom around every light.
 CompositeSettings introComposite() {
@@ -53,9 +52,10 @@ CompositeSettings introComposite() {
                           .grain = 0.07f, .glowColor = {0.5f, 0.5f, 0.55f, 1.2f}});
 }
 
-IntroEnvelopes introEnvelopes() {
+// The envelopes indexed by the layout's names.
+std::array<Curve, IntroData::Count> introEnvelopes() {
     using namespace IntroData;
-    IntroEnvelopes c;
+    std::array<Curve, Count> c;
 
     // The cloud eases from path to path between the schedule's keys.
     for (const intro::MorphKey& key : intro::MorphKeys) c[Morph].ease(key.beat, key.path);
@@ -98,6 +98,8 @@ IntroEnvelopes introEnvelopes() {
     c[Gradient].postBehavior = CurveBehavior::Linear;
     return c;
 }
+
+}  // namespace
 
 DataFileWriter designIntroData() { return partDataFile(IntroData::Layout, introComposite(), introEnvelopes()); }
 

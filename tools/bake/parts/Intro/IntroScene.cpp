@@ -91,13 +91,13 @@ IntroPath title() {
     IntroPath path{"path_title", {}, {}, false};
     const std::string_view text = "SELVARA";
     const float scale = 0.5f;
-    const float width = (float(text.size()) - 1.0f) * kGlyphAdvance + kGlyphWidth;
+    const float width = (float(text.size()) - 1.0f) * GlyphAdvance + GlyphWidth;
     for (size_t c = 0; c < text.size(); ++c) {
-        float left = float(c) * kGlyphAdvance - width * 0.5f;
+        float left = float(c) * GlyphAdvance - width * 0.5f;
         for (const Stroke& stroke : glyphStrokes(text[c]))
             for (size_t s = 0; s < stroke.size(); ++s) {
                 // The cameras look down +z, so the screen's right is the world's -x.
-                Vector3 p(-(left + stroke[s].x) * scale, 1.5f + (stroke[s].y - kGlyphHeight * 0.5f) * scale, -1.5f);
+                Vector3 p(-(left + stroke[s].x) * scale, 1.5f + (stroke[s].y - GlyphHeight * 0.5f) * scale, -1.5f);
                 append(path, p, s == 0 && !path.points.empty());
             }
     }

@@ -120,7 +120,7 @@ void addMogop(LwsWriter& scene) {
 
 int partIndex(const char* name) {
     const auto& parts = robotParts();
-    for (int i = 0; i < kRobotPartCount; ++i)
+    for (int i = 0; i < RobotPartCount; ++i)
         if (std::strcmp(parts[size_t(i)].name, name) == 0) return i;
     return -1;
 }
@@ -185,7 +185,7 @@ float walkHeading(double beat) {
 void addRobot(LwsWriter& scene) {
     const auto& parts = robotParts();
     const int first = scene.itemCount();
-    for (int i = 0; i < kRobotPartCount; ++i) {
+    for (int i = 0; i < RobotPartCount; ++i) {
         const RobotPart& part = parts[size_t(i)];
         int item = scene.addObjectLayer("Objects/robot.lwo", i + 1);
         // Each part is modelled in place, so it sits at its pivot; the pelvis carries the walk.

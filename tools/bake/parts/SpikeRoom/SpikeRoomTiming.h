@@ -19,7 +19,7 @@ inline constexpr double End = partInfo(PartId::SpikeRoom).endBeat;
 // The box block's span, which is the timing sheet's box pattern.
 inline constexpr double BoxesStart = SpikeRoomLayout::BoxBlockStart;
 inline constexpr double BoxesEnd = SpikeRoomLayout::BoxBlockEnd;
-inline constexpr double Phrase = timing::kBeatsPerPhrase;
+inline constexpr double Phrase = timing::BeatsPerPhrase;
 
 inline constexpr int CameraCount = 4;
 

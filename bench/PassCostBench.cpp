@@ -1,0 +1,213 @@
+// Where a frame's time goes, part by part. Renders chosen beats of every registered part through the
+// show's own per-frame path at the capture's size and prints, per part, what each pass costs: the
+// G-buffer, each light type's pass, the light particles, what a part draws after the lights, each
+// post engine, the composite, the read-back and the PNG encoding; in milliseconds and in full-screen
+// copies of the same size (bench/FullScreenCopy.h) measured in the same run. "other" is the rest of
+// the frame: the part's update, the clears and the show's own work between passes.
+//
+// Passes are bracketed with glFinish by default, which charges each pass exactly the work the driver
+// did for it. `--method queries` uses GL_TIME_ELAPSED timer queries instead, which leave the pipeline
+// running between passes; on a GPU they are the better measure, but llvmpipe rasterises at flush time
+// and charges deferred drawing to whichever query is open then (measured there, sprites drawn after
+// the lights were charged to the directional light), so on a software renderer use the default.
+//
+//   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries]
+//
+// Needs a display (xvfb-run) and data/ beside the build.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CaptureOptions.h"
+#include "FullScreenCopy.h"
+#include "OffscreenShow.h"
+#include "PngFrameWriter.h"
+#include "demo/Timeline.h"
+#include "engine/gpu/GL.h"
+#include "render/PassProfiler.h"
+
+namespace {
+
+using selvara::RenderPass;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t PassCount = int32_t(RenderPass::Count);
+
+const char* const passNames[PassCount] = {
+    "G-buffer",        "light: directional", "light: point",  "light: spot",      "light: area",
+    "light: linear",   "light: cube",        "light: ambient", "light: projective", "light particles",
+    "after lights",    "post: dof blur",     "post: motion blur", "post: radial blur", "post: glow",
+    "post: light streaks", "post: ssao",     "composite",
+};
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Seconds per pass, summed over the frames of one part.
+using PassTimes = std::array<double, PassCount>;
+
+// glFinish before and after each pass: the pass's own work, whatever the driver defers.
+class FinishProfiler : public selvara::PassProfiler {
+public:
+    PassTimes* times = nullptr;
+    void begin(RenderPass) override {
+        glFinish();
+        start = Clock::now();
+    }
+    void end(RenderPass pass) override {
+        glFinish();
+        (*times)[size_t(pass)] += secondsSince(start);
+    }
+
+private:
+    Clock::time_point start;
+};
+
+// One GL_TIME_ELAPSED query per pass; results are collected after the frame.
+class QueryProfiler : public selvara::PassProfiler {
+public:
+    PassTimes* times = nullptr;
+    QueryProfiler() { glGenQueries(PassCount, queries.data()); }
+    ~QueryProfiler() override { glDeleteQueries(PassCount, queries.data()); }
+    void begin(RenderPass pass) override {
+        glBeginQuery(GL_TIME_ELAPSED, queries[size_t(pass)]);
+        used[size_t(pass)] = true;
+    }
+    void end(RenderPass) override { glEndQuery(GL_TIME_ELAPSED); }
+    void collect() {
+        for (int32_t p = 0; p < PassCount; ++p) {
+            if (!used[size_t(p)]) continue;
+            GLuint64 nanoseconds = 0;
+            glGetQueryObjectui64v(queries[size_t(p)], GL_QUERY_RESULT, &nanoseconds);
+            (*times)[size_t(p)] += double(nanoseconds) * 1e-9;
+            used[size_t(p)] = false;
+        }
+    }
+
+private:
+    std::array<GLuint, PassCount> queries{};
+    std::array<bool, PassCount> used{};
+};
+
+struct PartCost {
+    std::string name;
+    PassTimes passes{};
+    double frame = 0.0;
+    double readBack = 0.0;
+    double encode = 0.0;
+    int32_t frames = 0;
+};
+
+bool parseSize(const char* text, int32_t& width, int32_t& height) {
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
+           height <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int32_t width = selvara::CaptureOptions::DefaultWidth;
+    int32_t height = selvara::CaptureOptions::DefaultHeight;
+    int32_t beatsPerPart = 3;
+    int32_t repeats = 3;
+    bool queries = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
+        else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) beatsPerPart = std::clamp(std::atoi(argv[++i]), 1, 100);
+        else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
+        else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
+        else {
+            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries]\n", argv[0]);
+            return 2;
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The show reads "data/..." from the executable's directory.
+    if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;
+
+    selvara::OffscreenShow show(width, height);
+    if (!show.open()) {
+        std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
+        return 1;
+    }
+    selvara::bench::FullScreenCopy yardstick(width, height);
+    if (!yardstick.ok()) {
+        std::fprintf(stderr, "PassCostBench: the full-screen copy could not be built\n");
+        return 1;
+    }
+    const double copyBefore = yardstick.seconds();
+
+    FinishProfiler finish;
+    QueryProfiler* query = queries ? new QueryProfiler : nullptr;
+    std::vector<PartCost> costs;
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (const selvara::PartEntry& entry : selvara::registeredParts()) {
+        PartCost cost;
+        cost.name = entry.name;
+        finish.times = &cost.passes;
+        if (query) query->times = &cost.passes;
+        for (int32_t b = 0; b < beatsPerPart; ++b) {
+            const float beat = entry.startBeat + (entry.endBeat - entry.startBeat) * (float(b) + 0.5f) / float(beatsPerPart);
+            // The first frame at a beat compiles what the driver has not seen yet; it is not counted.
+            selvara::PassProfiler::active = nullptr;
+            show.render(beat, 1.0f / 30.0f);
+            glFinish();
+            for (int32_t r = 0; r < repeats; ++r) {
+                selvara::PassProfiler::active = query ? static_cast<selvara::PassProfiler*>(query) : &finish;
+                auto start = Clock::now();
+                show.render(beat, 1.0f / 30.0f);
+                glFinish();
+                cost.frame += secondsSince(start);
+                selvara::PassProfiler::active = nullptr;
+                if (query) query->collect();
+                start = Clock::now();
+                show.readFrame(rgb);
+                cost.readBack += secondsSince(start);
+                start = Clock::now();
+                selvara::PngFrameWriter::encode(sink, rgb, width, height);
+                cost.encode += secondsSince(start);
+                ++cost.frames;
+            }
+        }
+        costs.push_back(cost);
+    }
+    std::fclose(sink);
+    delete query;
+    const double copy = (copyBefore + yardstick.seconds()) * 0.5;
+
+    std::printf("per-pass cost at %d x %d, %s, %d beats x %d frames per part; one full-screen copy = %.3f ms\n", width,
+                height, queries ? "GL_TIME_ELAPSED queries" : "glFinish brackets", beatsPerPart, repeats, copy * 1e3);
+    std::printf("%-20s", "pass (ms / copies)");
+    for (const PartCost& cost : costs) std::printf(" | %18s", cost.name.c_str());
+    std::printf("\n");
+    auto row = [&](const char* name, auto secondsOf) {
+        bool any = false;
+        for (const PartCost& cost : costs) any = any || secondsOf(cost) > 0.0;
+        if (!any) return;
+        std::printf("%-20s", name);
+        for (const PartCost& cost : costs) {
+            const double ms = cost.frames ? secondsOf(cost) / cost.frames * 1e3 : 0.0;
+            if (ms > 0.0) std::printf(" | %8.2f %8.1fx", ms, ms / (copy * 1e3));
+            else std::printf(" | %18s", "-");
+        }
+        std::printf("\n");
+    };
+    for (int32_t p = 0; p < PassCount; ++p) row(passNames[p], [p](const PartCost& c) { return c.passes[size_t(p)]; });
+    row("other", [](const PartCost& c) {
+        double passes = 0.0;
+        for (double t : c.passes) passes += t;
+        return std::max(c.frame - passes, 0.0);
+    });
+    row("frame (render)", [](const PartCost& c) { return c.frame; });
+    row("read-back", [](const PartCost& c) { return c.readBack; });
+    row("PNG encoding", [](const PartCost& c) { return c.encode; });
+    return 0;
+}

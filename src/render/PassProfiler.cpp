@@ -1,0 +1,7 @@
+#include "render/PassProfiler.h"
+
+namespace selvara {
+
+PassProfiler* PassProfiler::active = nullptr;
+
+}  // namespace selvara
