@@ -353,7 +353,7 @@ TEST_F(ShowRun, ARangeOfBeatsPlaysMutedInAWindowAndEnds) {
 
 TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
     start(true, {"--no-dialog", "--window", "--size", "160x100", "--mute", "--rehearse", "--verbose", "--from", "8"});
-    const std::optional<Window> show = waitForWindow(kTitle, [](const Window& w) { return w.width == 160; }, 180);
+    const std::optional<Window> show = waitForWindow(WindowTitle, [](const Window& w) { return w.width == 160; }, 180);
     ASSERT_TRUE(show) << errors();
     const auto deadline = Clock::now() + std::chrono::seconds(180);
     while (Clock::now() < deadline && running() && errors().find("part Intro at beat 8.") == std::string::npos)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "demo/SharedLists.h"
 #include "demo/parts/HexagonPlacements.h"
 #include "demo/parts/PartHelpers.h"
 #include "engine/animation/Controllers.h"
@@ -59,7 +60,7 @@ const Ref<Mesh>* meshWithRanges(const char* name, size_t ranges) {
     return nullptr;
 }
 
-Ref<Program> program(const char* name) {
+Ref<Program> registeredProgram(const char* name) {
     const Ref<Program>& found = ProgramRegistry::get(name);
     if (!found) LoadReport::problem(name, "program is not registered");
     return found;
@@ -69,7 +70,7 @@ Ref<Program> program(const char* name) {
 
 HexTerrain::HexTerrain()
     : PartScene(PartId::HexTerrain, HexTerrainData::Layout),
-      placementFile(partDataPath("data/models/terrain_hex-1.hexa")) {
+      placementFile(partDataPath(TerrainHexagons)) {
     drawLightParticles = true;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = 1.0f;
@@ -151,7 +152,7 @@ Ref<Scene> HexTerrain::createScene() {
     for (int32_t g = 0; g < TerrainParams::Count; ++g)
         for (int32_t i = 0; i < 4; ++i) terrainParams[g][i] = floatGroup(g)[i];
 
-    captureProgram = program("pincushion/pincushion_coord2");
+    captureProgram = registeredProgram("pincushion/pincushion_coord2");
     if (!captureProgram) return nullptr;
     pincushion = new Pincushion;
     if (!pincushion->init(captureProgram)) {
@@ -174,11 +175,11 @@ Ref<Scene> HexTerrain::createScene() {
 
 bool HexTerrain::buildTree(const Ref<Node>& root) {
     const std::vector<SceneItem>& items = sceneReader().sceneItems();
-    terrainProgram = program("terrain/terrain");
-    tileProgram = program("hexagons/hexterrain");
-    spikeProgram = program("hexagons/spikes");
-    pinProgram = program("pincushion/spikeroom");
-    Ref<Program> virusProgram = program("deferred/geometry");
+    terrainProgram = registeredProgram("terrain/terrain");
+    tileProgram = registeredProgram("hexagons/hexterrain");
+    spikeProgram = registeredProgram("hexagons/spikes");
+    pinProgram = registeredProgram("pincushion/spikeroom");
+    Ref<Program> virusProgram = registeredProgram("deferred/geometry");
     const Ref<Mesh>* terrain = meshWithRanges("terrain-1.rmsh", 1);
     const Ref<Mesh>* hexagon = meshWithRanges("hexagon-1.rmsh", 2);
     const Ref<Mesh>* animal = meshWithRanges("pinnedyr-1.rmsh", 1);
@@ -274,7 +275,7 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
 }
 
 bool HexTerrain::buildVirusPass() {
-    gradientProgram = program("terrain/gradient");
+    gradientProgram = registeredProgram("terrain/gradient");
     if (!gradientProgram) return false;
     gradientVertexArray = createVertexArray(gradientProgram, MeshRegistry::get("virus-1.rmsh"));
     gradientSamplers = buildSamplerSet(gradientProgram, {{"gradient.png", "diffuse"},
@@ -289,7 +290,7 @@ bool HexTerrain::buildSprites() {
     particleSystem->create(SpriteCount);
     fillSprites(particleSystem->particles, sceneReader().sceneItems());
     particleSystem->upload();
-    Ref<Program> sprites = program("terrain/particle");
+    Ref<Program> sprites = registeredProgram("terrain/particle");
     if (!sprites) return false;
     return particlePass.init(
         sprites, particleSystem->buffer,

@@ -4,7 +4,8 @@
 // two viruses flying along paths of the scene file (drawn lit, then again as glowing shells) with
 // 2048 light sprites strung along their paths, a sky dome, and from beat 530 a pin screen whose pins
 // rise into the relief of an animal that is never drawn itself: it is captured every frame, twisted
-// by a vortex, through the active camera.
+// by a vortex, through the active camera. The pins are drawn only on frames that captured: before
+// the first capture the shared pin target still holds an earlier part's picture.
 //
 // Tile and spike placements come from "data/models/terrain_hex-1.hexa" through the buffer textures
 // "hexterrain_data" and "hexterrain_spikes"; their motion is the shaders', driven by "time". The scene

@@ -150,7 +150,8 @@ TEST_F(SongTest, PlaysFromAnyPointAndCountsThePositionFromTheSongsStart) {
     }
     // From 0.6 s the song plays its last 0.4 s and stops at its length.
     song->play(0.6);
-    for (int i = 0; i < 100 && song->positionSeconds() < song->lengthSeconds() - 0.02; ++i) {
+    // Generous on a busy machine: the device may take a while to consume the last buffer.
+    for (int i = 0; i < 500 && song->positionSeconds() < song->lengthSeconds() - 0.001; ++i) {
         song->update(200);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -62,7 +62,7 @@ TEST(HexTerrainContent, PlacementsGiveHundredsOfTilesAndOfSpikesOnTheHighAndStee
 TEST(HexTerrainContent, ThePinScreenComesInOnTheTimingSheetsBeat) {
     EXPECT_EQ(hexterrain::PinScreen, timing::event("pinScreen").beats.start);
     EXPECT_EQ(float(hexterrain::PinScreen), HexTerrain::PinScreenBeat);
-    EXPECT_EQ(hexterrain::Start, timing::kSections[5].beats.start);
+    EXPECT_EQ(hexterrain::Start, timing::Sections[5].beats.start);
 }
 
 TEST(HexTerrainContent, SceneHoldsTheAnimalTheVirusPathsCamerasAndSpotLights) {

@@ -10,7 +10,7 @@ constexpr float TerrainSize = 256.0f;
 constexpr int TerrainCells = 128;  // quads per side of the mesh
 
 // The river valley's centre line as an offset in texture units across the square (v - 0.5) at texture
-// coordinate u = x / kTerrainSize + 0.5; the valley floor lies low along it.
+// coordinate u = x / TerrainSize + 0.5; the valley floor lies low along it.
 float terrainRiverOffset(float u);
 // The same in world units: the z of the valley's centre line at x.
 float terrainRiverZ(float x);
