@@ -18,6 +18,7 @@
 #include "render/Uniforms.h"
 
 using namespace greyfern;
+using namespace selvara::SpikeRoomLayout;
 
 namespace selvara {
 
@@ -208,7 +209,7 @@ bool SpikeRoom::buildLitObjects(const Ref<Node>& root) {
     Ref<Node> viruses = vaoModel(blue, program, virusMesh);
     viruses->addController(Ref<Controller>(new InverseEnableController(virusSwitchEnvelope)));
     virusNodes.clear();
-    for (int32_t v = 0; v < 2; ++v) {
+    for (int32_t v = 0; v < VirusCount; ++v) {
         Ref<Node> virus = itemModel(virusMesh->ranges[0], items[size_t(FirstVirusItem + v)], LitMask);
         addChild(viruses, virus);
         virusNodes.push_back(virus);
@@ -252,7 +253,7 @@ bool SpikeRoom::buildCapture(const Ref<Node>& root) {
     const Ref<Mesh>& virusMesh = MeshRegistry::get("virus-1.rmsh");
     Ref<Node> viruses = attach(captureProgramNode, new Model(virusMesh), CaptureMask);
     viruses->addController(Ref<Controller>(new EnableController(virusSwitchEnvelope)));
-    for (int32_t v = 0; v < 2; ++v)
+    for (int32_t v = 0; v < VirusCount; ++v)
         addChild(viruses, itemModel(virusMesh->ranges[0], items[size_t(FirstVirusItem + v)], CaptureMask));
 
     const Ref<Mesh>& robotMesh = MeshRegistry::get("robot-1.rmsh");

@@ -8,9 +8,9 @@
 // pins. The viruses' glowing shells are drawn into the lit image after the lights. The composite
 // runs with animated gamma, glow and streak strength and camera motion blur.
 //
-// Item layout the part relies on (checked at load): at least 80 items; item 1 the figure, items 2
-// and 3 the viruses, items 4 and 5 the worms' paths, all five with keyed position channels; item 6
-// the sculpture, items 7-72 the robot's parts, items 73-79 the box columns.
+// The scene items the part builds from are listed in SpikeRoomLayout.h; at load the part checks
+// that there are enough of them and that the figure's, the viruses' and the worms' position
+// channels have keys.
 //
 // Every animated value is a function of the beat; the frame allocates nothing.
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "demo/parts/PartScene.h"
+#include "demo/parts/SpikeRoomLayout.h"
 #include "effects/Pincushion.h"
 #include "effects/Worm.h"
 #include "engine/animation/Envelope.h"
@@ -35,20 +36,6 @@ namespace selvara {
 
 class SpikeRoom : public PartScene {
 public:
-    static constexpr int32_t MinimumItemCount = 80;
-    static constexpr int32_t FigureItem = 1;
-    static constexpr int32_t FirstVirusItem = 2;
-    static constexpr int32_t FirstWormItem = 4;
-    static constexpr int32_t MogopItem = 6;
-    static constexpr int32_t FirstRobotItem = 7;
-    static constexpr int32_t RobotPartCount = 66;
-    static constexpr int32_t BoxColumnCount = 7;
-    static constexpr int32_t WormCount = 2;
-    // The worms' length, in beats of their path behind the head.
-    static constexpr float WormLength = 64.0f;
-    // Beats the box block exists, in the room and in the pins.
-    static constexpr float BoxBlockStart = 288.0f;
-    static constexpr float BoxBlockEnd = 320.0f;
     // The sculpture stands in the room until MogopLitEnd and is felt in the pins from then until
     // MogopCapturedEnd.
     static constexpr float MogopLitStart = 100.0f;
@@ -78,7 +65,7 @@ public:
     greyfern::Ref<greyfern::Camera> pincushionCamera;
     greyfern::Ref<greyfern::Envelope> vortexEnvelopes[4];
     greyfern::Ref<greyfern::Envelope> extrudeEnvelopes[2];
-    greyfern::Ref<Worm> worms[WormCount];
+    greyfern::Ref<Worm> worms[SpikeRoomLayout::WormCount];
     greyfern::Ref<greyfern::Envelope> virusSwitchEnvelope;
     greyfern::Ref<greyfern::Envelope> figureSwitchEnvelope;
     greyfern::Ref<greyfern::Envelope> boxScaleEnvelope;

@@ -6,6 +6,7 @@
 #include "engine/scene/Model.h"
 
 using namespace greyfern;
+using namespace selvara::SpikeRoomLayout;
 
 namespace selvara {
 
@@ -24,19 +25,19 @@ Ref<Envelope> BoxScaleOp::boxEnvelope(int32_t box) const {
     Ref<Envelope> envelope(new Envelope);
     envelope->preBehavior = EnvelopeBehavior::Constant;
     envelope->postBehavior = EnvelopeBehavior::Repeat;
-    const float first = timeOffset + PatternStart;
-    for (size_t i = 0; i < Pattern.size(); ++i) {
+    const float first = timeOffset + BoxBlockStart;
+    for (size_t i = 0; i < BoxPattern.size(); ++i) {
         EnvelopeKey key;
-        key.time = float(i) * 0.0625f * 8.0f + first;
-        key.value = Pattern[i] == box ? height : 0.0f;
+        key.time = float(i) * BoxStep + first;
+        key.value = BoxPattern[i] == box ? height : 0.0f;
         // A raised step falls back over the next half beat; every other step holds.
-        key.shape = i > 0 && Pattern[i - 1] == box ? EnvelopeShape::Linear : EnvelopeShape::Stepped;
+        key.shape = i > 0 && BoxPattern[i - 1] == box ? EnvelopeShape::Linear : EnvelopeShape::Stepped;
         envelope->addKey(key);
     }
     // The closing key sits one phrase after the first step, so a ring that starts late still repeats
     // every 8 beats, in time with the phrase and with the echoes the music plays for it.
     EnvelopeKey closing;
-    closing.time = first + PhraseLength;
+    closing.time = first + BoxPhrase;
     closing.value = 0.0f;
     closing.shape = EnvelopeShape::Linear;
     envelope->addKey(closing);

@@ -5,9 +5,9 @@
 // box n) and a BoxController that raises the box on those steps and shows or hides it: the lit
 // twin is hidden while its box is up, the captured twin shown only then, so a raised box is felt
 // through the pins alone. addBoxRings repeats the block in eight rings, later and smaller.
-#include <array>
 #include <cstdint>
 
+#include "demo/parts/SpikeRoomLayout.h"
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "engine/core/Ref.h"
@@ -30,11 +30,6 @@ public:
 
 class BoxScaleOp : public greyfern::LightwaveSceneLoader::NodeOp {
 public:
-    // The box raised on each half-beat step of the phrase.
-    static constexpr std::array<int32_t, 16> Pattern = {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 6, 5, 4, 3, 4};
-    static constexpr float PatternStart = 288.0f;
-    static constexpr float PhraseLength = 8.0f;
-
     BoxScaleOp(bool showWhenPositive, float timeOffset, float height)
         : showWhenPositive(showWhenPositive), timeOffset(timeOffset), height(height) {}
 
@@ -52,15 +47,14 @@ public:
     float height;
 };
 
-// First scene item of the box columns; child j of the block is item FirstBoxItem + j.
-inline constexpr int32_t FirstBoxItem = 73;
 // Rings on either side of the block.
 inline constexpr int32_t BoxRingsPerSide = 4;
 
-// Eight rings of boxes around target's current children (the block's columns, in sibling order):
+// Eight rings of boxes around target's current children (the block's columns, in sibling order, child j
+// made from scene item SpikeRoomLayout::FirstBoxItem + j):
 // for each side s = +1, -1 and ring k = 1..4, a copy of every column moved 4k along s·z, scaled to
 // 1 - 0.225k and pumping k / 1.5 beats later. The new boxes become children of target after all of
-// them are made. The reader must hold item FirstBoxItem + j for every child j.
+// them are made. The reader must hold the item of every child.
 void addBoxRings(const greyfern::Ref<greyfern::Node>& target, const greyfern::Ref<greyfern::Mesh>& mesh,
                  const greyfern::LightwaveSceneLoader& reader, uint32_t mask);
 

@@ -21,6 +21,7 @@
 #include "demo/Timeline.h"
 #include "demo/parts/SpikeRoom.h"
 #include "demo/parts/SpikeRoomControllers.h"
+#include "demo/parts/SpikeRoomLayout.h"
 #include "effects/EffectsPicture.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/Device.h"
@@ -34,6 +35,7 @@
 
 using namespace greyfern;
 using namespace selvara;
+using namespace selvara::SpikeRoomLayout;
 
 namespace {
 
@@ -124,8 +126,8 @@ TEST(SpikeRoomBoxes, EveryRingRepeatsItsPatternEveryPhraseStartingLater) {
             EXPECT_FLOAT_EQ(envelope->lastKey()->time, first + 8.0f);
             // Raised on its own steps of the pattern and falling back over the half beat, in every
             // phrase through the block's span (sampled a fifth into each step).
-            for (size_t step = 0; step < BoxScaleOp::Pattern.size(); ++step) {
-                const float value = BoxScaleOp::Pattern[step] == box ? 0.8f * op.height : 0.0f;
+            for (size_t step = 0; step < BoxPattern.size(); ++step) {
+                const float value = BoxPattern[step] == box ? 0.8f * op.height : 0.0f;
                 for (float phrase : {0.0f, 8.0f, 16.0f, 24.0f})
                     EXPECT_NEAR(envelope->evaluate(first + phrase + 0.5f * float(step) + 0.1f), value, 1e-4f);
             }

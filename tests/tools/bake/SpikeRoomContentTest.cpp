@@ -10,6 +10,7 @@
 #include "demo/parts/PartDataReader.h"
 #include "demo/parts/SpikeRoom.h"
 #include "demo/parts/SpikeRoomControllers.h"
+#include "demo/parts/SpikeRoomLayout.h"
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "meshes/RobotLayout.h"
@@ -82,25 +83,25 @@ TEST(SpikeRoomContent, TheSceneHoldsTheItemsThePartBuildsFrom) {
             if (range.object) EXPECT_EQ(items[size_t(i)].name, range.object);
         }
     // Layer n of the robot and of the block is range n - 1; the block's columns stand on their own.
-    for (int j = 0; j < spikeroom::kBoxCount; ++j) {
-        EXPECT_EQ(items[size_t(FirstBoxItem + j)].layer, j + 1);
-        EXPECT_EQ(items[size_t(FirstBoxItem + j)].parentIndex, -1);
-        EXPECT_FALSE(items[size_t(FirstBoxItem + j)].positionAnimated);
+    for (int j = 0; j < SpikeRoomLayout::BoxColumnCount; ++j) {
+        EXPECT_EQ(items[size_t(SpikeRoomLayout::FirstBoxItem + j)].layer, j + 1);
+        EXPECT_EQ(items[size_t(SpikeRoomLayout::FirstBoxItem + j)].parentIndex, -1);
+        EXPECT_FALSE(items[size_t(SpikeRoomLayout::FirstBoxItem + j)].positionAnimated);
     }
     // The figure and the viruses exist over the whole part.
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_LE(items[size_t(i)].channels[0]->firstKey()->time, spikeroom::kStart);
-        EXPECT_GE(items[size_t(i)].channels[0]->lastKey()->time, spikeroom::kEnd);
+        EXPECT_LE(items[size_t(i)].channels[0]->firstKey()->time, spikeroom::Start);
+        EXPECT_GE(items[size_t(i)].channels[0]->lastKey()->time, spikeroom::End);
     }
     // The worms reach 64 beats behind the head from the first beat.
-    EXPECT_LE(items[4].channels[0]->firstKey()->time, spikeroom::kStart - SpikeRoom::WormLength);
+    EXPECT_LE(items[4].channels[0]->firstKey()->time, spikeroom::Start - SpikeRoomLayout::WormLength);
 
     int cameras = 0, lights = 0;
     for (size_t i = 80; i < items.size(); ++i) {
         cameras += items[i].kind == SceneItemKind::Camera;
         lights += items[i].kind == SceneItemKind::Light;
     }
-    EXPECT_EQ(cameras, spikeroom::kCameraCount);
+    EXPECT_EQ(cameras, spikeroom::CameraCount);
     EXPECT_GE(lights, 8);
 }
 
@@ -110,10 +111,10 @@ TEST(SpikeRoomContent, TheRobotHangsFromItsPelvisAndTurnsAboutItsJoints) {
     const auto& parts = robotParts();
     int roots = 0, animated = 0;
     for (int i = 0; i < RobotPartCount; ++i) {
-        const SceneItem& item = items[size_t(SpikeRoom::FirstRobotItem + i)];
+        const SceneItem& item = items[size_t(SpikeRoomLayout::FirstRobotItem + i)];
         SCOPED_TRACE(parts[size_t(i)].name);
         EXPECT_EQ(item.layer, i + 1);
-        EXPECT_EQ(item.parentIndex, parts[size_t(i)].parent < 0 ? -1 : SpikeRoom::FirstRobotItem + parts[size_t(i)].parent);
+        EXPECT_EQ(item.parentIndex, parts[size_t(i)].parent < 0 ? -1 : SpikeRoomLayout::FirstRobotItem + parts[size_t(i)].parent);
         roots += item.parentIndex == -1;
         EXPECT_FLOAT_EQ(item.pivot.y, parts[size_t(i)].pivot[1]);
         animated += item.rotationAnimated;
@@ -122,10 +123,10 @@ TEST(SpikeRoomContent, TheRobotHangsFromItsPelvisAndTurnsAboutItsJoints) {
     // Pelvis, torso, head, thighs, shins, feet, upper arms and forearms move.
     EXPECT_EQ(animated, 13);
     // The pelvis carries the walk: its pivot stays over the floor at the robot's hip height.
-    const SceneItem& pelvis = items[size_t(SpikeRoom::FirstRobotItem)];
-    for (double beat = spikeroom::kStart; beat < spikeroom::kEnd; beat += 3.7) {
+    const SceneItem& pelvis = items[size_t(SpikeRoomLayout::FirstRobotItem)];
+    for (double beat = spikeroom::Start; beat < spikeroom::End; beat += 3.7) {
         EXPECT_NEAR(pelvis.channels[0]->evaluate(float(beat)), spikeroom::robotPosition(beat).x, 0.05f);
-        EXPECT_NEAR(pelvis.channels[1]->evaluate(float(beat)), 3.0f * spikeroom::kRobotScale, 0.6f);
+        EXPECT_NEAR(pelvis.channels[1]->evaluate(float(beat)), 3.0f * spikeroom::RobotScale, 0.6f);
     }
 }
 
@@ -135,7 +136,7 @@ TEST(SpikeRoomContent, TheGlowFadeStaysBelowOneEvenWhenAskedForMore) {
     const Envelope& fade = *envelopes[SpikeRoomData::PostFade];
     float highest = 0.0f;
     for (float beat = 200.0f; beat < 380.0f; beat += 0.01f) highest = std::max(highest, fade.evaluate(beat));
-    EXPECT_LE(highest, kMaxPostFade);
+    EXPECT_LE(highest, MaxPostFade);
     EXPECT_GT(highest, 0.3f);
 
     // A curve that overshoots 1 between eased keys is cut down to linear spans under the ceiling.
@@ -149,7 +150,7 @@ TEST(SpikeRoomContent, TheGlowFadeStaysBelowOneEvenWhenAskedForMore) {
     Ref<Envelope> clamped(new Envelope);
     ASSERT_TRUE(clamped->read(in));
     for (float beat = -1.0f; beat < 5.0f; beat += 0.01f) {
-        EXPECT_LE(clamped->evaluate(beat), kMaxPostFade) << beat;
+        EXPECT_LE(clamped->evaluate(beat), MaxPostFade) << beat;
         EXPECT_GE(clamped->evaluate(beat), 0.0f) << beat;
     }
 }
@@ -158,32 +159,34 @@ TEST(SpikeRoomContent, SwitchesFlipOnPhrasesAndCutsChooseTheFourCameras) {
     std::vector<Ref<Envelope>> envelopes = readData();
     for (int32_t index : {SpikeRoomData::VirusSwitch, SpikeRoomData::FigureSwitch}) {
         const Envelope& flip = *envelopes[size_t(index)];
-        float previous = flip.evaluate(float(spikeroom::kStart));
+        float previous = flip.evaluate(float(spikeroom::Start));
         int flips = 0;
-        for (float beat = float(spikeroom::kStart); beat < float(spikeroom::kEnd); beat += 0.25f) {
+        for (float beat = float(spikeroom::Start); beat < float(spikeroom::End); beat += 0.25f) {
             const float value = flip.evaluate(beat);
             EXPECT_TRUE(value == 0.0f || value == 1.0f) << beat;
             if (value != previous) {
                 ++flips;
-                EXPECT_EQ(std::fmod(beat - spikeroom::kStart, 16.0), 0.0) << beat;
+                EXPECT_EQ(std::fmod(beat - spikeroom::Start, 16.0), 0.0) << beat;
             }
             previous = value;
         }
         EXPECT_GE(flips, 3) << index;
     }
     const Envelope& cut = *envelopes[SpikeRoomData::CameraSwitch];
-    for (float beat = float(spikeroom::kStart); beat < float(spikeroom::kEnd); beat += 0.5f) {
+    for (float beat = float(spikeroom::Start); beat < float(spikeroom::End); beat += 0.5f) {
         EXPECT_GE(cut.evaluate(beat), 0.0f);
-        EXPECT_LT(cut.evaluate(beat), float(spikeroom::kCameraCount));
+        EXPECT_LT(cut.evaluate(beat), float(spikeroom::CameraCount));
     }
 }
 
 TEST(SpikeRoomContent, TheBlockRaisesTheBoxTheSoundtrackPlaysOnEveryStep) {
-    EXPECT_EQ(std::vector<int>(BoxScaleOp::Pattern.begin(), BoxScaleOp::Pattern.end()),
+    // The soundtrack plays the timing sheet's pattern; the part raises its own boxes.
+    EXPECT_EQ(std::vector<int>(SpikeRoomLayout::BoxPattern.begin(), SpikeRoomLayout::BoxPattern.end()),
               std::vector<int>(timing::BoxPattern.begin(), timing::BoxPattern.end()));
-    EXPECT_EQ(BoxScaleOp::PatternStart, float(timing::BoxPatternSpan.start));
-    EXPECT_EQ(SpikeRoom::BoxBlockStart, float(timing::BoxPatternSpan.start));
-    EXPECT_EQ(SpikeRoom::BoxBlockEnd, float(timing::BoxPatternSpan.end));
+    EXPECT_EQ(SpikeRoomLayout::BoxStep, float(timing::BoxPatternStep));
+    EXPECT_EQ(SpikeRoomLayout::BoxPhrase, float(timing::BoxPatternPeriod));
+    EXPECT_EQ(SpikeRoomLayout::BoxBlockStart, float(timing::BoxPatternSpan.start));
+    EXPECT_EQ(SpikeRoomLayout::BoxBlockEnd, float(timing::BoxPatternSpan.end));
 
     BoxScaleOp op(true, 0.0f, 1.0f);
     std::vector<Ref<Envelope>> boxes;

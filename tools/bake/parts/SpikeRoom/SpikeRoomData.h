@@ -14,13 +14,13 @@
 namespace selvara::bake {
 
 // The glow fade's ceiling: the part divides by 1 - fade, so the file never reaches 1.
-inline constexpr float kMaxPostFade = 0.9f;
+inline constexpr float MaxPostFade = 0.9f;
 
 using SpikeRoomCurves = std::array<Curve, SpikeRoomData::Count>;
 
 CompositeSettings spikeRoomComposite();
 SpikeRoomCurves spikeRoomCurves();
-// Clamps every key of the curve into [0, kMaxPostFade] and makes every span linear or stepped, so
+// Clamps every key of the curve into [0, MaxPostFade] and makes every span linear or stepped, so
 // that no interpolation can overshoot between the keys.
 void clampPostFade(Curve& curve);
 DataFileWriter designSpikeRoomData();

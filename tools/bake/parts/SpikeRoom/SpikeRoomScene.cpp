@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "meshes/RobotLayout.h"
+#include "parts/PartFiles.h"
 #include "parts/SpikeRoom/SpikeRoomTiming.h"
 #include "scenes/Aim.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake {
 
@@ -16,17 +17,14 @@ using namespace spikeroom;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double Pi = 3.14159265358979;
 // Keys cover the part with a little to spare at both ends.
-constexpr double kFirstKey = kStart - 2.0;
-constexpr double kLastKey = kEnd + 2.0;
+constexpr double FirstKey = Start - 2.0;
+constexpr double LastKey = End + 2.0;
 // The worms' paths start this far back: a worm reaches 64 beats behind its head.
-constexpr double kWormFirstKey = kStart - 72.0;
+constexpr double WormFirstKey = Start - 72.0;
 // Keys per beat of the robot's joints: four, so the walk's two-beat swing stays round.
-constexpr double kJointStep = 0.25;
-
-constexpr float kVirusColour[3] = {0.8f, 0.9f, 1.0f};
-constexpr float kGoldColour[3] = {1.0f, 0.72f, 0.38f};
+constexpr double JointStep = 0.25;
 
 double smoothStep(double edge0, double edge1, double x) {
     double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -35,27 +33,20 @@ double smoothStep(double edge0, double edge1, double x) {
 
 // 1 while the robot dances beside the box block, easing in and out over about a beat.
 double danceWeight(double beat) {
-    return smoothStep(kBoxesStart - 0.5, kBoxesStart + 0.75, beat) - smoothStep(kBoxesEnd - 0.75, kBoxesEnd + 0.5, beat);
+    return smoothStep(BoxesStart - 0.5, BoxesStart + 0.75, beat) - smoothStep(BoxesEnd - 0.75, BoxesEnd + 0.5, beat);
 }
 
 // Beats walked so far: the walk holds while the robot dances.
 double walkTime(double beat) {
-    if (beat < kBoxesStart) return beat;
-    if (beat < kBoxesEnd) return kBoxesStart;
-    return beat - (kBoxesEnd - kBoxesStart);
+    if (beat < BoxesStart) return beat;
+    if (beat < BoxesEnd) return BoxesStart;
+    return beat - (BoxesEnd - BoxesStart);
 }
 
-// The walk goes anticlockwise round the ellipse (seen from above), a lap per kLapBeats from its -x end.
-double walkAngle(double beat) { return kPi + 2.0 * kPi * (walkTime(beat) - kStart) / kLapBeats; }
+// The walk goes anticlockwise round the ellipse (seen from above), a lap per LapBeats from its -x end.
+double walkAngle(double beat) { return Pi + 2.0 * Pi * (walkTime(beat) - Start) / LapBeats; }
 
-// Heading that keeps the value within half a turn of the previous one.
-float unwrapped(float heading, float previous) {
-    while (heading - previous > float(kPi)) heading -= float(2.0 * kPi);
-    while (heading - previous < -float(kPi)) heading += float(2.0 * kPi);
-    return heading;
-}
-
-Curve held(float value) { return Curve().key(kFirstKey, value).key(kLastKey, value); }
+Curve held(float value) { return Curve().key(FirstKey, value).key(LastKey, value); }
 
 void setScale(LwsWriter& scene, int item, float s) {
     for (int c = Channel::ScaleX; c <= Channel::ScaleZ; ++c) scene.setChannel(item, c, Curve::constant(s));
@@ -66,13 +57,13 @@ void setScale(LwsWriter& scene, int item, float s) {
 void addFigure(LwsWriter& scene) {
     int item = scene.addObjectLayer("Objects/mirelingish_too.lwo", 1);
     // Keyed over the whole part: the keys' span is when the figure exists.
-    scene.setChannel(item, Channel::X, held(kFigureSpot.x));
-    scene.setChannel(item, Channel::Y, held(kFigureSpot.y));
-    scene.setChannel(item, Channel::Z, held(kFigureSpot.z));
+    scene.setChannel(item, Channel::X, held(FigureSpot.x));
+    scene.setChannel(item, Channel::Y, held(FigureSpot.y));
+    scene.setChannel(item, Channel::Z, held(FigureSpot.z));
     // It turns slowly from side to side, once every two phrases.
     Curve heading;
-    for (double beat = kFirstKey; beat <= kLastKey + 1e-9; beat += 2.0)
-        heading.key(beat, float(-0.5 + 0.55 * std::sin(2.0 * kPi * (beat - kStart) / 32.0)), CurveShape::TCB);
+    for (double beat = FirstKey; beat <= LastKey + 1e-9; beat += 2.0)
+        heading.key(beat, float(-0.5 + 0.55 * std::sin(2.0 * Pi * (beat - Start) / 32.0)), CurveShape::TCB);
     scene.setChannel(item, Channel::Heading, heading);
     setScale(scene, item, 2.2f);
 }
@@ -80,13 +71,13 @@ void addFigure(LwsWriter& scene) {
 // The viruses bounce across the field, landing on every other beat, so that in the pins they press
 // up as spiked domes rather than hanging over pillars.
 Vector3 virusPoint(int virus, double beat) {
-    const double t = beat - kStart;
-    const double bounce = std::fabs(std::sin(kPi * (beat + virus) * 0.5));
+    const double t = beat - Start;
+    const double bounce = std::fabs(std::sin(Pi * (beat + virus) * 0.5));
     if (virus == 0) {
-        const double a = 2.0 * kPi * t / 32.0;
+        const double a = 2.0 * Pi * t / 32.0;
         return Vector3(float(-11.0 + 5.0 * std::cos(a)), float(2.3 + 1.0 * bounce), float(-5.0 + 5.0 * std::sin(a)));
     }
-    const double a = 2.0 * kPi * t / 48.0;
+    const double a = 2.0 * Pi * t / 48.0;
     return Vector3(float(6.0 + 9.0 * std::sin(a)), float(2.3 + 0.8 * bounce), float(7.0 + 3.0 * std::sin(2.0 * a)));
 }
 
@@ -94,9 +85,9 @@ void addViruses(LwsWriter& scene) {
     for (int v = 0; v < 2; ++v) {
         int item = scene.addObjectLayer("Objects/virus.lwo", 1);
         Curve channels[6];
-        for (double beat = kFirstKey; beat <= kLastKey + 1e-9; beat += 0.5) {
+        for (double beat = FirstKey; beat <= LastKey + 1e-9; beat += 0.5) {
             Vector3 p = virusPoint(v, beat);
-            const float values[6] = {p.x, p.y, p.z, float(0.3 * (beat - kStart) * (v ? -1.0 : 1.0)),
+            const float values[6] = {p.x, p.y, p.z, float(0.3 * (beat - Start) * (v ? -1.0 : 1.0)),
                                      float(0.4 * std::sin(beat * 0.37 + v)), float(0.3 * std::cos(beat * 0.23 + v))};
             for (int c = 0; c < 6; ++c) channels[c].key(beat, values[c], CurveShape::TCB);
         }
@@ -109,7 +100,7 @@ void addWormPaths(LwsWriter& scene) {
     for (int w = 0; w < 2; ++w) {
         int item = scene.addNullObject(w == 0 ? "worm_path_1" : "worm_path_2");
         Curve axes[3];
-        for (double beat = kWormFirstKey; beat <= kLastKey + 1e-9; beat += 2.0) {
+        for (double beat = WormFirstKey; beat <= LastKey + 1e-9; beat += 2.0) {
             Vector3 p = spikeroom::wormPoint(w, beat);
             axes[0].key(beat, p.x, CurveShape::TCB);
             axes[1].key(beat, p.y, CurveShape::TCB);
@@ -121,7 +112,7 @@ void addWormPaths(LwsWriter& scene) {
 
 void addMogop(LwsWriter& scene) {
     int item = scene.addObjectLayer("Objects/mogop.lwo", 1);
-    scene.place(item, kMogopSpot.x, kMogopSpot.y, kMogopSpot.z, 0.4f);
+    scene.place(item, MogopSpot.x, MogopSpot.y, MogopSpot.z, 0.4f);
     setScale(scene, item, 1.5f);
 }
 
@@ -151,12 +142,12 @@ RobotPose robotPose(double beat, float walkHeading) {
     const double dance = danceWeight(beat);
     const double walk = 1.0 - dance;
     // The feet strike on the beats: the stride is widest on every beat, left and right in turn.
-    const double phase = kPi * (beat + 0.5);
+    const double phase = Pi * (beat + 0.5);
     const double swing = std::sin(phase);
     // Knees dip and arms pump on every beat of the dance, left arm on even beats, right on odd.
-    const double dip = 0.5 + 0.5 * std::cos(2.0 * kPi * beat);
-    const double pumpLeft = std::pow(0.5 + 0.5 * std::cos(kPi * beat), 2.0);
-    const double pumpRight = std::pow(0.5 - 0.5 * std::cos(kPi * beat), 2.0);
+    const double dip = 0.5 + 0.5 * std::cos(2.0 * Pi * beat);
+    const double pumpLeft = std::pow(0.5 + 0.5 * std::cos(Pi * beat), 2.0);
+    const double pumpRight = std::pow(0.5 - 0.5 * std::cos(Pi * beat), 2.0);
 
     for (int side = 0; side < 2; ++side) {
         const double sign = side == 1 ? 1.0 : -1.0;
@@ -173,14 +164,14 @@ RobotPose robotPose(double beat, float walkHeading) {
     }
     const Vector3 spot = robotPosition(beat);
     // Facing the block and the front of the room while it dances, swivelling every two bars.
-    const float danceHeading = float(0.9 + 0.35 * std::sin(2.0 * kPi * beat / 8.0));
-    pose.heading = float(walkHeading * walk + unwrapped(danceHeading, walkHeading) * dance);
-    const double rest = 3.0 * kRobotScale;
-    pose.position = Vector3(spot.x, float(rest - 0.12 * kRobotScale * std::fabs(swing) * walk - 0.33 * kRobotScale * dip * dance),
+    const float danceHeading = float(0.9 + 0.35 * std::sin(2.0 * Pi * beat / 8.0));
+    pose.heading = float(walkHeading * walk + continuousHeading(danceHeading, walkHeading) * dance);
+    const double rest = 3.0 * RobotScale;
+    pose.position = Vector3(spot.x, float(rest - 0.12 * RobotScale * std::fabs(swing) * walk - 0.33 * RobotScale * dip * dance),
                             spot.z);
     pose.torsoHeading = float(0.1 * swing * walk);
-    pose.torsoBank = float(0.18 * std::sin(kPi * beat) * dance);
-    pose.headHeading = float(0.35 * std::sin(2.0 * kPi * beat / 16.0) * walk + 0.3 * std::sin(kPi * beat / 2.0) * dance);
+    pose.torsoBank = float(0.18 * std::sin(Pi * beat) * dance);
+    pose.headHeading = float(0.35 * std::sin(2.0 * Pi * beat / 16.0) * walk + 0.3 * std::sin(Pi * beat / 2.0) * dance);
     pose.headPitch = float(0.3 * dip * dance);
     return pose;
 }
@@ -188,7 +179,7 @@ RobotPose robotPose(double beat, float walkHeading) {
 // The heading of the walk at a beat: along the ellipse, anticlockwise.
 float walkHeading(double beat) {
     const double angle = walkAngle(beat);
-    return float(std::atan2(-kWalkRadiusX * std::sin(angle), kWalkRadiusZ * std::cos(angle)));
+    return float(std::atan2(-WalkRadiusX * std::sin(angle), WalkRadiusZ * std::cos(angle)));
 }
 
 void addRobot(LwsWriter& scene) {
@@ -211,9 +202,9 @@ void addRobot(LwsWriter& scene) {
 
     Curve position[3], heading, torsoHeading, torsoBank, headHeading, headPitch;
     Curve thigh[2], shin[2], foot[2], armPitch[2], armBank[2], forearm[2];
-    float lastHeading = walkHeading(kFirstKey);
-    for (double beat = kFirstKey; beat <= kLastKey + 1e-9; beat += kJointStep) {
-        const float along = unwrapped(walkHeading(beat), lastHeading);
+    float lastHeading = walkHeading(FirstKey);
+    for (double beat = FirstKey; beat <= LastKey + 1e-9; beat += JointStep) {
+        const float along = continuousHeading(walkHeading(beat), lastHeading);
         lastHeading = along;
         const RobotPose pose = robotPose(beat, along);
         const int32_t shape = CurveShape::TCB;
@@ -236,7 +227,7 @@ void addRobot(LwsWriter& scene) {
     }
     for (int c = 0; c < 3; ++c) scene.setChannel(pelvis, c, position[c]);
     scene.setChannel(pelvis, Channel::Heading, heading);
-    setScale(scene, pelvis, kRobotScale);
+    setScale(scene, pelvis, RobotScale);
     scene.setChannel(torso, Channel::Heading, torsoHeading);
     scene.setChannel(torso, Channel::Bank, torsoBank);
     scene.setChannel(head, Channel::Heading, headHeading);
@@ -253,10 +244,10 @@ void addRobot(LwsWriter& scene) {
 }
 
 void addBoxColumns(LwsWriter& scene) {
-    for (int j = 0; j < kBoxCount; ++j) {
+    for (int j = 0; j < SpikeRoomLayout::BoxColumnCount; ++j) {
         int item = scene.addObjectLayer("Objects/pselvara1.lwo", j + 1);
-        const float x = (float(j) - float(kBoxCount - 1) * 0.5f) * kBlockSpacing;
-        scene.place(item, x, 0.0f, kBlockZ);
+        const float x = (float(j) - float(SpikeRoomLayout::BoxColumnCount - 1) * 0.5f) * BlockSpacing;
+        scene.place(item, x, 0.0f, BlockZ);
     }
 }
 
@@ -270,7 +261,7 @@ struct Shot {
 };
 
 // One shot per cut of the schedule, in the same order.
-const Shot kShots[kCuts.size()] = {
+const Shot Shots[Cuts.size()] = {
     // 224: the room opens from a low corner; the sculpture, the robot setting off, the field.
     {{-30, 5, 29}, {-22, 6, 22}, {-6, 2, 2}, {-2, 2.5f, 0}},
     // 240: on the sculpture as it sinks into the pins; the viruses come out into the room.
@@ -298,25 +289,19 @@ const Shot kShots[kCuts.size()] = {
     {{0, 1.8f, 22}, {0, 2.2f, 18}, {0, 1, 0}, {0, 1, 0}},
 };
 
-// Moves that never stop dead: half linear, half eased.
-float phase(double t) {
-    double s = t * t * (3.0 - 2.0 * t);
-    return float(0.5 * t + 0.5 * s);
-}
-
 void addCameras(LwsWriter& scene) {
-    for (int c = 0; c < kCameraCount; ++c) {
+    for (int c = 0; c < CameraCount; ++c) {
         int item = scene.addCamera();
         Curve channels[6];
         float lastHeading = 0.0f;
-        for (size_t i = 0; i < kCuts.size(); ++i) {
-            if (kCuts[i].camera != c) continue;
-            const double start = kCuts[i].beat;
-            const double end = i + 1 < kCuts.size() ? kCuts[i + 1].beat : kEnd;
-            const Shot& shot = kShots[i];
+        for (size_t i = 0; i < Cuts.size(); ++i) {
+            if (Cuts[i].camera != c) continue;
+            const double start = Cuts[i].beat;
+            const double end = i + 1 < Cuts.size() ? Cuts[i + 1].beat : End;
+            const Shot& shot = Shots[i];
             // Half a beat beyond each end, so the shot holds its line right up to the cuts.
             for (double beat = start - 0.5; beat <= end + 0.5 + 1e-9; beat += 0.5) {
-                const float s = phase(std::clamp((beat - start) / (end - start), 0.0, 1.0));
+                const float s = glide(std::clamp((beat - start) / (end - start), 0.0, 1.0));
                 Vector3 eye = shot.fromEye + (shot.toEye - shot.fromEye) * s;
                 Vector3 target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
                 if (shot.followRobot) {
@@ -325,7 +310,8 @@ void addCameras(LwsWriter& scene) {
                     target = target + Vector3(robot.x, 0.0f, robot.z);
                 }
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
-                const float heading = unwrapped(aim.heading, lastHeading);
+                if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
+                const float heading = continuousHeading(aim.heading, lastHeading);
                 lastHeading = heading;
                 const float values[6] = {eye.x, eye.y, eye.z, heading, aim.pitch, 0.0f};
                 for (int k = 0; k < 6; ++k) channels[k].key(beat, values[k]);
@@ -337,17 +323,19 @@ void addCameras(LwsWriter& scene) {
 
 // ---- Lights ----
 
+// Places a light at `at` shining at `target`, noted for the check of baked scenes.
 void aimLight(LwsWriter& scene, const LwsLight& light, AimedItem kind, const Vector3& at, const Vector3& target) {
     const int item = scene.addLight(light);
     const Aim aim = aimAt(kind, at, target);
     scene.place(item, at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f);
+    scene.noteAim(item, (Start + End) / 2, target);
 }
 
 // A level that jumps on every beat of the part and settles before the next.
 Curve beatPulses(float rest, float peak) {
     Curve curve;
-    curve.key(kStart - 1.0, rest, CurveShape::Linear);
-    for (double beat = kStart; beat < kEnd - 1e-9; beat += 1.0) {
+    curve.key(Start - 1.0, rest, CurveShape::Linear);
+    for (double beat = Start; beat < End - 1e-9; beat += 1.0) {
         curve.key(beat - 0.02, rest, CurveShape::Linear);
         curve.key(beat, peak, CurveShape::Linear);
         curve.ease(beat + 0.6, rest);
@@ -357,68 +345,43 @@ Curve beatPulses(float rest, float peak) {
 
 void addLights(LwsWriter& scene) {
     // Lamps under the ceiling: they read as a grid of small lights and throw the virus light down
-    // onto the field, lifting a little on every kick.
+    // onto the field and the walls, lifting a little on every kick.
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column) {
-            LwsLight lamp;
-            lamp.name = "lamp";
-            lamp.type = LwsLightType::Point;
-            std::copy(kVirusColour, kVirusColour + 3, lamp.color);
-            lamp.range = 55.0f;
+            LwsLight lamp = makeLight("lamp", LwsLightType::Point, VirusLightColour, 55.0f);
             lamp.intensityCurve = beatPulses(0.75f, 0.95f);
-            aimLight(scene, lamp, AimedItem::SpotLight, Vector3(-22.0f + 22.0f * float(column), 21.0f, row ? 14.0f : -14.0f),
-                     Vector3(0, 0, 0));
+            const int item = scene.addLight(lamp);
+            scene.place(item, -22.0f + 22.0f * float(column), 21.0f, row ? 14.0f : -14.0f);
         }
 
     // Two soft pools straight down onto the field.
     for (int side = 0; side < 2; ++side) {
-        LwsLight pool;
-        pool.name = "pool";
-        pool.type = LwsLightType::Projector;
-        std::copy(kVirusColour, kVirusColour + 3, pool.color);
+        LwsLight pool = makeLight("pool", LwsLightType::Projector, VirusLightColour, 34.0f, 34.0f, 14.0f);
         pool.intensity = 1.6f;
-        pool.range = 34.0f;
-        pool.coneAngle = 34.0f;
-        pool.edgeAngle = 14.0f;
         const Vector3 ground(side ? 9.0f : -9.0f, 0.0f, side ? -3.0f : 1.0f);
         aimLight(scene, pool, AimedItem::ProjectorLight, ground + Vector3(0.0f, 23.0f, 0.01f), ground);
     }
 
     // Washes from the foot of each wall up its pilasters.
     for (int wall = 0; wall < 4; ++wall) {
-        LwsLight wash;
-        wash.name = "wash";
-        wash.type = LwsLightType::Spot;
-        std::copy(kVirusColour, kVirusColour + 3, wash.color);
+        LwsLight wash = makeLight("wash", LwsLightType::Spot, VirusLightColour, 20.0f, 55.0f, 22.0f);
         wash.intensity = 1.4f;
-        wash.range = 20.0f;
-        wash.coneAngle = 55.0f;
-        wash.edgeAngle = 22.0f;
-        const float angle = float(wall) * float(kPi) * 0.5f;
+        const float angle = float(wall) * float(Pi) * 0.5f;
         const Vector3 out(std::sin(angle), 0.0f, std::cos(angle));
         aimLight(scene, wash, AimedItem::SpotLight, out * 33.0f + Vector3(0, 0.6f, 0), out * 40.0f + Vector3(0, 13.0f, 0));
     }
 
     // The gold key on the field, strongest while the lettered block stands in it.
-    LwsLight key;
-    key.name = "gold";
-    key.type = LwsLightType::Spot;
-    std::copy(kGoldColour, kGoldColour + 3, key.color);
-    key.range = 30.0f;
-    key.coneAngle = 28.0f;
-    key.edgeAngle = 12.0f;
-    key.intensityCurve.key(kStart, 0.9f, CurveShape::Hermite)
-        .ease(kBoxesStart - 2.0, 1.0f)
-        .ease(kBoxesStart, 1.6f)
-        .ease(kBoxesEnd, 1.5f)
-        .ease(kBoxesEnd + 4.0, 1.0f);
+    LwsLight key = makeLight("gold", LwsLightType::Spot, GoldLightColour, 30.0f, 28.0f, 12.0f);
+    key.intensityCurve.key(Start, 0.9f, CurveShape::Hermite)
+        .ease(BoxesStart - 2.0, 1.0f)
+        .ease(BoxesStart, 1.6f)
+        .ease(BoxesEnd, 1.5f)
+        .ease(BoxesEnd + 4.0, 1.0f);
     aimLight(scene, key, AimedItem::SpotLight, Vector3(16, 20, 24), Vector3(0, 1, -1));
 
     // A faint fill from above so nothing drops to pure black between the lights.
-    LwsLight fill;
-    fill.name = "fill";
-    fill.type = LwsLightType::Directional;
-    std::copy(kVirusColour, kVirusColour + 3, fill.color);
+    LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
     fill.intensity = 0.15f;
     aimLight(scene, fill, AimedItem::DirectionalLight, Vector3(10, 30, 20), Vector3(0, 0, 0));
 }
@@ -427,16 +390,16 @@ void addLights(LwsWriter& scene) {
 
 Vector3 spikeroom::robotPosition(double beat) {
     const double angle = walkAngle(beat);
-    return Vector3(float(kWalkRadiusX * std::cos(angle)), 0.0f, float(kWalkRadiusZ * std::sin(angle)));
+    return Vector3(float(WalkRadiusX * std::cos(angle)), 0.0f, float(WalkRadiusZ * std::sin(angle)));
 }
 
 Vector3 spikeroom::wormPoint(int worm, double beat) {
-    const double t = beat - kWormFirstKey;
+    const double t = beat - WormFirstKey;
     if (worm == 0)
-        return Vector3(float(-25.0 + 0.23 * t), float(1.1 + 0.7 * std::sin(2.0 * kPi * beat / 11.0)),
-                       float(6.5 + 4.0 * std::sin(2.0 * kPi * t / 37.0)));
-    return Vector3(float(25.0 - 0.21 * t), float(1.0 + 0.6 * std::sin(2.0 * kPi * beat / 13.0 + 1.0)),
-                   float(-7.5 + 3.5 * std::sin(2.0 * kPi * t / 29.0 + 1.0)));
+        return Vector3(float(-25.0 + 0.23 * t), float(1.1 + 0.7 * std::sin(2.0 * Pi * beat / 11.0)),
+                       float(6.5 + 4.0 * std::sin(2.0 * Pi * t / 37.0)));
+    return Vector3(float(25.0 - 0.21 * t), float(1.0 + 0.6 * std::sin(2.0 * Pi * beat / 13.0 + 1.0)),
+                   float(-7.5 + 3.5 * std::sin(2.0 * Pi * t / 29.0 + 1.0)));
 }
 
 LwsWriter designSpikeRoomScene() {
@@ -454,9 +417,7 @@ LwsWriter designSpikeRoomScene() {
 }
 
 bool bakeSpikeRoomScene(const std::string& dataDir) {
-    std::error_code error;
-    std::filesystem::create_directories(dataDir + "/scenes", error);
-    return designSpikeRoomScene().save(dataDir + "/scenes/spikeroom.lws");
+    return savePartScene(designSpikeRoomScene(), dataDir, PartId::SpikeRoom);
 }
 
 }  // namespace selvara::bake

@@ -1,6 +1,6 @@
 #pragma once
-// "data/scenes/spikeroom.lws", in the item order the spike room builds from: item 0 a null at the
-// room's centre; 1 the figure; 2 and 3 the viruses; 4 and 5 the nulls whose paths the worms crawl
+// "data/scenes/spikeroom.lws", in the item order the spike room builds from (SpikeRoomLayout.h): item 0
+// a null at the room's centre; 1 the figure; 2 and 3 the viruses; 4 and 5 the nulls whose paths the worms crawl
 // along; 6 the sculpture; 7-72 the robot's 66 parts, parented into its skeleton and pivoted at their
 // joints, walking a loop of the pin field on the beat and dancing beside the box block while it
 // pumps; 73-79 the block's seven lettered columns. Then the four cameras and the lights: lamps under
@@ -13,15 +13,6 @@
 namespace selvara::bake {
 
 namespace spikeroom {
-inline constexpr int kFigureItem = 1;
-inline constexpr int kFirstVirusItem = 2;
-inline constexpr int kFirstWormItem = 4;
-inline constexpr int kMogopItem = 6;
-inline constexpr int kFirstRobotItem = 7;
-inline constexpr int kFirstBoxItem = 73;
-inline constexpr int kBoxCount = 7;
-inline constexpr int kFirstCameraItem = 80;
-
 // Where the robot's pelvis is over the floor at a beat (it walks, stops to dance, walks on).
 greyfern::Vector3 robotPosition(double beat);
 // Point of worm w's path at a beat.
