@@ -162,6 +162,9 @@ TEST_F(PartSceneTest, MinimalPartLoadsItsFilesAndRendersALitFrameThroughTheCompo
     EXPECT_EQ(part->composite->cameraRange[0], StandardLens.nearPlane);
     EXPECT_EQ(part->composite->cameraRange[1], StandardLens.farPlane);
 
+    // Errors other suites of this process left behind are not this frame's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     startFrame();
     clearBackBuffer();
     part->update(5.0f, 0.0f);

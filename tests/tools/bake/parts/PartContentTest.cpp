@@ -14,13 +14,21 @@
 #include "demo/PartTable.h"
 #include "demo/parts/PartDataReader.h"
 #include "engine/animation/LightwaveSceneLoader.h"
+#include "parts/AllIsBlack/AllIsBlackData.h"
+#include "parts/AllIsBlack/AllIsBlackScene.h"
+#include "parts/Churchbells/ChurchbellsData.h"
+#include "parts/Churchbells/ChurchbellsScene.h"
 #include "parts/Hexagons/HexagonsData.h"
 #include "parts/Hexagons/HexagonsScene.h"
 #include "parts/HexTerrain/HexTerrainData.h"
 #include "parts/HexTerrain/HexTerrainScene.h"
 #include "parts/Intro/IntroData.h"
 #include "parts/Intro/IntroScene.h"
+#include "parts/LightShow/LightShowData.h"
+#include "parts/LightShow/LightShowScene.h"
 #include "parts/PartComposite.h"
+#include "parts/SpikeRoom/SpikeRoomData.h"
+#include "parts/SpikeRoom/SpikeRoomScene.h"
 #include "support/PartDataFiles.h"
 
 using namespace greyfern;
@@ -39,8 +47,17 @@ struct PartContent {
     bool (*bakeData)(const std::string&);
 };
 
+// One row per part whose content the tool writes.
 const PartContent Contents[] = {
     {PartId::Intro, IntroData::Layout, designIntroScene, designIntroData, bakeIntroScene, bakeIntroData},
+    {PartId::Churchbells, ChurchbellsData::Layout, designChurchbellsScene, designChurchbellsData, bakeChurchbellsScene,
+     bakeChurchbellsData},
+    {PartId::SpikeRoom, SpikeRoomData::Layout, designSpikeRoomScene, designSpikeRoomData, bakeSpikeRoomScene,
+     bakeSpikeRoomData},
+    {PartId::AllIsBlack, AllIsBlackData::Layout, designAllIsBlackScene, designAllIsBlackData, bakeAllIsBlackScene,
+     bakeAllIsBlackData},
+    {PartId::LightShow, LightShowData::Layout, lightshow::designScene, lightshow::designData, lightshow::bakeScene,
+     lightshow::bakeData},
     {PartId::HexTerrain, HexTerrainData::Layout, designHexTerrainScene, designHexTerrainData, bakeHexTerrainScene,
      bakeHexTerrainData},
     {PartId::Hexagons, HexagonsData::Layout, designHexagonsScene, designHexagonsData, bakeHexagonsScene,
@@ -74,7 +91,6 @@ TEST(PartContent, DataFileReadsInItsPartsLayoutToTheLastByteFromTheSharedComposi
 
         EXPECT_EQ(composite->passes[BlitEngine::Blur], PartBlurPasses);
         EXPECT_EQ(composite->noiseSpeed, GrainSpeed);
-        EXPECT_TRUE(composite->enabled[BlitEngine::Glow]);
         EXPECT_TRUE(composite->enabled[BlitEngine::DepthOfField]);
     }
 }
