@@ -111,9 +111,12 @@ void Song::play(double startSeconds) {
     pendingSize = 0;
     endOfStream = false;
     // The position counts in the device's frames from the start of the song.
-    handedBytes.store(static_cast<uint64_t>(static_cast<double>(startFrame) / static_cast<double>(fileRate) *
-                                            device->format().freq) *
-                      bytesPerFrame);
+    const auto deviceFrames = [&](off_t frames) {
+        return static_cast<uint64_t>(static_cast<double>(frames) / static_cast<double>(fileRate) *
+                                     device->format().freq);
+    };
+    handedBytes.store(deviceFrames(startFrame) * bytesPerFrame);
+    songBytesLeft = (deviceFrames(static_cast<off_t>(lengthFrames)) - deviceFrames(startFrame)) * bytesPerFrame;
     faded.store(false);
     fadeRequested.store(false);
     fadeLeft = fadeFrames;
@@ -205,10 +208,12 @@ bool Song::decodeSome() {
         pendingSize -= moved;
         if (pendingSize > 0) return false;
     }
+    if (songBytesLeft == 0) return false;
     const int available = SDL_AudioStreamGet(converter, converted.data(), static_cast<int>(converted.size()));
     if (available > 0) {
         pendingOffset = 0;
-        pendingSize = static_cast<size_t>(available);
+        pendingSize = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(available), songBytesLeft));
+        songBytesLeft -= pendingSize;
         return true;
     }
     if (endOfStream) return false;
@@ -217,7 +222,12 @@ bool Song::decodeSome() {
     if (done > 0) SDL_AudioStreamPut(converter, decoded.data(), static_cast<int>(done));
     if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
         // End of the stream or a broken tail: whatever is still held in the converter is played out.
+        // A resampling converter keeps the last samples in its filter even through a flush, so a
+        // little silence goes in behind them first.
         endOfStream = true;
+        std::fill(decoded.begin(), decoded.end(), 0);
+        for (int pad = 0; pad < 2; ++pad)
+            SDL_AudioStreamPut(converter, decoded.data(), static_cast<int>(decoded.size()));
         SDL_AudioStreamFlush(converter);
     }
     return true;

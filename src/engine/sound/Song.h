@@ -90,6 +90,10 @@ private:
     size_t pendingOffset = 0;
     size_t pendingSize = 0;
     bool endOfStream = false;
+    // What is left to hand to the ring from the start point to the song's last sample, in device bytes:
+    // the rate converter is fed silence past the end so its filter gives up every real sample, and this
+    // cuts the silence off again.
+    uint64_t songBytesLeft = 0;
 
     SampleRing ring;
     std::thread decoder;
