@@ -72,6 +72,7 @@ void ContactSheet::drawLabel(int32_t left, int32_t top, const std::string& label
     // A label wider than its cell loses its last characters rather than spill into the next cell.
     std::string shown = label;
     while (!shown.empty() && BitmapFont::textWidth(shown, scale) + 2 * padding > cellWidth) shown.pop_back();
+    if (shown.empty()) return;
     const int32_t boxWidth = std::min(BitmapFont::textWidth(shown, scale) + 2 * padding, cellWidth);
     const int32_t boxHeight = std::min(BitmapFont::textHeight(scale) + 2 * padding, cellHeight);
     // The picture stays faintly visible behind the label: a quarter of its brightness.
