@@ -12,6 +12,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
