@@ -76,7 +76,8 @@ bool LoadingScreen::load() {
         const bool vertexCompiled = program->vertexShader->name != 0;
         const bool fragmentCompiled = program->fragmentShader->name != 0;
         if (!vertexCompiled || !fragmentCompiled)
-            LoadReport::problem(!vertexCompiled ? "data/loading/loading.vs" : "data/loading/loading.fs", "does not compile");
+            LoadReport::problem(!vertexCompiled ? "data/loading/loading.vs" : "data/loading/loading.fs",
+                                "does not compile");
         else
             LoadReport::problem("data/loading/loading.vs, data/loading/loading.fs", "do not link into one program");
         return false;

@@ -239,7 +239,8 @@ void Selvara::frame() {
     // Paused, the picture holds still: the same beat with no time passing.
     const float passed = paused ? 0.0f : static_cast<float>(frameTime);
     if (beat >= static_cast<float>(options.toBeat) || songEnded() || !renderFrame(beat, passed)) {
-        if (options.verbose && !ending) std::fprintf(stderr, "selvara: the show ends at beat %.1f\n", static_cast<double>(beat));
+        if (options.verbose && !ending)
+            std::fprintf(stderr, "selvara: the show ends at beat %.1f\n", static_cast<double>(beat));
         ending = true;
         close();
     }

@@ -151,8 +151,9 @@ void applyCompressedSampling(Texture& texture) {
 // Records why the picture at path did not load.
 void reportPicture(const std::string& path) {
     std::error_code error;
-    LoadReport::problem(path, std::filesystem::exists(path, error) ? "cannot be decoded as a picture (damaged or cut short)"
-                                                                  : "is missing");
+    LoadReport::problem(path, std::filesystem::exists(path, error)
+                                  ? "cannot be decoded as a picture (damaged or cut short)"
+                                  : "is missing");
 }
 
 Ref<Texture> loadTextureFile(const std::string& path) {
@@ -222,19 +223,21 @@ void clampRegistered(const char* name) {
 
 // Names the stage that did not compile, with the includes its text was made from (a damaged include
 // shows as a stage that does not compile), or every stage file when they compiled but do not link.
-void reportBuildFailure(const Program& program, const std::string& base) {
-    for (const Shader* shader : {program.vertexShader.get(), program.fragmentShader.get(), program.geometryShader.get()}) {
+void reportBuildFailure(const Program& program) {
+    const Shader* stages[] = {program.vertexShader.get(), program.fragmentShader.get(), program.geometryShader.get()};
+    for (const Shader* shader : stages) {
         if (!shader || shader->name != 0) continue;
         std::string what = "does not compile";
         for (size_t i = 0; i < shader->includes.size(); ++i)
-            what += (i == 0 ? " (with its includes " : ", ") + shader->includes[i] + (i + 1 == shader->includes.size() ? ")" : "");
+            what += (i == 0 ? " (with its includes " : ", ") + shader->includes[i];
+        if (!shader->includes.empty()) what += ")";
         LoadReport::problem(shader->fileName, what);
         return;
     }
-    std::string stages;
-    for (const Shader* shader : {program.vertexShader.get(), program.fragmentShader.get(), program.geometryShader.get()})
-        if (shader) stages += (stages.empty() ? "" : ", ") + shader->fileName;
-    LoadReport::problem(stages, "do not link into one program");
+    std::string files;
+    for (const Shader* shader : stages)
+        if (shader) files += (files.empty() ? "" : ", ") + shader->fileName;
+    LoadReport::problem(files, "do not link into one program");
 }
 
 }  // namespace
@@ -315,7 +318,7 @@ Ref<Program> buildProgram(const std::string& shaderDirectory, const std::string&
         if (!program->geometryShader) return nullptr;
     }
     if (!program->link()) {
-        reportBuildFailure(*program, base);
+        reportBuildFailure(*program);
         return nullptr;
     }
     return program;

@@ -426,6 +426,18 @@ TEST_F(ShowRun, TheWholeShowPlaysEveryPartInOrderAndEndsWithTheSong) {
     EXPECT_EQ(told.find("Failed to load demo"), std::string::npos) << told;
 }
 
+TEST_F(ShowRun, ASongShorterThanTheShowEndsItWithTheSong) {
+    // Three seconds are seven beats: the song's position stops there, far short of the last beat.
+    placeSoundtrack(3.0);
+    EXPECT_EQ(runToEnd({"--no-dialog", "--window", "--size", "160x100", "--verbose"}), 0) << errors();
+    const std::string told = errors();
+    const size_t end = told.find("selvara: the show ends at beat ");
+    ASSERT_NE(end, std::string::npos) << told;
+    const double beat = std::atof(told.c_str() + end + std::strlen("selvara: the show ends at beat "));
+    EXPECT_GT(beat, 6.0) << told;
+    EXPECT_LT(beat, 7.5) << told;
+}
+
 TEST_F(ShowRun, BadOptionsExitWithTwoAndOneLine) {
     EXPECT_EQ(runToEnd({"--window", "--fullscreen"}, 60), 2);
     const std::string told = errors();

@@ -51,15 +51,16 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
     const uint32_t count = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
                            uint32_t(countBytes[3]) << 24;
     if (count == 0 || count < minimumCount)
-        return fail("holds " + std::to_string(count) + " hexagons, fewer than the " + std::to_string(std::max(minimumCount, 1u)) +
-                    " the part needs");
+        return fail("holds " + std::to_string(count) + " hexagons, fewer than the " +
+                    std::to_string(std::max(minimumCount, 1u)) + " the part needs");
 
     // The count is checked against what the file really holds before any storage is made for it.
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     in.seekg(4, std::ios::beg);
     const uint64_t bytes = uint64_t(count) * HexagonRecordSize;
-    if (end < 4 || uint64_t(end - 4) < bytes || !in) return fail("ends before its " + std::to_string(count) + " hexagons");
+    if (end < 4 || uint64_t(end - 4) < bytes || !in)
+        return fail("ends before its " + std::to_string(count) + " hexagons");
 
     Ref<VertexBuffer> storage(new VertexBuffer);
     storage->kind = BufferKind::Texture;
