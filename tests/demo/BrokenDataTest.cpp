@@ -332,7 +332,6 @@ TEST_P(BrokenData, EveryBrokenFileFailsTheLoadNamingIt) {
         << run << " " << detected << " " << undetectable << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shard, BrokenData, ::testing::Range(0, ShardCount),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(Shard, BrokenData, ::testing::Range(0, ShardCount));
 
 }  // namespace
