@@ -298,7 +298,8 @@ TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
 }
 
 TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowAndReleasingEscEndsIt) {
-    placeSoundtrack(3.0);
+    // Longer than the test waits: the show ends with its song, and here Esc must be what ends it.
+    placeSoundtrack(240.0);
     start();
     const std::optional<Window> dialog = waitForDialog();
     ASSERT_TRUE(dialog) << errors();
