@@ -14,7 +14,10 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cd "$root/build/test"
+rm -f broken-data-shard-*.txt
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure --parallel "$(nproc)"
+# The broken-data table runs in shards; each leaves "<cases> <detected> <undetectable>" behind.
+cat broken-data-shard-*.txt 2>/dev/null | awk '{ c += $1; d += $2; u += $3 } END { if (NR) printf "broken data files: %d cases, %d failures detected, %d cases that cannot be detected\n", c, d, u }'
 
 "$root/scripts/build.sh" fuzz
 "$root/scripts/fuzz.sh" "${SELVARA_FUZZ_SECONDS:-30}"

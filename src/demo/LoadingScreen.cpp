@@ -1,6 +1,9 @@
 #include "demo/LoadingScreen.h"
 
+#include <filesystem>
+
 #include "demo/SharedLists.h"
+#include "engine/core/LoadReport.h"
 #include "engine/resources/JPEGLoader.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/ShaderLoader.h"
@@ -46,7 +49,13 @@ bool LoadingScreen::load() {
     vertexBuffer->unbind();
 
     Ref<Texture> image = imageLoader.load(LoadingImage);
-    if (!image) return false;
+    if (!image) {
+        std::error_code error;
+        LoadReport::problem(LoadingImage, std::filesystem::exists(LoadingImage, error)
+                                              ? "cannot be decoded as a picture (damaged or cut short)"
+                                              : "is missing");
+        return false;
+    }
     image->bind();
     SamplerState sampling = image->sampler;
     sampling.magFilter = TextureFilter::Linear;
@@ -62,7 +71,17 @@ bool LoadingScreen::load() {
     // Both stages are needed: without its fragment stage the screen would link and show nothing.
     program->vertexShader = shaderLoader.load("data/loading/loading.vs", ShaderStage::Vertex);
     program->fragmentShader = shaderLoader.load("data/loading/loading.fs", ShaderStage::Fragment);
-    if (!program->vertexShader || !program->fragmentShader || !program->link()) return false;
+    if (!program->vertexShader || !program->fragmentShader) return false;
+    if (!program->link()) {
+        const bool vertexCompiled = program->vertexShader->name != 0;
+        const bool fragmentCompiled = program->fragmentShader->name != 0;
+        if (!vertexCompiled || !fragmentCompiled)
+            LoadReport::problem(!vertexCompiled ? "data/loading/loading.vs" : "data/loading/loading.fs",
+                                "does not compile");
+        else
+            LoadReport::problem("data/loading/loading.vs, data/loading/loading.fs", "do not link into one program");
+        return false;
+    }
     ProgramRegistry::add(ProgramName, program);
 
     samplerSet = new SamplerSet();

@@ -47,7 +47,19 @@ ApplicationSettings Selvara::presetSettings() {
     return preset;
 }
 
+namespace {
+std::string& dataFolderParent() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void Selvara::setDataFolderParent(const std::string& folder) {
+    dataFolderParent() = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 std::string Selvara::resolveDataPath(const char* path) {
+    if (!dataFolderParent().empty()) return dataFolderParent() + path;
     std::string resolved;
     if (char* base = SDL_GetBasePath()) {
         resolved = base;
@@ -122,6 +134,7 @@ bool Selvara::load() {
     counterFrequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
     rateCounter = lastCounter;
     frameTime = 0.0;
+    ending = false;
     startClock(static_cast<float>(options.fromBeat));
     return true;
 }
@@ -130,9 +143,15 @@ bool Selvara::loadShow() {
     initializeNoiseTables();
     // The parts are built on the shared resources: without them they are not loaded at all. Past
     // that, a check goes on after a failing part so that it can name every broken file.
-    if (!stage("the shared resources", [&] { return createSharedResources(); })) return false;
+    const size_t before = greyfern::LoadReport::problems().size();
+    if (!stage("the shared resources", [&] { return createSharedResources(); })) {
+        // Every failure is told with a reason, even one no loader put into words.
+        if (greyfern::LoadReport::problems().size() == before)
+            greyfern::LoadReport::problem("shared resources", "did not load");
+        return false;
+    }
     registerParts();
-    if (!stage("the parts", [&] { return checking ? loadEveryPart() : loadParts(); })) return false;
+    if (!stage("the parts", [&] { return loadEveryPart(); })) return false;
     resetDevice();
     return true;
 }
@@ -145,6 +164,8 @@ bool Selvara::loadEveryPart() {
         ok = false;
         if (greyfern::LoadReport::problems().size() == before)
             greyfern::LoadReport::problem(entry.name, "the part did not load");
+        // The show stops at its first failure; a check goes on to name every broken file.
+        if (!checking) return false;
     }
     return ok;
 }
@@ -197,6 +218,8 @@ int Selvara::checkData() {
 }
 
 void Selvara::unload() {
+    // A load that failed behind the loading screen leaves it standing.
+    releaseLoadingScreen();
     unloadParts();
     clearRegistries();
     song = nullptr;
@@ -215,7 +238,19 @@ void Selvara::frame() {
     if (options.verbose) reportFrame(beat);
     // Paused, the picture holds still: the same beat with no time passing.
     const float passed = paused ? 0.0f : static_cast<float>(frameTime);
-    if (beat >= static_cast<float>(options.toBeat) || !renderFrame(beat, passed)) close();
+    if (beat >= static_cast<float>(options.toBeat) || songEnded() || !renderFrame(beat, passed)) {
+        if (options.verbose && !ending)
+            std::fprintf(stderr, "selvara: the show ends at beat %.1f\n", static_cast<double>(beat));
+        ending = true;
+        close();
+    }
+}
+
+bool Selvara::songEnded() const {
+    // A song shorter than the show stops its position at its length, short of the last beat (and the
+    // position heard lags the handed one by the device's latency): the show ends with the song. The
+    // last device frame of a resampled song may round down by less than a millisecond.
+    return song && !paused && song->positionSeconds() + 0.001 >= song->lengthSeconds();
 }
 
 float Selvara::clockBeat() const {

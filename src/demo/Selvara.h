@@ -1,7 +1,8 @@
 #pragma once
 // The show as an application: fixes its settings (after the setup dialog), loads everything behind
 // the loading screen, starts the soundtrack and turns the song position into the beat every frame.
-// The show ends when no registered part owns the beat, when Esc is released or the window closes.
+// The show ends at the last beat (or the one --to names), when the song has played to its end, when no
+// registered part owns the beat, when Esc is released or the window closes.
 // Data is read from the data folder beside the executable, wherever the process was started.
 #include <cstdint>
 #include <string>
@@ -52,8 +53,13 @@ public:
 
     // The settings the show starts from before the dialog: the engine's defaults, then its own.
     static greyfern::ApplicationSettings presetSettings();
-    // path (relative to the data folder's parent) resolved beside the executable.
+    // path (relative to the data folder's parent) resolved beside the executable, or in the folder
+    // given to setDataFolderParent.
     static std::string resolveDataPath(const char* path);
+    // Reads data from <folder>/data instead of the executable's (a test's copy of the data folder);
+    // an empty folder goes back to the executable's. The files the show names relative to the working
+    // directory follow only when the process works in that folder too.
+    static void setDataFolderParent(const std::string& folder);
 
 protected:
     // What an offscreen renderer of the show (the capture tool) shares with load and frame, so that
@@ -67,22 +73,27 @@ protected:
     const greyfern::Ref<greyfern::Device>& showDevice() const { return device; }
     // Registers every part of the show on the timeline, in timeline order.
     void registerParts();
+    // Fades the loading screen in or out over FadeSteps frames; a test that loads the show many times
+    // may skip the wait.
+    virtual void fadeLoadingScreen(bool in);
 
 private:
     bool createLoadingScreen();
     void drawLoadingScreen(float level);
     void releaseLoadingScreen();
-    void fadeLoadingScreen(bool in);
     void resetDevice();
     void clearFrame();
     bool openSoundtrack();
     void initializeNoiseTables();
     bool createSharedResources();
+    // Loads the registered parts in timeline order; a check goes on past a part that fails.
     bool loadEveryPart();
     bool loadForCheck();
     void clearRegistries();
     // The beat clock: the song's position, or the performance counter when muted; held while paused.
     float clockBeat() const;
+    // True once the playing song has handed its last sample to the device.
+    bool songEnded() const;
     void startClock(float beat);
     void seek(float beat);
     void togglePause();
@@ -115,6 +126,8 @@ private:
     int32_t lastPart = -2;
     int32_t ratedFrames = 0;
     int64_t rateCounter = 0;
+    // The show has reached its end and asked the window to close.
+    bool ending = false;
 };
 
 }  // namespace selvara

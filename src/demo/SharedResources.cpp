@@ -148,6 +148,14 @@ void applyCompressedSampling(Texture& texture) {
     applySampling(texture, state);
 }
 
+// Records why the picture at path did not load.
+void reportPicture(const std::string& path) {
+    std::error_code error;
+    LoadReport::problem(path, std::filesystem::exists(path, error)
+                                  ? "cannot be decoded as a picture (damaged or cut short)"
+                                  : "is missing");
+}
+
 Ref<Texture> loadTextureFile(const std::string& path) {
     Ref<PNGLoader> png(new PNGLoader);
     Ref<JPEGLoader> jpeg(new JPEGLoader);
@@ -181,6 +189,7 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
     for (int32_t i = 0; i < int32_t(CubeFaceFiles.size()); ++i) {
         std::string path = textureDirectory + CubeFaceFiles[size_t(i)];
         bool loaded = png->loadPixels(path, face);
+        if (!loaded) reportPicture(path);
         if (loaded && i == 0) {
             cube->create(face.width, face.height, face.format);
             cube->bind();
@@ -193,6 +202,7 @@ Ref<TextureCube> loadCubeMap(const std::string& textureDirectory) {
                     face.format == cube->format && face.rowBytes == face.width * face.channels &&
                     int64_t(face.rowBytes) * face.height <= int64_t(face.pixels.size());
         if (!fits) {
+            if (loaded) LoadReport::problem(path, "does not match the size and layout of the cube's first face");
             if (cube->name != 0) cube->unbind();
             return nullptr;
         }
@@ -209,6 +219,25 @@ void clampRegistered(const char* name) {
     SamplerState state = texture->sampler;
     state.wrapS = state.wrapT = TextureWrap::ClampToEdge;
     applySampling(*texture, state);
+}
+
+// Names the stage that did not compile, with the includes its text was made from (a damaged include
+// shows as a stage that does not compile), or every stage file when they compiled but do not link.
+void reportBuildFailure(const Program& program) {
+    const Shader* stages[] = {program.vertexShader.get(), program.fragmentShader.get(), program.geometryShader.get()};
+    for (const Shader* shader : stages) {
+        if (!shader || shader->name != 0) continue;
+        std::string what = "does not compile";
+        for (size_t i = 0; i < shader->includes.size(); ++i)
+            what += (i == 0 ? " (with its includes " : ", ") + shader->includes[i];
+        if (!shader->includes.empty()) what += ")";
+        LoadReport::problem(shader->fileName, what);
+        return;
+    }
+    std::string files;
+    for (const Shader* shader : stages)
+        if (shader) files += (files.empty() ? "" : ", ") + shader->fileName;
+    LoadReport::problem(files, "do not link into one program");
 }
 
 }  // namespace
@@ -260,7 +289,10 @@ bool createFramebuffers(const RenderTargetSizes& sizes) {
         attachRegistered(*framebuffer, 0, row.colour0);
         attachRegistered(*framebuffer, 1, row.colour1);
         attachRegistered(*framebuffer, Framebuffer::DepthStencilSlot, row.depthStencil);
-        if (!framebuffer->build()) return false;
+        if (!framebuffer->build()) {
+            LoadReport::problem(row.name, "the framebuffer is incomplete");
+            return false;
+        }
         FramebufferRegistry::add(row.name, framebuffer);
     }
     return true;
@@ -286,7 +318,7 @@ Ref<Program> buildProgram(const std::string& shaderDirectory, const std::string&
         if (!program->geometryShader) return nullptr;
     }
     if (!program->link()) {
-        LoadReport::problem(base, "does not compile or link");
+        reportBuildFailure(*program);
         return nullptr;
     }
     return program;
@@ -309,7 +341,10 @@ bool loadSharedPrograms(const std::string& shaderDirectory) {
 bool loadSharedTextures(const std::string& textureDirectory) {
     for (const char* name : SharedTextureFiles) {
         Ref<Texture> texture = loadTextureFile(textureDirectory + name);
-        if (!texture) return false;
+        if (!texture) {
+            reportPicture(textureDirectory + name);
+            return false;
+        }
         TextureRegistry::add(name, texture);
     }
     Ref<TextureCube> cube = loadCubeMap(textureDirectory);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -297,7 +298,8 @@ TEST_F(ShowRun, EscInTheSetupDialogEndsWithoutOpeningTheShowsWindow) {
 }
 
 TEST_F(ShowRun, EnterInTheSetupDialogStartsTheShowAndReleasingEscEndsIt) {
-    placeSoundtrack(3.0);
+    // Longer than the test waits: the show ends with its song, and here Esc must be what ends it.
+    placeSoundtrack(240.0);
     start();
     const std::optional<Window> dialog = waitForDialog();
     ASSERT_TRUE(dialog) << errors();
@@ -390,6 +392,51 @@ TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
     ASSERT_TRUE(waitForExit(120, [&] { press(*show, "Escape"); })) << errors();
     ASSERT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+}
+
+// The whole show as a user starts it: the dialog answered with Enter, the baked soundtrack on the dummy
+// audio driver, every part in turn, and the end of the song at beat 614 ends the show. It runs as long
+// as the song, about 263 s, plus the load (up to a couple of minutes under the sanitizers on the
+// software renderer), so it has a ctest timeout of its own (tests/CMakeLists.txt). A small window keeps
+// the frames frequent enough for every part to get some; the beat comes from the song whatever the
+// frame rate.
+TEST_F(ShowRun, TheWholeShowPlaysEveryPartInOrderAndEndsWithTheSong) {
+    fs::create_symlink(buildFolder() + "/data/Selvara-Skaldmere.mp3", folder + "/data/Selvara-Skaldmere.mp3");
+    // --dialog keeps the setup dialog that --size and --window would otherwise skip; no listed mode
+    // matches the size, so Enter runs it as given.
+    start(true, {"--dialog", "--window", "--size", "160x100", "--verbose"});
+    const std::optional<Window> dialog = waitForDialog();
+    ASSERT_TRUE(dialog) << errors();
+    press(*dialog, "Return");
+    ASSERT_TRUE(waitForExit(1200)) << errors();
+    ASSERT_TRUE(WIFEXITED(exitStatus)) << errors();
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 0) << errors();
+
+    const std::string told = errors();
+    std::vector<std::string> entered;
+    const std::string mark = "selvara: part ";
+    for (size_t at = told.find(mark); at != std::string::npos; at = told.find(mark, at + 1))
+        entered.push_back(told.substr(at + mark.size(), told.find(' ', at + mark.size()) - at - mark.size()));
+    EXPECT_EQ(entered, (std::vector<std::string>{"Intro", "Churchbells", "SpikeRoom", "AllIsBlack", "LightShow",
+                                                 "HexTerrain", "Hexagons"}))
+        << told;
+    // The song ends the show: its last beat, less the sound device's latency (well under a beat).
+    const size_t end = told.find("selvara: the show ends at beat ");
+    ASSERT_NE(end, std::string::npos) << told;
+    EXPECT_GT(std::atof(told.c_str() + end + std::strlen("selvara: the show ends at beat ")), 613.0) << told;
+    EXPECT_EQ(told.find("Failed to load demo"), std::string::npos) << told;
+}
+
+TEST_F(ShowRun, ASongShorterThanTheShowEndsItWithTheSong) {
+    // Three seconds are seven beats: the song's position stops there, far short of the last beat.
+    placeSoundtrack(3.0);
+    EXPECT_EQ(runToEnd({"--no-dialog", "--window", "--size", "160x100", "--verbose"}), 0) << errors();
+    const std::string told = errors();
+    const size_t end = told.find("selvara: the show ends at beat ");
+    ASSERT_NE(end, std::string::npos) << told;
+    const double beat = std::atof(told.c_str() + end + std::strlen("selvara: the show ends at beat "));
+    EXPECT_GT(beat, 6.0) << told;
+    EXPECT_LT(beat, 7.5) << told;
 }
 
 TEST_F(ShowRun, BadOptionsExitWithTwoAndOneLine) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/core/LoadReport.h"
 #include "engine/gpu/Device.h"
 
 namespace selvara {
@@ -52,7 +53,11 @@ bool OffscreenShow::open() {
     }
     opened = true;
     if (!loaded) {
-        failure = "the show did not load (see the messages above)";
+        // The show's load records why it failed; the capture says it itself.
+        const std::vector<std::string>& problems = greyfern::LoadReport::problems();
+        failure = "the show did not load: ";
+        failure += problems.empty() ? "no file was named as the cause" : problems.front();
+        for (size_t i = 1; i < problems.size(); ++i) failure += "\n  " + problems[i];
         return false;
     }
     int drawableWidth = 0, drawableHeight = 0;
@@ -68,6 +73,7 @@ bool OffscreenShow::open() {
 bool OffscreenShow::load() {
     // Nobody watches: the window only lends its framebuffer.
     SDL_HideWindow(static_cast<SDL_Window*>(windowHandle()));
+    greyfern::LoadReport::clear();
     loaded = createDevice();
     if (loaded) {
         showDevice()->resetState();

@@ -1,11 +1,13 @@
 #include "demo/parts/Hexagons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "demo/SharedLists.h"
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
+#include "engine/core/LoadReport.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/StateNodes.h"
@@ -39,25 +41,32 @@ Hexagons::~Hexagons() = default;
 
 Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+    auto fail = [&](const std::string& what) {
+        LoadReport::problem(path, what);
+        return nullptr;
+    };
+    if (!in) return fail("is missing or cannot be opened");
     unsigned char countBytes[4];
-    if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return fail("ends inside its count");
     const uint32_t count = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
                            uint32_t(countBytes[3]) << 24;
-    if (count == 0 || count < minimumCount) return nullptr;
+    if (count == 0 || count < minimumCount)
+        return fail("holds " + std::to_string(count) + " hexagons, fewer than the " +
+                    std::to_string(std::max(minimumCount, 1u)) + " the part needs");
 
     // The count is checked against what the file really holds before any storage is made for it.
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     in.seekg(4, std::ios::beg);
     const uint64_t bytes = uint64_t(count) * HexagonRecordSize;
-    if (end < 4 || uint64_t(end - 4) < bytes || !in) return nullptr;
+    if (end < 4 || uint64_t(end - 4) < bytes || !in)
+        return fail("ends before its " + std::to_string(count) + " hexagons");
 
     Ref<VertexBuffer> storage(new VertexBuffer);
     storage->kind = BufferKind::Texture;
     storage->stride = HexagonRecordSize;
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
-    if (!storage->create()) return nullptr;
+    if (!storage->create()) return fail("its hexagons cannot be stored");
     storage->bind();
     storage->setData(size_t(bytes), nullptr, BufferUsage::StaticDraw);
     auto* out = static_cast<char*>(storage->map());
@@ -67,10 +76,10 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
         complete = bool(in.read(out + size_t(i) * HexagonRecordSize, HexagonRecordSize));
     if (out) storage->unmap();
     storage->unbind();
-    if (!complete) return nullptr;
+    if (!complete) return fail("cannot be read to its end");
 
     Ref<TextureBuffer> texture(new TextureBuffer);
-    if (!texture->create(storage)) return nullptr;
+    if (!texture->create(storage)) return fail("its hexagons cannot be stored");
     return texture;
 }
 

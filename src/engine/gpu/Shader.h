@@ -3,6 +3,7 @@
 // first link that needs it. The GL shader is deleted with the last reference. GL thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/gpu/GL.h"
 #include "engine/core/Object.h"
@@ -22,8 +23,10 @@ public:
     bool compile();
 
     std::string fileName;
-    // GLSL text after include expansion.
+    // GLSL text after include expansion, and the includes expanded into it (as their directives name
+    // them, each once, in the order first met).
     std::string source;
+    std::vector<std::string> includes;
     ShaderStage stage;
     GLuint name = 0;
 };

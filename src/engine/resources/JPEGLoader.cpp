@@ -28,6 +28,8 @@ void printNothing(j_common_ptr) {}
 struct StreamSource {
     jpeg_source_mgr manager;
     std::istream* stream;
+    // The file ended before the picture did.
+    bool cutShort;
     JOCTET buffer[SourceBufferBytes];
 };
 
@@ -39,7 +41,10 @@ boolean fillInputBuffer(j_decompress_ptr info) {
     source->stream->read(reinterpret_cast<char*>(source->buffer), SourceBufferBytes);
     std::streamsize count = source->stream->gcount();
     if (count <= 0) {
-        // A file that ends early is finished as if its end marker were there.
+        // A file that ends early is finished as if its end marker were there, so that the decoder
+        // stops cleanly. Only the end marker missing is fine; a decoder that still wanted picture
+        // data warns, and the picture is refused.
+        source->cutShort = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         count = 2;
@@ -73,6 +78,7 @@ bool decodeWith(jpeg_decompress_struct& info, ErrorManager& errors, StreamSource
     source.manager.bytes_in_buffer = 0;
     source.manager.next_input_byte = nullptr;
     source.stream = &stream;
+    source.cutShort = false;
     info.src = &source.manager;
 
     jpeg_read_header(&info, TRUE);
@@ -91,6 +97,7 @@ bool decodeWith(jpeg_decompress_struct& info, ErrorManager& errors, StreamSource
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    if (source.cutShort && errors.standard.num_warnings > 0) return false;
     image.width = int32_t(info.output_width);
     image.height = int32_t(info.output_height);
     image.channels = info.output_components;

@@ -25,8 +25,9 @@ struct Expansion {
     size_t includes = 0;
     std::string* why = nullptr;
 
+    // The reason, with the include whose text holds the fault when it is not the file's own.
     bool fail(std::string reason) {
-        if (why) *why = std::move(reason);
+        if (why) *why = open.empty() ? std::move(reason) : reason + " (in <" + open.back() + ">)";
         return false;
     }
 };
@@ -75,8 +76,14 @@ Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
         return nullptr;
     }
     std::string why;
+    std::vector<std::string> includes;
     const bool expanded = expandIncludes(
-        text, [this](const std::string& name) { return readTextFile(includeDirectory + name); }, &why);
+        text,
+        [&](const std::string& name) {
+            if (std::find(includes.begin(), includes.end(), name) == includes.end()) includes.push_back(name);
+            return readTextFile(includeDirectory + name);
+        },
+        &why);
     if (!expanded) {
         LoadReport::problem(path, why);
         return nullptr;
@@ -84,6 +91,7 @@ Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
     Ref<Shader> shader(new Shader(stage));
     shader->fileName = path;
     shader->source = std::move(text);
+    shader->includes = std::move(includes);
     return shader;
 }
 

@@ -58,6 +58,15 @@ TEST(JPEGLoaderTest, MissingEndMarkerStillDecodes) {
     EXPECT_EQ(whole.pixels, cut.pixels);
 }
 
+TEST(JPEGLoaderTest, APictureCutInsideItsDataIsRefused) {
+    for (bool progressive : {false, true}) {
+        const Bytes file = writeJpeg(64, 48, 3, redOverBlue(64, 48), 90, progressive);
+        DecodedImage image;
+        EXPECT_FALSE(decode(Bytes(file.begin(), file.end() - 16), image)) << progressive;
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
+
 TEST(JPEGLoaderTest, TruncatedAndCorruptFilesNeverOverRead) {
     for (bool progressive : {false, true}) {
         const Bytes file = writeJpeg(32, 24, 3, redOverBlue(32, 24), 90, progressive);
