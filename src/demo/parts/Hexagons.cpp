@@ -37,21 +37,34 @@ Hexagons::Hexagons()
 
 Hexagons::~Hexagons() = default;
 
-Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
+bool Hexagons::readHexagonRecords(std::istream& in, uint32_t minimumCount, std::vector<char>& records) {
+    records.clear();
     unsigned char countBytes[4];
-    if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return false;
     const uint32_t count = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
                            uint32_t(countBytes[3]) << 24;
-    if (count == 0 || count < minimumCount) return nullptr;
+    if (count == 0 || count < minimumCount) return false;
 
-    // The count is checked against what the file really holds before any storage is made for it.
+    // The count is checked against what the stream really holds before any storage is made for it.
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     in.seekg(4, std::ios::beg);
     const uint64_t bytes = uint64_t(count) * HexagonRecordSize;
-    if (end < 4 || uint64_t(end - 4) < bytes || !in) return nullptr;
+    if (!in || end < 4 || uint64_t(end - 4) < bytes) return false;
+
+    // Records are little-endian float32, the byte order of every machine the show runs on.
+    records.resize(size_t(bytes));
+    if (!in.read(records.data(), std::streamsize(bytes))) {
+        records.clear();
+        return false;
+    }
+    return true;
+}
+
+Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> records;
+    if (!in || !readHexagonRecords(in, minimumCount, records)) return nullptr;
 
     Ref<VertexBuffer> storage(new VertexBuffer);
     storage->kind = BufferKind::Texture;
@@ -59,15 +72,8 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
     if (!storage->create()) return nullptr;
     storage->bind();
-    storage->setData(size_t(bytes), nullptr, BufferUsage::StaticDraw);
-    auto* out = static_cast<char*>(storage->map());
-    bool complete = out != nullptr;
-    // Records are little-endian float32, the byte order of every machine the show runs on.
-    for (uint32_t i = 0; complete && i < count; ++i)
-        complete = bool(in.read(out + size_t(i) * HexagonRecordSize, HexagonRecordSize));
-    if (out) storage->unmap();
+    storage->setData(records.size(), records.data(), BufferUsage::StaticDraw);
     storage->unbind();
-    if (!complete) return nullptr;
 
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return nullptr;
