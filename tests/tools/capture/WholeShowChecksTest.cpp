@@ -137,6 +137,8 @@ CheckedShow* WholeShowChecks::show = nullptr;
 std::string WholeShowChecks::openError;
 
 TEST_F(WholeShowChecks, NoPassOfAnyPartRaisesAGlError) {
+    // The load ran before anyone watched; its errors are still flagged.
+    EXPECT_EQ(DebugOutput::collect(), 0) << "the load raised a GL error: " << DebugOutput::message(0);
     const bool messages = DebugOutput::start();
     std::printf("GL errors seen through %s\n", messages ? "the driver's debug messages" : "glGetError");
     // A deliberate error is seen and named.
