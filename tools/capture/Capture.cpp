@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "CaptureOptions.h"
+#include "ContactSheet.h"
 #include "FrameSchedule.h"
 #include "OffscreenShow.h"
+#include "PaletteQuantiser.h"
 #include "PngFrameWriter.h"
 #include "ProgressBar.h"
 #include "UnownedBeats.h"
@@ -28,6 +30,30 @@ constexpr int BadCommandLine = 2;
 int fail(const std::string& message) {
     std::fprintf(stderr, "selvara-capture: %s\n", message.c_str());
     return Failed;
+}
+
+// Every frame of the schedule into one labelled grid, written once all are drawn.
+int captureSheet(const CaptureOptions& options, const FrameSchedule& schedule, OffscreenShow& show) {
+    const int32_t cells = static_cast<int32_t>(schedule.frameCount());
+    ContactSheet sheet(options.width, options.height, cells);
+    std::vector<uint8_t> frame;
+    ProgressBar progress(schedule.frameCount(), stderr);
+    for (int32_t n = 0; n < cells; ++n) {
+        show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
+        show.readFrame(frame);
+        sheet.place(n, frame, CaptureOptions::SheetSupersample, ContactSheet::label(schedule.beat(n)));
+        progress.update(n + 1);
+    }
+    progress.finish();
+    const std::string problem =
+        options.sheetColours > 0
+            ? PngFrameWriter::writeFile(options.sheet, PaletteQuantiser::quantise(sheet.pixels(), options.sheetColours),
+                                        sheet.width(), sheet.height())
+            : PngFrameWriter::writeFile(options.sheet, sheet.pixels(), sheet.width(), sheet.height(), PngEffort::Small);
+    if (!problem.empty()) return fail(problem);
+    std::fprintf(stderr, "selvara-capture: wrote %s (%d frames, %dx%d)\n", options.sheet.c_str(), cells, sheet.width(),
+                 sheet.height());
+    return Done;
 }
 
 }  // namespace
@@ -51,8 +77,15 @@ int runCapture(const std::vector<std::string>& args) {
                     "executables");
     // The show reads "data/..." from the executable's directory, as `selvara` does; the output path
     // keeps meaning what it meant where the command was given.
-    options.out = std::filesystem::absolute(options.out, code).lexically_normal().string();
+    std::string& outPath = options.writesSheet() ? options.sheet : options.out;
+    outPath = std::filesystem::absolute(outPath, code).lexically_normal().string();
     if (code) return fail("cannot resolve the output path: " + code.message());
+    if (options.writesSheet()) {
+        const std::filesystem::path folder = std::filesystem::path(outPath).parent_path();
+        std::filesystem::create_directories(folder, code);
+        if (!std::filesystem::is_directory(folder, code))
+            return fail("cannot make the folder '" + folder.string() + "'" + (code ? ": " + code.message() : ""));
+    }
     const std::string executableDirectory = Selvara::resolveDataPath("");
     if (::chdir(executableDirectory.c_str()) != 0)
         return fail("cannot enter " + executableDirectory + ": " + std::strerror(errno));
@@ -74,17 +107,19 @@ int runCapture(const std::vector<std::string>& args) {
         videoSettings.fps = options.fps;
         videoSettings.audioStart = schedule.startSeconds();
         videoSettings.duration = schedule.durationSeconds();
-    } else {
+    } else if (!options.writesSheet()) {
         pictures = std::make_unique<PngFrameWriter>(options.out);
         if (!pictures->open()) return fail(pictures->error());
     }
 
-    OffscreenShow show(options.width, options.height);
+    const int32_t supersample = options.writesSheet() ? CaptureOptions::SheetSupersample : 1;
+    OffscreenShow show(options.width * supersample, options.height * supersample);
     if (!show.open()) return fail(show.error());
     std::vector<BeatSpan> owned;
     for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
     const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
     if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
+    if (options.writesSheet()) return captureSheet(options, schedule, show);
     if (options.writesVideo()) {
         video = std::make_unique<VideoEncoder>();
         if (!video->open(videoSettings)) return fail(video->error());

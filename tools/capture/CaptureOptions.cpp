@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ContactSheet.h"
+#include "PaletteQuantiser.h"
+
 namespace selvara {
 
 namespace {
@@ -54,19 +57,70 @@ std::string formatBeat(double beat) {
     return text;
 }
 
+bool endsWith(const std::string& path, const char* lowerSuffix) {
+    const std::string wanted = lowerSuffix;
+    if (path.size() < wanted.size()) return false;
+    std::string suffix = path.substr(path.size() - wanted.size());
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == wanted;
+}
+
+// Completes a sheet's options: the beats it shows and its frame size. The range defaults to the whole
+// show, the step to DefaultSheetEvery.
+std::string finishSheet(CaptureOptions& options, bool haveFrom, bool haveTo, bool haveEvery, bool haveSize,
+                        double every, double lastBeat) {
+    if (!endsWith(options.sheet, ".png")) return "--sheet needs a file name ending in .png, not '" + options.sheet + "'";
+    const std::string last = formatBeat(lastBeat);
+    if (options.beats.empty()) {
+        if (!haveFrom) options.fromBeat = 0.0;
+        if (!haveTo) options.toBeat = lastBeat;
+        if (!haveEvery) every = CaptureOptions::DefaultSheetEvery;
+        if (options.fromBeat < 0.0 || options.toBeat > lastBeat)
+            return "the range " + formatBeat(options.fromBeat) + " to " + formatBeat(options.toBeat) +
+                   " is outside the show (0 to " + last + ")";
+        if (options.fromBeat >= options.toBeat) return "--from must come before --to";
+        // Counted before the list is built, so a tiny step cannot run away.
+        if ((options.toBeat - options.fromBeat) / every > CaptureOptions::MaxSheetCells)
+            return "a sheet holds at most " + std::to_string(CaptureOptions::MaxSheetCells) +
+                   " frames; give a larger --every or a shorter range";
+        for (int32_t k = 0;; ++k) {
+            const double beat = options.fromBeat + k * every;
+            if (beat >= options.toBeat) break;
+            options.beats.push_back(beat);
+        }
+    } else {
+        for (double beat : options.beats)
+            if (beat < 0.0 || beat >= lastBeat)
+                return "beat " + formatBeat(beat) + " is outside the show (0 to " + last + ")";
+    }
+    if (options.beats.size() > static_cast<size_t>(CaptureOptions::MaxSheetCells))
+        return "a sheet holds at most " + std::to_string(CaptureOptions::MaxSheetCells) + " frames, not " +
+               std::to_string(options.beats.size());
+    if (!haveSize) {
+        options.width = CaptureOptions::DefaultSheetWidth;
+        options.height = CaptureOptions::DefaultSheetHeight;
+    }
+    constexpr int32_t MaxCellSide = CaptureOptions::MaxSide / CaptureOptions::SheetSupersample;
+    if (options.width > MaxCellSide || options.height > MaxCellSide)
+        return "a sheet's frames are at most " + std::to_string(MaxCellSide) + " pixels each way";
+    const int32_t cells = static_cast<int32_t>(options.beats.size());
+    const int64_t width = ContactSheet::pageWidth(options.width, cells);
+    const int64_t height = ContactSheet::pageHeight(options.height, cells);
+    if (width * height > CaptureOptions::MaxSheetPixels)
+        return "the sheet would be " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
+               std::to_string(CaptureOptions::MaxSheetPixels >> 20) + " million; give fewer beats or a smaller --size";
+    return "";
+}
+
 }  // namespace
 
-bool CaptureOptions::writesVideo() const {
-    if (out.size() < 4) return false;
-    std::string suffix = out.substr(out.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix == ".mp4";
-}
+bool CaptureOptions::writesVideo() const { return endsWith(out, ".mp4"); }
 
 CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, double lastBeat) {
     CaptureOptionsResult result;
     CaptureOptions& options = result.options;
-    bool haveFrom = false, haveTo = false, haveBeats = false;
+    bool haveFrom = false, haveTo = false, haveBeats = false, haveEvery = false, haveFps = false, haveSize = false;
+    double every = 0.0;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
@@ -79,7 +133,8 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             return result;
         }
         const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
-                                name == "--size" || name == "--out";
+                                name == "--size" || name == "--out" || name == "--sheet" || name == "--every" ||
+                                name == "--colours";
         if (!takesValue) return fail("unknown option '" + name + "'");
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         const std::string& value = args[++i];
@@ -98,10 +153,23 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             if (!parseInteger(value, 1, CaptureOptions::MaxFps, options.fps))
                 return fail("--fps needs a whole number from 1 to " + std::to_string(CaptureOptions::MaxFps) +
                             ", not '" + value + "'");
+            haveFps = true;
         } else if (name == "--size") {
             if (!parseSize(value, options.width, options.height))
                 return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(CaptureOptions::MinSide) +
                             " to " + std::to_string(CaptureOptions::MaxSide) + ", not '" + value + "'");
+            haveSize = true;
+        } else if (name == "--every") {
+            if (!parseNumber(value, every) || every <= 0.0)
+                return fail("--every needs a number of beats above 0, not '" + value + "'");
+            haveEvery = true;
+        } else if (name == "--colours") {
+            if (!parseInteger(value, PaletteQuantiser::MinColours, PaletteQuantiser::MaxColours, options.sheetColours))
+                return fail("--colours needs a whole number from " + std::to_string(PaletteQuantiser::MinColours) +
+                            " to " + std::to_string(PaletteQuantiser::MaxColours) + ", not '" + value + "'");
+        } else if (name == "--sheet") {
+            if (value.empty()) return fail("--sheet needs a path");
+            options.sheet = value;
         } else {
             if (value.empty()) return fail("--out needs a path");
             options.out = value;
@@ -109,6 +177,15 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
     }
 
     if (haveBeats && (haveFrom || haveTo)) return fail("give either --from and --to or --beats, not both");
+    if (options.writesSheet()) {
+        if (!options.out.empty()) return fail("give either --out or --sheet, not both");
+        if (haveBeats && haveEvery) return fail("give either --beats or --every, not both");
+        if (haveFps) return fail("--fps is for --out; a sheet shows single frames");
+        result.error = finishSheet(options, haveFrom, haveTo, haveEvery, haveSize, every, lastBeat);
+        return result;
+    }
+    if (haveEvery) return fail("--every goes with --sheet");
+    if (options.sheetColours > 0) return fail("--colours goes with --sheet");
     if (!haveBeats && !(haveFrom && haveTo)) {
         if (haveFrom || haveTo) return fail("--from and --to go together");
         return fail("nothing to render: give --from and --to, or --beats");
@@ -136,6 +213,8 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
 std::string captureUsage() {
     return "Usage: selvara-capture (--from BEAT --to BEAT | --beats B1,B2,...) --out PATH\n"
            "                       [--fps N] [--size WxH]\n"
+           "       selvara-capture --sheet FILE.png [--beats B1,B2,... | [--from BEAT] [--to BEAT] [--every N]]\n"
+           "                       [--size WxH] [--colours N]\n"
            "\n"
            "Renders the show offscreen, frame by frame, at a fixed frame rate. The beat of frame n is\n"
            "start + n * 140 / 60 / fps and every frame advances the show by 1 / fps seconds.\n"
@@ -143,11 +222,16 @@ std::string captureUsage() {
            "  --from BEAT --to BEAT  every frame of the beats [from, to) (the show runs 0 to 614)\n"
            "  --beats B1,B2,...      single frames at these beats\n"
            "  --fps N                frames per second (default 30)\n"
-           "  --size WxH             frame size in pixels (default 640x400)\n"
+           "  --size WxH             frame size in pixels (default 640x400; 240x150 for a sheet)\n"
            "  --out PATH             PATH ending in .mp4: a video with the soundtrack from the first\n"
            "                         beat, written with the ffmpeg command; anything else: a folder of\n"
            "                         PNG files, frame-000000.png ... for a range, beat-008.000.png ...\n"
            "                         for --beats\n"
+           "  --sheet FILE.png       one picture instead: the frames in a grid of up to 8 columns, each\n"
+           "                         labelled with its beat and part; the listed beats, or one frame\n"
+           "                         every N beats from --from (default 0) to before --to (default 614)\n"
+           "  --every N              beats between a sheet's frames (default 8)\n"
+           "  --colours N            a sheet with a palette of N colours (2 to 256): a much smaller file\n"
            "  --help                 this text\n"
            "\n"
            "Needs a display for its OpenGL context (any X server, e.g. xvfb-run) and the data folder\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of selvara-capture, parsed into what to render: either a beat range rendered at a
-// fixed frame rate or a list of single beats, the frame size, the frame rate and where the frames go.
+// fixed frame rate or a list of single beats, the frame size, the frame rate and where the frames go;
+// or a storyboard sheet, whose beats (listed, or every N beats over a range) arrive here as the list.
 // Parsing never touches the file system; every option is checked here so that a bad command line
 // ends the tool before the show is loaded.
 #include <cstdint>
@@ -16,6 +17,16 @@ struct CaptureOptions {
     static constexpr int32_t MaxFps = 240;
     static constexpr int32_t MinSide = 16;
     static constexpr int32_t MaxSide = 8192;
+    // A sheet shows the whole show, one frame every 8 beats, in small frames unless told otherwise.
+    static constexpr double DefaultSheetEvery = 8.0;
+    static constexpr int32_t DefaultSheetWidth = 240;
+    static constexpr int32_t DefaultSheetHeight = 150;
+    // A sheet's frames are rendered at this many times their size each way and shrunk, so thin lines
+    // and sparks survive in small cells as they would to the eye.
+    static constexpr int32_t SheetSupersample = 2;
+    // A sheet is held in memory whole.
+    static constexpr int32_t MaxSheetCells = 1024;
+    static constexpr int64_t MaxSheetPixels = 64 << 20;
 
     bool help = false;
     // A range [fromBeat, toBeat) when beats is empty, otherwise exactly these beats in this order.
@@ -26,8 +37,13 @@ struct CaptureOptions {
     int32_t width = DefaultWidth;
     int32_t height = DefaultHeight;
     std::string out;
+    // A .png file for one sheet of the listed beats instead of --out.
+    std::string sheet;
+    // Colours of the sheet's palette; 0 keeps full RGB.
+    int32_t sheetColours = 0;
 
     bool isRange() const { return beats.empty(); }
+    bool writesSheet() const { return !sheet.empty(); }
     // A path ending in ".mp4" (any case) is a video; anything else is a folder of PNG files.
     bool writesVideo() const;
 };

@@ -1,12 +1,19 @@
 #pragma once
-// Writes captured frames as 8-bit RGB PNG files into one folder. The encoding depends only on the
-// pixels (no time stamps or other chunks), so the same frame always gives the same bytes.
+// Writes captured frames as 8-bit RGB PNG files into one folder, or one picture to a path. The encoding
+// depends only on the pixels (no time stamps or other chunks), so the same frame always gives the same
+// bytes.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PaletteQuantiser.h"
+
 namespace selvara {
+
+// Frames are written by the thousand and encoded quickly; a single picture such as a sheet is worth
+// the slowest, smallest encoding.
+enum class PngEffort { Fast, Small };
 
 class PngFrameWriter {
 public:
@@ -20,8 +27,18 @@ public:
     const std::string& folder() const { return directory; }
     const std::string& error() const { return failure; }
 
+    // One picture to path, replacing it. Empty when written, otherwise the reason.
+    static std::string writeFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
+                                 int32_t height, PngEffort effort);
+
+    // A palette picture to path, smallest encoding. Empty when written, otherwise the reason.
+    static std::string writeFile(const std::string& path, const PalettePicture& picture, int32_t width,
+                                 int32_t height);
+
     // The same encoding into an open file; used by write and by tests.
-    static bool encode(std::FILE* file, const std::vector<uint8_t>& rgb, int32_t width, int32_t height);
+    static bool encode(std::FILE* file, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                       PngEffort effort = PngEffort::Fast);
+    static bool encode(std::FILE* file, const PalettePicture& picture, int32_t width, int32_t height);
 
 private:
     std::string directory;

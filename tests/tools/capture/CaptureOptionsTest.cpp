@@ -85,6 +85,71 @@ TEST(CaptureOptions, RejectsBadCommandLinesWithAReason) {
     }
 }
 
+TEST(CaptureOptions, ReadsSheetsWithTheirDefaults) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<double> beats;
+        int32_t width, height;
+    } cases[] = {
+        {{"--sheet", "s.png", "--to", "24"}, {0, 8, 16}, 240, 150},
+        {{"--sheet", "s.PNG", "--from", "100", "--every", "100"}, {100, 200, 300, 400, 500, 600}, 240, 150},
+        {{"--sheet", "s.png", "--from", "2", "--to", "3", "--every", "0.25"}, {2, 2.25, 2.5, 2.75}, 240, 150},
+        {{"--sheet", "s.png", "--beats", "180,40", "--size", "64x40", "--colours", "32"}, {180, 40}, 64, 40},
+    };
+    for (const auto& c : cases) {
+        const CaptureOptionsResult result = parse(c.args);
+        ASSERT_EQ(result.error, "") << c.args[2];
+        const CaptureOptions& o = result.options;
+        EXPECT_TRUE(o.writesSheet());
+        EXPECT_FALSE(o.writesVideo());
+        EXPECT_EQ(o.beats, c.beats) << c.args[2];
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+    }
+    EXPECT_EQ(parse({"--sheet", "s.png", "--colours", "32"}).options.sheetColours, 32);
+    EXPECT_EQ(parse({"--sheet", "s.png"}).options.sheetColours, 0);
+    // Alone, a sheet shows the whole show at one frame every 8 beats.
+    const CaptureOptions whole = parse({"--sheet", "show.png"}).options;
+    ASSERT_EQ(whole.beats.size(), 77u);
+    EXPECT_EQ(whole.beats.front(), 0.0);
+    EXPECT_EQ(whole.beats.back(), 608.0);
+}
+
+TEST(CaptureOptions, RejectsBadSheetsWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--sheet", "s.png", "--out", "frames"}, "either --out or --sheet, not both"},
+        {{"--sheet", "s.png", "--beats", "8", "--every", "4"}, "either --beats or --every, not both"},
+        {{"--sheet", "s.png", "--beats", "8", "--from", "0"}, "not both"},
+        {{"--sheet", "s.png", "--fps", "30"}, "--fps is for --out"},
+        {{"--sheet", "s.jpg"}, "ending in .png"},
+        {{"--sheet", "png"}, "ending in .png"},
+        {{"--sheet", ""}, "--sheet needs a path"},
+        {{"--from", "0", "--to", "8", "--every", "2", "--out", "frames"}, "--every goes with --sheet"},
+        {{"--sheet", "s.png", "--every", "0"}, "--every needs a number of beats above 0"},
+        {{"--sheet", "s.png", "--every", "-8"}, "--every needs a number of beats above 0"},
+        {{"--sheet", "s.png", "--every", "1e-300"}, "at most 1024 frames"},
+        {{"--sheet", "s.png", "--from", "600", "--to", "700"}, "outside the show"},
+        {{"--sheet", "s.png", "--from", "-8"}, "outside the show"},
+        {{"--sheet", "s.png", "--from", "300", "--to", "200"}, "--from must come before --to"},
+        {{"--sheet", "s.png", "--beats", "8,614"}, "beat 614 is outside"},
+        {{"--sheet", "s.png", "--size", "4096x4096"}, "the sheet would be 32782x40978 pixels"},
+        {{"--sheet", "s.png", "--beats", "8", "--size", "4097x400"}, "at most 4096 pixels each way"},
+        {{"--sheet", "s.png", "--colours", "1"}, "--colours needs a whole number from 2 to 256"},
+        {{"--sheet", "s.png", "--colours", "257"}, "--colours needs a whole number from 2 to 256"},
+        {{"--beats", "8", "--colours", "32", "--out", "frames"}, "--colours goes with --sheet"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        const CaptureOptionsResult result = parse(c.args);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << line << "-> '" << result.error << "'";
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << line;
+    }
+}
+
 TEST(CaptureOptions, OddSizesAreFineForPictures) {
     EXPECT_EQ(parse({"--beats", "8", "--size", "641x401", "--out", "frames"}).error, "");
 }
