@@ -10,6 +10,8 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 # Mesa and the X libraries keep some allocations for the life of the process; they are not ours.
+# One test, a whole-show capture, turns leak detection on with suppressions for just those libraries
+# (tests/support/lsan.supp; its environment is set in tests/CMakeLists.txt).
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

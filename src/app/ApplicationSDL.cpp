@@ -163,7 +163,8 @@ void ApplicationSDL::applyContextAttributes() const {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, version40 ? 4 : 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, version40 ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG |
+                                                  (settings.debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0));
     const int bits = settings.colorBits;
     const int red = bits >= 24 ? 8 : 5, green = bits >= 24 ? 8 : 6, blue = bits >= 24 ? 8 : 5;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red);

@@ -23,6 +23,8 @@ struct ApplicationSettings {
     // 0 asks for OpenGL 3.3 core, 1 for 4.0 core; only 0 passes the start-up check.
     int32_t contextVersion = 0;
     bool srgb = false;
+    // A debug context, for tools that check every GL call; the show never asks for one.
+    bool debugContext = false;
 
     void resetToDefaults() { *this = ApplicationSettings(); }
     bool operator==(const ApplicationSettings&) const = default;

@@ -1,6 +1,8 @@
 #include "support/AllocationCounter.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <execinfo.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -38,17 +40,54 @@ bool isDriverLibrary(const char* path) {
     return false;
 }
 
+// The code of every loaded library and whether it is the driver's, gathered when counting starts
+// (without allocating) so that an allocation's frames are told apart quickly.
+struct CodeRange {
+    uintptr_t start, end;
+    bool driver;
+};
+constexpr int MaxRanges = 512;
+CodeRange ranges[MaxRanges];
+int rangeCount = 0;
+
+int addRanges(dl_phdr_info* info, size_t, void*) {
+    const bool driver = info->dlpi_name && isDriverLibrary(info->dlpi_name);
+    for (int i = 0; i < info->dlpi_phnum && rangeCount < MaxRanges; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+        const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        ranges[rangeCount++] = {start, start + segment.p_memsz, driver};
+    }
+    return 0;
+}
+
+bool inDriver(const void* frame) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(frame);
+    for (int i = 0; i < rangeCount; ++i)
+        if (address >= ranges[i].start && address < ranges[i].end) return ranges[i].driver;
+    return false;
+}
+
+[[maybe_unused]] bool anyInDriver(void* const* trace, size_t frames) {
+    for (size_t i = 0; i < frames; ++i)
+        if (inDriver(trace[i])) return true;
+    return false;
+}
+
 [[maybe_unused]] bool allocatedByDriver(const volatile void* address) {
 #ifdef ALLOCATIONS_HOOKED
     void* trace[24];
     int thread = 0;
     const size_t frames = __asan_get_alloc_stack(const_cast<void*>(address), trace, 24, &thread);
-    for (size_t i = 0; i < frames; ++i) {
-        Dl_info info;
-        if (dladdr(trace[i], &info) && info.dli_fname && isDriverLibrary(info.dli_fname)) return true;
-    }
-#endif
+    if (anyInDriver(trace, frames)) return true;
+    // The sanitizer's quick unwinder follows frame pointers and stops inside code built without them
+    // (the driver's compiler, the C library's asprintf, a decompressor) before it reaches the driver
+    // that called it; the full unwinder walks on.
+    void* full[64];
+    return anyInDriver(full, size_t(backtrace(full, 64)));
+#else
     return false;
+#endif
 }
 
 [[maybe_unused]] void onAllocation(const volatile void* address, size_t) {
@@ -63,7 +102,10 @@ bool isDriverLibrary(const char* path) {
 
 bool AllocationCounter::available() {
 #ifdef ALLOCATIONS_HOOKED
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
+    // The full unwinder loads its library on first use: not while an allocation is being counted.
+    static void* warmUp[4];
+    static const bool installed = backtrace(warmUp, 4) >= 0 &&
+                                  __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
     return installed;
 #else
     return false;
@@ -71,6 +113,8 @@ bool AllocationCounter::available() {
 }
 
 void AllocationCounter::start() {
+    rangeCount = 0;
+    dl_iterate_phdr(addRanges, nullptr);
     countedThread = pthread_self();
     allocations = 0;
     counting = true;

@@ -64,15 +64,21 @@ HexagonPlacements::Placed HexagonPlacements::place(const float p[4], const float
 }
 
 bool HexagonPlacements::read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        tiles.clear();
+        spikes.clear();
+        problem = "cannot be opened";
+        return false;
+    }
+    return read(in);
+}
+
+bool HexagonPlacements::read(std::istream& in) {
     tiles.clear();
     spikes.clear();
     problem.clear();
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "cannot be opened";
-        return false;
-    }
     unsigned char header[HeaderSize];
     if (!in.read(reinterpret_cast<char*>(header), HeaderSize)) {
         problem = "ends inside its header";

@@ -8,6 +8,7 @@
 // records of eight float32: position P (x, y, z, size variation w) and normal Q (x, y, z, unused).
 // The count is checked against the file's real size before any storage is made for it.
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     // False, with `problem` saying why, when the file cannot be opened, its count is 0, its records
     // do not fit in it, or either list would be empty. Lists are cleared first.
     bool read(const std::string& path);
+    // The same from a stream that starts at the file's first byte.
+    bool read(std::istream& in);
 
     std::vector<HexagonInstance> tiles;
     std::vector<HexagonInstance> spikes;

@@ -39,13 +39,14 @@ Hexagons::Hexagons()
 
 Hexagons::~Hexagons() = default;
 
-Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
-    std::ifstream in(path, std::ios::binary);
+bool Hexagons::readHexagonRecords(std::istream& in, uint32_t minimumCount, std::vector<char>& records,
+                                  std::string* problem) {
+    records.clear();
     auto fail = [&](const std::string& what) {
-        LoadReport::problem(path, what);
-        return nullptr;
+        if (problem) *problem = what;
+        records.clear();
+        return false;
     };
-    if (!in) return fail("is missing or cannot be opened");
     unsigned char countBytes[4];
     if (!in.read(reinterpret_cast<char*>(countBytes), 4)) return fail("ends inside its count");
     const uint32_t count = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
@@ -54,13 +55,29 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
         return fail("holds " + std::to_string(count) + " hexagons, fewer than the " +
                     std::to_string(std::max(minimumCount, 1u)) + " the part needs");
 
-    // The count is checked against what the file really holds before any storage is made for it.
+    // The count is checked against what the stream really holds before any storage is made for it.
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     in.seekg(4, std::ios::beg);
     const uint64_t bytes = uint64_t(count) * HexagonRecordSize;
-    if (end < 4 || uint64_t(end - 4) < bytes || !in)
-        return fail("ends before its " + std::to_string(count) + " hexagons");
+    if (!in || end < 4 || uint64_t(end - 4) < bytes) return fail("ends before its " + std::to_string(count) + " hexagons");
+
+    // Records are little-endian float32, the byte order of every machine the show runs on.
+    records.resize(size_t(bytes));
+    if (!in.read(records.data(), std::streamsize(bytes))) return fail("cannot be read to its end");
+    return true;
+}
+
+Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
+    auto fail = [&](const std::string& what) {
+        LoadReport::problem(path, what);
+        return nullptr;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("is missing or cannot be opened");
+    std::vector<char> records;
+    std::string problem;
+    if (!readHexagonRecords(in, minimumCount, records, &problem)) return fail(problem);
 
     Ref<VertexBuffer> storage(new VertexBuffer);
     storage->kind = BufferKind::Texture;
@@ -68,15 +85,8 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
     if (!storage->create()) return fail("its hexagons cannot be stored");
     storage->bind();
-    storage->setData(size_t(bytes), nullptr, BufferUsage::StaticDraw);
-    auto* out = static_cast<char*>(storage->map());
-    bool complete = out != nullptr;
-    // Records are little-endian float32, the byte order of every machine the show runs on.
-    for (uint32_t i = 0; complete && i < count; ++i)
-        complete = bool(in.read(out + size_t(i) * HexagonRecordSize, HexagonRecordSize));
-    if (out) storage->unmap();
+    storage->setData(records.size(), records.data(), BufferUsage::StaticDraw);
     storage->unbind();
-    if (!complete) return fail("cannot be read to its end");
 
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return fail("its hexagons cannot be stored");

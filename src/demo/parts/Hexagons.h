@@ -9,8 +9,10 @@
 //
 // The hexagon file must hold at least HexagonCount records: every instance reads its own texel.
 #include <cstdint>
+#include <istream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "effects/ParticleSystem.h"
 #include "engine/animation/Envelope.h"
@@ -49,6 +51,11 @@ public:
     // checked before anything is allocated.
     static greyfern::Ref<greyfern::TextureBuffer> readHexagonData(const std::string& path,
                                                                   uint32_t minimumCount = HexagonCount);
+    // The records of a hexagon file's stream, count * HexagonRecordSize bytes, under the same checks;
+    // false (records empty, and what is wrong in problem when given) where readHexagonData gives null
+    // for the file. Needs no GL.
+    static bool readHexagonRecords(std::istream& in, uint32_t minimumCount, std::vector<char>& records,
+                                   std::string* problem = nullptr);
     // The speck records from a fresh generator (state 1) running on through the three groups.
     static void fillParticles(std::span<ParticleRecord> particles);
     // The "time" uniforms of the two programs at a beat.
