@@ -11,7 +11,9 @@
 // and charges deferred drawing to whichever query is open then (measured there, sprites drawn after
 // the lights were charged to the directional light), so on a software renderer use the default.
 //
-//   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries]
+//   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]
+//
+// --part (repeatable) measures only the named parts.
 //
 // Needs a display (xvfb-run) and data/ beside the build.
 #include <unistd.h>
@@ -117,14 +119,17 @@ int main(int argc, char** argv) {
     int32_t beatsPerPart = 3;
     int32_t repeats = 3;
     bool queries = false;
+    std::vector<std::string> onlyParts;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
         else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) beatsPerPart = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
+        else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -150,6 +155,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     for (const selvara::PartEntry& entry : selvara::registeredParts()) {
+        if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
         PartCost cost;
         cost.name = entry.name;
         finish.times = &cost.passes;
