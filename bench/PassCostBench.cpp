@@ -15,6 +15,11 @@
 //
 // --part (repeatable) measures only the named parts.
 //
+// Under Mesa's no-op driver (GALLIUM_NOOP=1) the GPU's work costs nothing, so the table would say
+// nothing; instead the benchmark renders every frame of each part at 30 frames per second, as a
+// whole-show capture does, and prints per part the median and the worst time of one frame: the
+// show's own work per frame and the GL calls it makes.
+//
 // Needs a display (xvfb-run) and data/ beside the build.
 #include <unistd.h>
 
@@ -106,6 +111,35 @@ struct PartCost {
     int32_t frames = 0;
 };
 
+// Every frame of each part at 30 frames per second; median and worst of the frame times per part.
+int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string>& onlyParts) {
+    constexpr float Fps = 30.0f;
+    std::printf("engine CPU per frame under GALLIUM_NOOP=1, every frame at %.0f frames per second\n", double(Fps));
+    std::printf("%-12s %8s %10s %10s %10s %11s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat");
+    std::vector<double> times;
+    for (const selvara::PartEntry& entry : selvara::registeredParts()) {
+        if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
+        const float beatsPerFrame = float(selvara::ShowTempo) / 60.0f / Fps;
+        const int32_t frames = int32_t((entry.endBeat - entry.startBeat) / beatsPerFrame);
+        times.assign(size_t(frames), 0.0);
+        // The part's first frame loads what the driver has not seen yet; it is rendered once uncounted.
+        show.render(entry.startBeat, 1.0f / Fps);
+        for (int32_t f = 0; f < frames; ++f) {
+            const auto start = Clock::now();
+            show.render(entry.startBeat + float(f) * beatsPerFrame, 1.0f / Fps);
+            times[size_t(f)] = secondsSince(start);
+        }
+        if (times.empty()) continue;
+        const auto worst = std::max_element(times.begin(), times.end());
+        const float worstBeat = entry.startBeat + float(worst - times.begin()) * beatsPerFrame;
+        const double worstMs = *worst * 1e3;
+        std::sort(times.begin(), times.end());
+        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f\n", entry.name.c_str(), frames, times[times.size() / 2] * 1e3,
+                    times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat));
+    }
+    return 0;
+}
+
 bool parseSize(const char* text, int32_t& width, int32_t& height) {
     return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
            height <= 8192;
@@ -142,6 +176,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
         return 1;
     }
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    if (noop && std::strcmp(noop, "1") == 0) return measureEngineCpu(show, onlyParts);
+
     selvara::bench::FullScreenCopy yardstick(width, height);
     if (!yardstick.ok()) {
         std::fprintf(stderr, "PassCostBench: the full-screen copy could not be built\n");
