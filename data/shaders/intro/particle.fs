@@ -6,7 +6,8 @@
 //
 // Some 2000 of these overlap, mostly on pixels they do not change: a pixel whose light rounds away
 // in the 8-bit lit image and that lies outside the core is discarded before the core's texture is
-// read and before blending.
+// read and before blending. The light draw takes the pixels outside the core's square, the core
+// draw those inside it (particle.gs).
 #include <include/gbuffer.glsl>
 #include <include/lighting.glsl>
 
@@ -14,6 +15,7 @@ uniform sampler2D particle;
 uniform sampler2D normal_depth;
 uniform vec2 viewport;
 uniform float projCoeffs[5];
+uniform float core_pass;
 
 // Where the pixel lies on the view plane through the particle, from its centre.
 in vec2 spriteOffset;
@@ -34,6 +36,11 @@ const float HALF_STEP = 0.49 / 255.0;
 
 void main()
 {
+    vec2 coreCoord = spriteOffset / (lightSize * CORE) * 0.5 + 0.5;
+    bool inCore = all(greaterThanEqual(coreCoord, vec2(0.0))) && all(lessThanEqual(coreCoord, vec2(1.0)));
+    if (inCore != (core_pass > 0.5))
+        discard;
+
     vec4 nd = texelFetch(normal_depth, ivec2(gl_FragCoord.xy), 0);
     float sceneDistance = 1e6;
     float lit = 0.0;
@@ -50,8 +57,6 @@ void main()
     }
 
     vec3 colour = lightColour.rgb * lightColour.a;
-    vec2 coreCoord = spriteOffset / (lightSize * CORE) * 0.5 + 0.5;
-    bool inCore = all(greaterThanEqual(coreCoord, vec2(0.0))) && all(lessThanEqual(coreCoord, vec2(1.0)));
     if (!inCore && max(colour.r, max(colour.g, colour.b)) * lit * LIGHT_SHARE < HALF_STEP)
         discard;
 

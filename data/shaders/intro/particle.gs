@@ -1,13 +1,18 @@
 #version 330 core
-// A rectangle on the view plane through each particle that covers every pixel the particle can
-// change: where the sphere of its visible light (particle.vs) projects, within the square of its
-// full reach that bounds the light, and never less than its core.
+// Each particle is drawn twice. The light draw ("core_pass" 0) spans a rectangle over every pixel the
+// particle's light can change: where the sphere of its visible light (particle.vs) projects, within
+// the square of its full reach that bounds the light. The rectangle stands at the depth of the
+// sphere's far side, so the depth test leaves out the pixels whose surface lies behind the whole
+// sphere, which the light cannot reach. The core draw ("core_pass" 1) spans the core's square at
+// the particle, untested: the core shows over anything behind it. The fragment stage splits the
+// pixels between the two draws, so each pixel takes a particle's light and core in one addition.
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 
 uniform mat4 ProjectionMatrix;
 uniform vec3 XAxis;
 uniform vec3 YAxis;
+uniform float core_pass;
 
 in vec3 vCentre[];
 in float vReach[];
@@ -48,13 +53,19 @@ void main()
         return;
     float reach = vReach[0];
     float core = vSize[0] * CORE;
-    // Spans to the -x, +x, -y and +y side on the view plane; the tight spans assume the sprite's axes
-    // are the view's own.
+    // Spans to the -x, +x, -y and +y side on the view plane; the tight spans and the far side's depth
+    // assume the sprite's axes are the view's own.
+    bool viewAligned = XAxis == vec3(1.0, 0.0, 0.0) && YAxis == vec3(0.0, 1.0, 0.0);
     vec4 span = vec4(reach);
-    if (XAxis == vec3(1.0, 0.0, 0.0) && YAxis == vec3(0.0, 1.0, 0.0))
+    if (viewAligned)
         span = vec4(projectedSpan(centre.x, -centre.z, vVisible[0], reach),
                     projectedSpan(centre.y, -centre.z, vVisible[0], reach));
     span = min(max(span, vec4(core)), vec4(reach));
+    // The core's square a little enlarged, so that the pixels on its edge are surely drawn.
+    if (core_pass > 0.5)
+        span = vec4(core * 1.02);
+    // The rectangle moved along the eye's rays to the sphere's far side covers the same pixels.
+    float depthScale = core_pass < 0.5 && viewAligned ? (-centre.z + vVisible[0]) / -centre.z : 1.0;
 
     const vec2 corners[4] = vec2[4](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(1.0, 1.0));
     for (int i = 0; i < 4; ++i) {
@@ -64,7 +75,9 @@ void main()
         lightReach = reach;
         lightSize = vSize[0];
         lightColour = vColour[0];
-        gl_Position = ProjectionMatrix * vec4(centre + XAxis * offset.x + YAxis * offset.y, 1.0);
+        gl_Position = ProjectionMatrix * vec4((centre + XAxis * offset.x + YAxis * offset.y) * depthScale, 1.0);
+        // Past the far plane the rectangle would be clipped away: it stays on it, behind everything.
+        gl_Position.z = min(gl_Position.z, gl_Position.w);
         EmitVertex();
     }
     EndPrimitive();
