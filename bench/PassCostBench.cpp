@@ -2,7 +2,8 @@
 // show's own per-frame path at the capture's size and prints, per part, what each pass costs: the
 // G-buffer, each light type's pass, the light particles, what a part draws after the lights, each
 // post engine, the composite, the read-back and the PNG encoding; in milliseconds and in full-screen
-// copies of the same size (bench/FullScreenCopy.h) measured in the same run. "other" is the rest of
+// copies of the same size (bench/FullScreenCopy.h) measured in the same run, between the part's own
+// frames, so that a shared machine's changing load weighs on both alike. "other" is the rest of
 // the frame: the part's update, the clears and the show's own work between passes.
 //
 // Passes are bracketed with glFinish by default, which charges each pass exactly the work the driver
@@ -109,6 +110,8 @@ struct PartCost {
     double readBack = 0.0;
     double encode = 0.0;
     int32_t frames = 0;
+    // Seconds of one full-screen copy, summed over the frames: measured after each.
+    double copy = 0.0;
 };
 
 // Every frame of each part at 30 frames per second; median and worst of the frame times per part.
@@ -217,6 +220,7 @@ int main(int argc, char** argv) {
                 start = Clock::now();
                 selvara::PngFrameWriter::encode(sink, rgb, width, height);
                 cost.encode += secondsSince(start);
+                cost.copy += yardstick.seconds(5);
                 ++cost.frames;
             }
         }
@@ -226,8 +230,8 @@ int main(int argc, char** argv) {
     delete query;
     const double copy = (copyBefore + yardstick.seconds()) * 0.5;
 
-    std::printf("per-pass cost at %d x %d, %s, %d beats x %d frames per part; one full-screen copy = %.3f ms\n", width,
-                height, queries ? "GL_TIME_ELAPSED queries" : "glFinish brackets", beatsPerPart, repeats, copy * 1e3);
+    std::printf("per-pass cost at %d x %d, %s, %d beats x %d frames per part; one full-screen copy = %.3f ms (run)\n",
+                width, height, queries ? "GL_TIME_ELAPSED queries" : "glFinish brackets", beatsPerPart, repeats, copy * 1e3);
     std::printf("%-20s", "pass (ms / copies)");
     for (const PartCost& cost : costs) std::printf(" | %18s", cost.name.c_str());
     std::printf("\n");
@@ -238,7 +242,8 @@ int main(int argc, char** argv) {
         std::printf("%-20s", name);
         for (const PartCost& cost : costs) {
             const double ms = cost.frames ? secondsOf(cost) / cost.frames * 1e3 : 0.0;
-            if (ms > 0.0) std::printf(" | %8.2f %8.1fx", ms, ms / (copy * 1e3));
+            const double partCopy = cost.frames ? cost.copy / cost.frames : copy;
+            if (ms > 0.0) std::printf(" | %8.2f %8.1fx", ms, ms / (partCopy * 1e3));
             else std::printf(" | %18s", "-");
         }
         std::printf("\n");
@@ -252,5 +257,6 @@ int main(int argc, char** argv) {
     row("frame (render)", [](const PartCost& c) { return c.frame; });
     row("read-back", [](const PartCost& c) { return c.readBack; });
     row("PNG encoding", [](const PartCost& c) { return c.encode; });
+    row("copy (yardstick)", [](const PartCost& c) { return c.copy; });
     return 0;
 }
