@@ -2,7 +2,8 @@
 // show's own per-frame path at the capture's size and prints, per part, what each pass costs: the
 // G-buffer, each light type's pass, the light particles, what a part draws after the lights, each
 // post engine, the composite, the read-back and the PNG encoding; in milliseconds and in full-screen
-// copies of the same size (bench/FullScreenCopy.h) measured in the same run. "other" is the rest of
+// copies of the same size (bench/FullScreenCopy.h) measured in the same run, between the part's own
+// frames, so that a shared machine's changing load weighs on both alike. "other" is the rest of
 // the frame: the part's update, the clears and the show's own work between passes.
 //
 // Passes are bracketed with glFinish by default, which charges each pass exactly the work the driver
@@ -11,7 +12,14 @@
 // and charges deferred drawing to whichever query is open then (measured there, sprites drawn after
 // the lights were charged to the directional light), so on a software renderer use the default.
 //
-//   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries]
+//   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]
+//
+// --part (repeatable) measures only the named parts.
+//
+// Under Mesa's no-op driver (GALLIUM_NOOP=1) the GPU's work costs nothing, so the table would say
+// nothing; instead the benchmark renders every frame of each part at 30 frames per second, as a
+// whole-show capture does, and prints per part the median and the worst time of one frame: the
+// show's own work per frame and the GL calls it makes.
 //
 // Needs a display (xvfb-run) and data/ beside the build.
 #include <unistd.h>
@@ -102,7 +110,38 @@ struct PartCost {
     double readBack = 0.0;
     double encode = 0.0;
     int32_t frames = 0;
+    // Seconds of one full-screen copy, summed over the frames: measured after each.
+    double copy = 0.0;
 };
+
+// Every frame of each part at 30 frames per second; median and worst of the frame times per part.
+int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string>& onlyParts) {
+    constexpr float Fps = 30.0f;
+    std::printf("engine CPU per frame under GALLIUM_NOOP=1, every frame at %.0f frames per second\n", double(Fps));
+    std::printf("%-12s %8s %10s %10s %10s %11s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat");
+    std::vector<double> times;
+    for (const selvara::PartEntry& entry : selvara::registeredParts()) {
+        if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
+        const float beatsPerFrame = float(selvara::ShowTempo) / 60.0f / Fps;
+        const int32_t frames = int32_t((entry.endBeat - entry.startBeat) / beatsPerFrame);
+        times.assign(size_t(frames), 0.0);
+        // The part's first frame loads what the driver has not seen yet; it is rendered once uncounted.
+        show.render(entry.startBeat, 1.0f / Fps);
+        for (int32_t f = 0; f < frames; ++f) {
+            const auto start = Clock::now();
+            show.render(entry.startBeat + float(f) * beatsPerFrame, 1.0f / Fps);
+            times[size_t(f)] = secondsSince(start);
+        }
+        if (times.empty()) continue;
+        const auto worst = std::max_element(times.begin(), times.end());
+        const float worstBeat = entry.startBeat + float(worst - times.begin()) * beatsPerFrame;
+        const double worstMs = *worst * 1e3;
+        std::sort(times.begin(), times.end());
+        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f\n", entry.name.c_str(), frames, times[times.size() / 2] * 1e3,
+                    times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat));
+    }
+    return 0;
+}
 
 bool parseSize(const char* text, int32_t& width, int32_t& height) {
     return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
@@ -117,14 +156,17 @@ int main(int argc, char** argv) {
     int32_t beatsPerPart = 3;
     int32_t repeats = 3;
     bool queries = false;
+    std::vector<std::string> onlyParts;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
         else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) beatsPerPart = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
+        else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -137,6 +179,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
         return 1;
     }
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    if (noop && std::strcmp(noop, "1") == 0) return measureEngineCpu(show, onlyParts);
+
     selvara::bench::FullScreenCopy yardstick(width, height);
     if (!yardstick.ok()) {
         std::fprintf(stderr, "PassCostBench: the full-screen copy could not be built\n");
@@ -150,6 +195,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     for (const selvara::PartEntry& entry : selvara::registeredParts()) {
+        if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
         PartCost cost;
         cost.name = entry.name;
         finish.times = &cost.passes;
@@ -174,6 +220,7 @@ int main(int argc, char** argv) {
                 start = Clock::now();
                 selvara::PngFrameWriter::encode(sink, rgb, width, height);
                 cost.encode += secondsSince(start);
+                cost.copy += yardstick.seconds(5);
                 ++cost.frames;
             }
         }
@@ -183,8 +230,8 @@ int main(int argc, char** argv) {
     delete query;
     const double copy = (copyBefore + yardstick.seconds()) * 0.5;
 
-    std::printf("per-pass cost at %d x %d, %s, %d beats x %d frames per part; one full-screen copy = %.3f ms\n", width,
-                height, queries ? "GL_TIME_ELAPSED queries" : "glFinish brackets", beatsPerPart, repeats, copy * 1e3);
+    std::printf("per-pass cost at %d x %d, %s, %d beats x %d frames per part; one full-screen copy = %.3f ms (run)\n",
+                width, height, queries ? "GL_TIME_ELAPSED queries" : "glFinish brackets", beatsPerPart, repeats, copy * 1e3);
     std::printf("%-20s", "pass (ms / copies)");
     for (const PartCost& cost : costs) std::printf(" | %18s", cost.name.c_str());
     std::printf("\n");
@@ -195,7 +242,8 @@ int main(int argc, char** argv) {
         std::printf("%-20s", name);
         for (const PartCost& cost : costs) {
             const double ms = cost.frames ? secondsOf(cost) / cost.frames * 1e3 : 0.0;
-            if (ms > 0.0) std::printf(" | %8.2f %8.1fx", ms, ms / (copy * 1e3));
+            const double partCopy = cost.frames ? cost.copy / cost.frames : copy;
+            if (ms > 0.0) std::printf(" | %8.2f %8.1fx", ms, ms / (partCopy * 1e3));
             else std::printf(" | %18s", "-");
         }
         std::printf("\n");
@@ -209,5 +257,6 @@ int main(int argc, char** argv) {
     row("frame (render)", [](const PartCost& c) { return c.frame; });
     row("read-back", [](const PartCost& c) { return c.readBack; });
     row("PNG encoding", [](const PartCost& c) { return c.encode; });
+    row("copy (yardstick)", [](const PartCost& c) { return c.copy; });
     return 0;
 }

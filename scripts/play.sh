@@ -11,5 +11,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: rendering the show to a video instead."
 export LIBGL_ALWAYS_SOFTWARE=1
+# One rasteriser thread per processor; the encoder runs beside them.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}
 xvfb-run -a -s "-screen 0 1280x800x24" ./selvara-capture --from 0 --to 614 --fps 30 --size 640x400 --out selvara.mp4
 echo "The show is in $root/build/release/selvara.mp4"

@@ -74,7 +74,8 @@ struct FramebufferRow {
 const FramebufferRow framebufferRows[] = {
     {"backbuffer", TargetRow::Full, "backbuffer_color", nullptr, "backbuffer_depth"},
     {"gbuffer", TargetRow::Full, "diffuse_specular", "normal_depth", "backbuffer_depth"},
-    {"light_accumulation", TargetRow::Full, "light_accumulation", nullptr, nullptr},
+    // The G-buffer's depth rides along, untested by the lights, for passes after them that test it.
+    {"light_accumulation", TargetRow::Full, "light_accumulation", nullptr, "backbuffer_depth"},
     {"shadow", TargetRow::Shadow, nullptr, nullptr, "shadow_depth"},
     {"blur", TargetRow::Half, "blur_color", nullptr, nullptr},
     {"blur_temp", TargetRow::Half, "blur_temp_color", nullptr, nullptr},

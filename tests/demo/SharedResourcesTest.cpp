@@ -95,6 +95,9 @@ TEST_F(SharedResourcesTest, RenderTargetsAndFramebuffersAreBuiltAtTheirSizes) {
     // The G-buffer and the back buffer share one depth-stencil texture.
     EXPECT_EQ(FramebufferRegistry::get("gbuffer")->slots[Framebuffer::DepthStencilSlot].texture,
               FramebufferRegistry::get("backbuffer")->slots[Framebuffer::DepthStencilSlot].texture);
+    // The lit image carries it too, for passes after the lights that test against the scene.
+    EXPECT_EQ(FramebufferRegistry::get("light_accumulation")->slots[Framebuffer::DepthStencilSlot].texture,
+              FramebufferRegistry::get("gbuffer")->slots[Framebuffer::DepthStencilSlot].texture);
     EXPECT_EQ(FramebufferRegistry::get("gbuffer")->drawBufferCount, 2);
 
     auto texture2D = [](const char* name) { return static_cast<Texture2D*>(TextureRegistry::get(name).get()); };

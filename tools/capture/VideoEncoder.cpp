@@ -64,7 +64,9 @@ std::vector<std::string> VideoEncoder::arguments(const VideoSettings& settings) 
         // The soundtrack from the first frame's second, as long as the frames.
         "-ss", seconds(settings.audioStart), "-t", seconds(settings.duration), "-i", "file:" + settings.soundtrackPath,
         "-map", "0:v:0", "-map", "1:a:0",
-        "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+        // The encoder shares the processors with the software renderer: a fast preset at the same
+        // constant quality takes half the time of the default for a slightly larger file.
+        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k",
         "-movflags", "+faststart",
         "file:" + settings.outPath,

@@ -6,6 +6,7 @@
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
 #include "effects/Road.h"
+#include "engine/gpu/GL.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
@@ -76,6 +77,24 @@ BlendState spriteBlend(BlendFactor source) {
     state.srcColor = state.srcAlpha = source;
     state.dstColor = state.dstAlpha = BlendFactor::One;
     state.bufferBlendMask = 1;
+    return state;
+}
+
+// The cloud's light draw: its rectangles stand at the far side of each light's sphere and are drawn
+// only where the G-buffer's surface lies in front of that; nothing is written.
+DepthStencilState cloudLightDepth() {
+    DepthStencilState state;
+    state.depthTest = true;
+    state.depthWrite = false;
+    state.depthFunction = CompareFunction::GreaterEqual;
+    return state;
+}
+
+// The light passes' own state, which the cloud's core draw keeps.
+DepthStencilState untestedDepth() {
+    DepthStencilState state;
+    state.depthTest = false;
+    state.depthWrite = false;
     return state;
 }
 
@@ -197,6 +216,7 @@ void Intro::buildCloud() {
     particlePass.init(program, particleSystem->buffer,
                       buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
                       CloudLightCount, "intensity");
+    corePassLocation = uniformLocation(*program, "core_pass");
 }
 
 void Intro::buildSplats() {
@@ -372,6 +392,14 @@ void Intro::renderAfterLights(Device& device, const Matrix4& view, float beat) {
     } else {
         frame.value = particleIntensityEnvelope->evaluate(beat);
         device.applyBlendState(spriteBlend(BlendFactor::One));
+        // The lights over the surfaces they can reach, then the cores over anything behind them.
+        device.applyDepthStencilState(cloudLightDepth());
+        device.bindProgram(particlePass.program);
+        if (corePassLocation >= 0) glUniform1f(corePassLocation, 0.0f);
+        particlePass.draw(device, frame);
+        device.applyDepthStencilState(untestedDepth());
+        device.bindProgram(particlePass.program);
+        if (corePassLocation >= 0) glUniform1f(corePassLocation, 1.0f);
         particlePass.draw(device, frame);
     }
 }

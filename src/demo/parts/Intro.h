@@ -67,8 +67,10 @@ public:
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
 
     greyfern::Ref<ParticleSystem> particleSystem;
-    // "intro/particle": the cloud as lights, "intensity" from its envelope.
+    // "intro/particle": the cloud as lights, "intensity" from its envelope; drawn twice, "core_pass"
+    // 0 for the light and 1 for the cores.
     SpritePass particlePass;
+    int32_t corePassLocation = -1;
     std::vector<std::vector<greyfern::Vector3>> morphTargets;
     greyfern::Ref<greyfern::Envelope> morphEnvelope;
     greyfern::Ref<ParticleSystem> splatSystem;

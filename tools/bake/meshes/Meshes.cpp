@@ -68,16 +68,18 @@ MeshBuilder buildPlainBox() {
 // and push or stretch each shape along +z by what the capture saw; so every shape faces +z and fits a
 // 1.8-unit cell. Range 0 a pin: a long shaft reaching back to z = -4 under a round head at z = 0.8 to
 // 1; range 1 a sphere of radius 0.9 at the origin (scaled about it); range 2 a square box from z = 0
-// to z = 1 (stretched along z).
+// to z = 1 (stretched along z). Ten thousand of these stand in a grid a few pixels per cell even at
+// full size, and drawing them is mostly their vertices: the shapes keep the fewest sides whose
+// outline still stays within a fraction of a pixel of round.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
     b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
-    addCylinder(b, 0.12f, -4.0f, 0.82f, 10, false);
-    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 20);
+    addCylinder(b, 0.12f, -4.0f, 0.82f, 6, false);
+    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 12);
     b.setFrame(Frame());
     b.beginRange();
-    addSphere(b, {0, 0, 0}, 0.9f, 12, 18);
+    addSphere(b, {0, 0, 0}, 0.9f, 8, 12);
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     b.endRange();
