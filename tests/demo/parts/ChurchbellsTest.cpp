@@ -30,6 +30,7 @@
 #include "engine/scene/Model.h"
 #include "render/GradientNoise.h"
 #include "support/GlTestContext.h"
+#include "support/LoadedPartFixture.h"
 
 using namespace greyfern;
 using namespace selvara;
@@ -307,91 +308,15 @@ constexpr const char* DataFile = "data/Churchbells.dat";
 
 // The show's shared resources at 640 x 400 from the baked data beside the tests, and the part on top
 // of them; frames are drawn through the part's own render into the window's back buffer.
-class ChurchbellsShowTest : public ::testing::Test {
+class ChurchbellsShowTest : public selvara::test::LoadedPart<Churchbells> {
 protected:
-    static constexpr int32_t Width = 640;
-    static constexpr int32_t Height = 400;
-
     static void SetUpTestSuite() {
-        selvara::test::GlTestContext::instance().makeCurrent();
-        if (!std::filesystem::exists(SceneFile) || !std::filesystem::exists(DataFile)) return;
-        resizeWindow(Width, Height);
-        initNoiseTables();
-        RenderTargetSizes sizes{Width, Height, Width, Height};
-        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
-        // Only the programs this part draws with, so that the test does not wait on the others.
-        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
-                                          std::end(DeferredScene::lightProgramNames));
-        for (const char* name :
-             {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-              "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/glow",
-              "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur", "deferred/geometry_dot3",
-              "pincushion/pincushion_coord", "pincushion/pincushion", "pincushion/spheres"}) {
-            programs.push_back(name);
-        }
-        for (const std::string& name : programs) {
-            Ref<Program> program = buildProgram("data/shaders/", name, true);
-            if (!program) ADD_FAILURE() << name << " did not build";
-            loaded = loaded && program;
-            if (program) ProgramRegistry::add(name, program);
-        }
-        if (!loaded) return;
-        device = new Device;
-        part = new Churchbells;
-        loaded = part->load();
-    }
-
-    static void TearDownTestSuite() {
-        if (part) part->unload();
-        part.reset();
-        device.reset();
-        MeshRegistry::clear();
-        TextureRegistry::clear();
-        FramebufferRegistry::clear();
-        ProgramRegistry::clear();
-        resizeWindow(64, 64);
-    }
-
-    // The driver picks up the new drawable size at the next buffer swap.
-    static void resizeWindow(int32_t width, int32_t height) {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window) return;
-        SDL_SetWindowSize(window, width, height);
-        SDL_PumpEvents();
-        SDL_GL_SwapWindow(window);
-        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
-    }
-
-    void SetUp() override {
-        if (!std::filesystem::exists(SceneFile)) GTEST_SKIP() << "the baked content is not in data/";
-        ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
-    }
-
-    // One frame the way the show draws it: reset, clear, update, render; the picture read back.
-    static std::vector<uint8_t> frame(float beat) {
-        device->resetState();
-        device->bindDefaultFramebuffer(Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        part->update(beat, 1.0f / 60.0f);
-        part->render(*device, beat, 1.0f / 60.0f);
-        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        device->resetState();
-        return pixels;
-    }
-
-    // The capture of the last frame: relief, normal x and y, coverage per texel.
-    static std::vector<float> capture() {
-        const Ref<Texture>& target = TextureRegistry::get("pincushion_coord");
-        std::vector<float> texels(size_t(part->pincushion->width * part->pincushion->height * 4));
-        target->bind();
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-        target->unbind();
-        return texels;
+        loadPart({SceneFile, DataFile},
+                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
+                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
+                  "post/radial_blur", "deferred/geometry_dot3", "pincushion/pincushion_coord",
+                  "pincushion/pincushion", "pincushion/spheres"});
     }
 
     static double meanLuminance(const std::vector<uint8_t>& rgba) {
@@ -400,9 +325,6 @@ protected:
         return sum / double(rgba.size() / 4);
     }
 
-    static inline bool loaded = false;
-    static inline Ref<Device> device;
-    static inline Ref<Churchbells> part;
 };
 
 }  // namespace
@@ -465,7 +387,7 @@ TEST_F(ChurchbellsShowTest, SpheresReplaceThePinsAtBeat192WithBothDrawnOnTheBeat
 
 TEST_F(ChurchbellsShowTest, TheCaptureIsTheBellsInReliefFromTheFixedCameraWhicheverCameraIsOn) {
     frame(140.0f);
-    const std::vector<float> pins = capture();
+    const std::vector<float> pins = pinTexels();
     const int32_t w = part->pincushion->width, h = part->pincushion->height;
     size_t covered = 0, raised = 0;
     float highest = 0.0f;
@@ -491,19 +413,19 @@ TEST_F(ChurchbellsShowTest, TheCaptureIsTheBellsInReliefFromTheFixedCameraWhiche
     device->resetState();
     part->render(*device, 140.0f, 0.0f);
     device->resetState();
-    EXPECT_EQ(capture(), pins);
+    EXPECT_EQ(pinTexels(), pins);
 
     // The spheres' single bell, and a shake moves the relief.
     frame(200.0f);
-    const std::vector<float> spheres = capture();
+    const std::vector<float> spheres = pinTexels();
     size_t sphereCovered = 0;
     for (size_t t = 3; t < spheres.size(); t += 4) sphereCovered += spheres[t] > 0.5f;
     EXPECT_GT(sphereCovered, size_t(w * h) / 40);
     EXPECT_NE(sphereCovered, covered);
     frame(208.0f);
-    const std::vector<float> strike = capture();
+    const std::vector<float> strike = pinTexels();
     frame(209.5f);
-    EXPECT_NE(capture(), strike);
+    EXPECT_NE(pinTexels(), strike);
 }
 
 TEST_F(ChurchbellsShowTest, FramesOfThePartAreLitAndDifferFromEachOther) {

@@ -28,6 +28,7 @@
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
 #include "support/GlTest.h"
+#include "support/LoadedPartFixture.h"
 
 using namespace greyfern;
 using namespace selvara;
@@ -253,96 +254,16 @@ namespace {
 
 // The show's shared resources at 640 x 400, loaded from the baked data beside the tests, and the part
 // on top of them; frames are drawn through the part's own render into the window's back buffer.
-class HexTerrainShowTest : public ::testing::Test {
+class HexTerrainShowTest : public selvara::test::LoadedPart<HexTerrain> {
 protected:
-    static constexpr int32_t Width = 640;
-    static constexpr int32_t Height = 400;
-
-    static bool baked() {
-        return std::filesystem::exists("data/models/terrain_hex-1.hexa") && std::filesystem::exists("data/HexTerrain.dat") &&
-               std::filesystem::exists("data/scenes/hexterrain.lws");
-    }
-
     static void SetUpTestSuite() {
-        selvara::test::GlTestContext::instance().makeCurrent();
-        if (!baked()) return;
-        resizeWindow(Width, Height);
-        initNoiseTables();
-        RenderTargetSizes sizes{Width, Height, Width, Height};
-        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
-        // Only the programs this part draws with.
-        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
-                                          std::end(DeferredScene::lightProgramNames));
-        for (const char* name :
-             {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof", "post/blit_dof_ssao",
-              "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/glow", "post/lightstreaks", "post/ssao",
-              "post/motion_blur", "post/radial_blur", "terrain/terrain", "hexagons/hexterrain", "hexagons/spikes",
-              "pincushion/pincushion_coord2", "pincushion/spikeroom", "deferred/geometry", "terrain/gradient",
-              "terrain/particle", "terrain/dome"})
-            programs.push_back(name);
-        for (const std::string& name : programs) {
-            Ref<Program> program = buildProgram("data/shaders/", name, true);
-            if (!program) ADD_FAILURE() << name << " did not build";
-            loaded = loaded && program;
-            if (program) ProgramRegistry::add(name, program);
-        }
-        if (!loaded) return;
-        device = new Device;
-        part = new HexTerrain;
-        loaded = part->load();
-    }
-
-    static void TearDownTestSuite() {
-        if (part) part->unload();
-        part.reset();
-        device.reset();
-        MeshRegistry::clear();
-        TextureRegistry::clear();
-        FramebufferRegistry::clear();
-        ProgramRegistry::clear();
-        resizeWindow(64, 64);
-    }
-
-    // The driver picks up the new drawable size at the next buffer swap.
-    static void resizeWindow(int32_t width, int32_t height) {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window) return;
-        SDL_SetWindowSize(window, width, height);
-        SDL_PumpEvents();
-        SDL_GL_SwapWindow(window);
-        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
-    }
-
-    void SetUp() override {
-        if (!baked()) GTEST_SKIP() << "the baked content is not in data/";
-        ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
-    }
-
-    // One frame the way the show draws it: reset, clear, update, render; the picture read back.
-    static std::vector<uint8_t> frame(float beat) {
-        device->resetState();
-        device->bindDefaultFramebuffer(Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        part->update(beat, 1.0f / 60.0f);
-        part->render(*device, beat, 1.0f / 60.0f);
-        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        device->resetState();
-        return pixels;
-    }
-
-    // The pin target's texels as floats, four per texel.
-    static std::vector<float> pinTexels() {
-        const Ref<Texture>& coordinates = TextureRegistry::get("pincushion_coord");
-        std::vector<float> texels(size_t(part->pincushion->width * part->pincushion->height * 4));
-        coordinates->bind();
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-        coordinates->unbind();
-        return texels;
+        loadPart({"data/models/terrain_hex-1.hexa", "data/HexTerrain.dat", "data/scenes/hexterrain.lws"},
+                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
+                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
+                  "post/radial_blur", "terrain/terrain", "hexagons/hexterrain", "hexagons/spikes",
+                  "pincushion/pincushion_coord2", "pincushion/spikeroom", "deferred/geometry",
+                  "terrain/gradient", "terrain/particle", "terrain/dome"});
     }
 
     // Relief as brightness, the normal's x and y in red and blue, upright as the camera saw it.
@@ -387,9 +308,6 @@ protected:
         return s;
     }
 
-    static inline bool loaded = false;
-    static inline Ref<Device> device;
-    static inline Ref<HexTerrain> part;
 };
 
 }  // namespace

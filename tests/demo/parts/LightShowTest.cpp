@@ -36,6 +36,7 @@
 #include "render/MotionBlurEngine.h"
 #include "support/GlCallRecorder.h"
 #include "support/GlTestContext.h"
+#include "support/LoadedPartFixture.h"
 
 using namespace greyfern;
 using namespace selvara;
@@ -180,9 +181,6 @@ TEST(LightShowNodeOp, ObjectLayersGetACubeLightAsFirstChildNullObjectsNothing) {
 
 namespace {
 
-constexpr int32_t Width = 640;
-constexpr int32_t Height = 400;
-
 // A scene file of a null object, the given object layers and a camera; each layer is written by
 // `layer(k)` for k = 1, 2, ...
 std::string minimalScene(int32_t virusCount, const std::function<std::string(int32_t)>& layer) {
@@ -209,81 +207,24 @@ std::string movingLayer(int32_t) { return virusLayer(1, {{0.0f, 186.0f}, {40.0f,
 
 // The show's shared resources at 640 x 400 from the baked data beside the tests, and the part on top
 // of them; frames are drawn through the part's own render into the window's back buffer.
-class LightShowShowTest : public ::testing::Test {
+class LightShowShowTest : public selvara::test::LoadedPart<LightShow> {
 protected:
     static void SetUpTestSuite() {
-        selvara::test::GlTestContext::instance().makeCurrent();
-        if (!std::filesystem::exists("data/scenes/lightshow.lws") || !std::filesystem::exists("data/LightShow.dat"))
-            return;
-        resizeWindow(Width, Height);
-        initNoiseTables();
-        RenderTargetSizes sizes{Width, Height, Width, Height};
-        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
-        // Only the programs this part draws with.
-        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
-                                          std::end(DeferredScene::lightProgramNames));
-        for (const char* name : {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                                 "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur",
-                                 "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur",
-                                 "deferred/geometry", "terrain/terrain", "terrain/gradient", "terrain/particle",
-                                 "terrain/dome"})
-            programs.push_back(name);
-        for (const std::string& name : programs) {
-            Ref<Program> program = buildProgram("data/shaders/", name, true);
-            if (!program) ADD_FAILURE() << name << " did not build";
-            loaded = loaded && program;
-            if (program) ProgramRegistry::add(name, program);
-        }
+        loadPart({"data/scenes/lightshow.lws", "data/LightShow.dat"},
+                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
+                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
+                  "post/radial_blur", "deferred/geometry", "terrain/terrain", "terrain/gradient",
+                  "terrain/particle", "terrain/dome"});
         if (!loaded) return;
-        device = new Device;
-        part = new LightShow;
-        loaded = part->load();
         // The scene file as the part read it: the part drops its items once built.
         items = new LightwaveSceneLoader(140.0f);
-        loaded = loaded && items->load(std::string("data/scenes/lightshow.lws"));
+        loaded = items->load(std::string("data/scenes/lightshow.lws"));
     }
 
     static void TearDownTestSuite() {
-        if (part) part->unload();
-        part.reset();
         items.reset();
-        device.reset();
-        MeshRegistry::clear();
-        TextureRegistry::clear();
-        FramebufferRegistry::clear();
-        ProgramRegistry::clear();
-        resizeWindow(64, 64);
-    }
-
-    static void resizeWindow(int32_t width, int32_t height) {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window) return;
-        SDL_SetWindowSize(window, width, height);
-        SDL_PumpEvents();
-        SDL_GL_SwapWindow(window);
-        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
-    }
-
-    void SetUp() override {
-        if (!std::filesystem::exists("data/scenes/lightshow.lws")) GTEST_SKIP() << "the baked content is not in data/";
-        ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
-    }
-
-    // One frame the way the show draws it: reset, clear, update, render; the picture read back.
-    static std::vector<uint8_t> frame(float beat) {
-        device->resetState();
-        device->bindDefaultFramebuffer(Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        part->update(beat, 1.0f / 60.0f);
-        part->render(*device, beat, 1.0f / 60.0f);
-        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        device->resetState();
-        return pixels;
+        LoadedPart<LightShow>::TearDownTestSuite();
     }
 
     static Vector3 itemPosition(int32_t item, float t) {
@@ -314,9 +255,6 @@ protected:
         return draws;
     }
 
-    static inline bool loaded = false;
-    static inline Ref<Device> device;
-    static inline Ref<LightShow> part;
     static inline Ref<LightwaveSceneLoader> items;
 };
 

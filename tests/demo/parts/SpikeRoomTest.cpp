@@ -32,6 +32,7 @@
 #include "render/LightStreaksEngine.h"
 #include "support/AllocationCounter.h"
 #include "support/GlTestContext.h"
+#include "support/LoadedPartFixture.h"
 
 using namespace greyfern;
 using namespace selvara;
@@ -267,69 +268,23 @@ namespace {
 
 // The show's shared resources at 640 x 400 from the baked data beside the tests, and the part on top
 // of them; frames are drawn through the part's own render into the window's back buffer.
-class SpikeRoomShowTest : public ::testing::Test {
+class SpikeRoomShowTest : public selvara::test::LoadedPart<SpikeRoom> {
 protected:
-    static constexpr int32_t Width = 640;
-    static constexpr int32_t Height = 400;
-
-    static bool baked() {
-        return std::filesystem::exists("data/scenes/spikeroom.lws") && std::filesystem::exists("data/SpikeRoom.dat");
-    }
-
     static void SetUpTestSuite() {
-        selvara::test::GlTestContext::instance().makeCurrent();
-        if (!baked()) return;
-        resizeWindow(Width, Height);
-        initNoiseTables();
-        RenderTargetSizes sizes{Width, Height, Width, Height};
-        loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
-        // Only the programs this part draws with.
-        std::vector<std::string> programs(std::begin(DeferredScene::lightProgramNames),
-                                          std::end(DeferredScene::lightProgramNames));
-        for (const char* name :
-             {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-              "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/glow",
-              "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur", "deferred/geometry",
-              "deferred/geometry_dot3", "pincushion/pincushion_coord3", "pincushion/spikeroom", "terrain/gradient"})
-            programs.push_back(name);
-        for (const std::string& name : programs) {
-            Ref<Program> program = buildProgram("data/shaders/", name, true);
-            if (!program) ADD_FAILURE() << name << " did not build";
-            loaded = loaded && program;
-            if (program) ProgramRegistry::add(name, program);
-        }
-        if (!loaded) return;
-        device = new Device;
-        part = new SpikeRoom;
-        loaded = part->load();
+        loadPart({"data/scenes/spikeroom.lws", "data/SpikeRoom.dat"},
+                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
+                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
+                  "post/radial_blur", "deferred/geometry", "deferred/geometry_dot3",
+                  "pincushion/pincushion_coord3", "pincushion/spikeroom", "terrain/gradient"});
         // A new device believes the GL state is its defaults; a fixture that ran before may have left
         // it otherwise (depth writes off after its light passes). One frame applies every record.
         if (loaded) frame(224.0f);
     }
 
-    static void TearDownTestSuite() {
-        if (part) part->unload();
-        part.reset();
-        device.reset();
-        MeshRegistry::clear();
-        TextureRegistry::clear();
-        FramebufferRegistry::clear();
-        ProgramRegistry::clear();
-        resizeWindow(64, 64);
-    }
-
-    static void resizeWindow(int32_t width, int32_t height) {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window) return;
-        SDL_SetWindowSize(window, width, height);
-        SDL_PumpEvents();
-        SDL_GL_SwapWindow(window);
-        SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
-    }
-
     void SetUp() override {
-        if (!baked()) GTEST_SKIP() << "the baked content is not in data/";
-        ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
+        LoadedPart<SpikeRoom>::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         directory = std::filesystem::temp_directory_path() / ("spikeroom_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(directory);
     }
@@ -341,33 +296,14 @@ protected:
 
     // One frame the way the show draws it: reset, clear, update, render.
     static void draw(SpikeRoom& room, float beat) {
-        device->resetState();
-        device->bindDefaultFramebuffer(Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        beginFrame();
         room.update(beat, 1.0f / 60.0f);
         room.render(*device, beat, 1.0f / 60.0f);
     }
 
     static std::vector<uint8_t> frame(float beat) {
         draw(*part, beat);
-        std::vector<uint8_t> pixels(size_t(Width * Height * 4));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        device->resetState();
-        return pixels;
-    }
-
-    // The capture as the pins read it: four floats per texel.
-    static std::vector<float> capture() {
-        std::vector<float> texels(size_t(part->pincushion->width * part->pincushion->height * 4));
-        const Ref<Texture>& coordinates = TextureRegistry::get("pincushion_coord");
-        coordinates->bind();
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-        coordinates->unbind();
-        return texels;
+        return readBack();
     }
 
     static double meanLuminance(const std::vector<uint8_t>& rgba, double* deviation) {
@@ -419,9 +355,6 @@ protected:
         return path;
     }
 
-    static inline bool loaded = false;
-    static inline Ref<Device> device;
-    static inline Ref<SpikeRoom> part;
     std::filesystem::path directory;
 };
 
@@ -506,7 +439,7 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
         EXPECT_GT(deviation, 10.0);
 
         // The capture covers part of the field, and what it covers rises.
-        std::vector<float> texels = capture();
+        std::vector<float> texels = pinTexels();
         size_t covered = 0, raised = 0;
         for (size_t i = 0; i < texels.size(); i += 4) {
             covered += texels[i + 3] > 0.5f;
