@@ -16,6 +16,16 @@ using namespace greyfern;
 
 namespace selvara::test {
 
+namespace {
+
+// What every part's composite and post effects draw with.
+const char* const CompositePrograms[] = {
+    "post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
+    "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/glow",
+    "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur"};
+
+}  // namespace
+
 void LoadedPartFixture::SetUp() {
     if (!baked()) GTEST_SKIP() << "the baked content is not in data/";
     ASSERT_TRUE(loaded) << "the shared resources or the part did not load";
@@ -39,7 +49,9 @@ bool LoadedPartFixture::loadShared(std::initializer_list<const char*> files,
     RenderTargetSizes sizes{Width, Height, Width, Height};
     loaded = createRenderTextures(sizes) && createFramebuffers(sizes) && loadSharedTextures() && loadSharedMeshes();
     // Only the programs the part draws with, so that the suite does not wait on the others.
-    std::vector<std::string> names(std::begin(DeferredScene::lightProgramNames), std::end(DeferredScene::lightProgramNames));
+    std::vector<std::string> names(std::begin(DeferredScene::lightProgramNames),
+                                   std::end(DeferredScene::lightProgramNames));
+    names.insert(names.end(), std::begin(CompositePrograms), std::end(CompositePrograms));
     names.insert(names.end(), programs.begin(), programs.end());
     for (const std::string& name : names) {
         Ref<Program> program = buildProgram("data/shaders/", name, true);

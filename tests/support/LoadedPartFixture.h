@@ -26,7 +26,7 @@ protected:
     static bool baked();
 
     // Makes the context current and, when every file in `files` is there, sizes the window, builds the
-    // shared resources, the light programs and `programs`, and creates the device. A program that
+    // shared resources, the light, composite and post programs and `programs`, and creates the device. A program that
     // does not build is a failure of its own.
     static bool loadShared(std::initializer_list<const char*> files, std::initializer_list<const char*> programs);
     static void unloadShared();
@@ -70,7 +70,9 @@ protected:
     }
 
     // The capture of the last frame as the pins read it: relief, normal x and y, coverage per texel.
-    static std::vector<float> pinTexels() { return LoadedPartFixture::pinTexels(part->pincushion->width, part->pincushion->height); }
+    static std::vector<float> pinTexels() {
+        return LoadedPartFixture::pinTexels(part->pincushion->width, part->pincushion->height);
+    }
 
     static inline greyfern::Ref<P> part;
 };

@@ -252,12 +252,8 @@ class AllIsBlackShowTest : public selvara::test::LoadedPart<AllIsBlack> {
 protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/allisblack.lws", "data/AllIsBlack.dat"},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "terrain/terrain", "terrain/rails", "terrain/vector_text",
-                  "terrain/vector_text_lit", "terrain/particle", "terrain/dome",
-                  "deferred/geometry"});
+                 {"terrain/terrain", "terrain/rails", "terrain/vector_text", "terrain/vector_text_lit",
+                  "terrain/particle", "terrain/dome", "deferred/geometry"});
     }
 
     static double meanLuma(const std::vector<uint8_t>& rgba) {

@@ -312,11 +312,8 @@ class ChurchbellsShowTest : public selvara::test::LoadedPart<Churchbells> {
 protected:
     static void SetUpTestSuite() {
         loadPart({SceneFile, DataFile},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "deferred/geometry_dot3", "pincushion/pincushion_coord",
-                  "pincushion/pincushion", "pincushion/spheres"});
+                 {"deferred/geometry_dot3", "pincushion/pincushion_coord", "pincushion/pincushion",
+                  "pincushion/spheres"});
     }
 
     static double meanLuminance(const std::vector<uint8_t>& rgba) {

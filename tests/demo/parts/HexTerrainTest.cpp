@@ -258,12 +258,8 @@ class HexTerrainShowTest : public selvara::test::LoadedPart<HexTerrain> {
 protected:
     static void SetUpTestSuite() {
         loadPart({"data/models/terrain_hex-1.hexa", "data/HexTerrain.dat", "data/scenes/hexterrain.lws"},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "terrain/terrain", "hexagons/hexterrain", "hexagons/spikes",
-                  "pincushion/pincushion_coord2", "pincushion/spikeroom", "deferred/geometry",
-                  "terrain/gradient", "terrain/particle", "terrain/dome"});
+                 {"terrain/terrain", "hexagons/hexterrain", "hexagons/spikes", "pincushion/pincushion_coord2",
+                  "pincushion/spikeroom", "deferred/geometry", "terrain/gradient", "terrain/particle", "terrain/dome"});
     }
 
     // Relief as brightness, the normal's x and y in red and blue, upright as the camera saw it.

@@ -217,11 +217,7 @@ namespace {
 class HexagonsShowTest : public selvara::test::LoadedPart<Hexagons> {
 protected:
     static void SetUpTestSuite() {
-        loadPart({"data/hexagons.hex", "data/Hexagons.dat"},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "hexagons/hexagons", "hexagons/particle"});
+        loadPart({"data/hexagons.hex", "data/Hexagons.dat"}, {"hexagons/hexagons", "hexagons/particle"});
     }
 
     // The lit image the composite starts from, opaque for viewing.

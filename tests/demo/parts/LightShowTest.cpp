@@ -211,11 +211,7 @@ class LightShowShowTest : public selvara::test::LoadedPart<LightShow> {
 protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/lightshow.lws", "data/LightShow.dat"},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "deferred/geometry", "terrain/terrain", "terrain/gradient",
-                  "terrain/particle", "terrain/dome"});
+                 {"deferred/geometry", "terrain/terrain", "terrain/gradient", "terrain/particle", "terrain/dome"});
         if (!loaded) return;
         // The scene file as the part read it: the part drops its items once built.
         items = new LightwaveSceneLoader(140.0f);

@@ -272,11 +272,8 @@ class SpikeRoomShowTest : public selvara::test::LoadedPart<SpikeRoom> {
 protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/spikeroom.lws", "data/SpikeRoom.dat"},
-                 {"post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
-                  "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao",
-                  "post/blur", "post/glow", "post/lightstreaks", "post/ssao", "post/motion_blur",
-                  "post/radial_blur", "deferred/geometry", "deferred/geometry_dot3",
-                  "pincushion/pincushion_coord3", "pincushion/spikeroom", "terrain/gradient"});
+                 {"deferred/geometry", "deferred/geometry_dot3", "pincushion/pincushion_coord3", "pincushion/spikeroom",
+                  "terrain/gradient"});
         // A new device believes the GL state is its defaults; a fixture that ran before may have left
         // it otherwise (depth writes off after its light passes). One frame applies every record.
         if (loaded) frame(224.0f);
