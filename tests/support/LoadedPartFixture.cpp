@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 
@@ -107,6 +109,24 @@ std::vector<float> LoadedPartFixture::pinTexels(int32_t width, int32_t height) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
     coordinates->unbind();
     return texels;
+}
+
+double LoadedPartFixture::meanLuminance(const std::vector<uint8_t>& rgba) {
+    double deviation = 0.0;
+    return meanLuminance(rgba, &deviation);
+}
+
+double LoadedPartFixture::meanLuminance(const std::vector<uint8_t>& rgba, double* deviation) {
+    double sum = 0.0, squares = 0.0;
+    const size_t count = rgba.size() / 4;
+    for (size_t i = 0; i < count; ++i) {
+        const double y = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
+        sum += y;
+        squares += y * y;
+    }
+    const double mean = sum / double(count);
+    *deviation = std::sqrt(std::max(0.0, squares / double(count) - mean * mean));
+    return mean;
 }
 
 }  // namespace selvara::test

@@ -41,6 +41,10 @@ protected:
     // The pin target's texels as floats, four per texel, for a grid of `width` x `height`.
     static std::vector<float> pinTexels(int32_t width, int32_t height);
 
+    // Mean luminance of an RGBA picture, and with it the deviation about the mean.
+    static double meanLuminance(const std::vector<uint8_t>& rgba);
+    static double meanLuminance(const std::vector<uint8_t>& rgba, double* deviation);
+
     static inline bool loaded = false;
     static inline greyfern::Ref<greyfern::Device> device;
     static inline std::vector<std::string> bakedFiles;

@@ -255,13 +255,6 @@ protected:
                  {"terrain/terrain", "terrain/rails", "terrain/vector_text", "terrain/vector_text_lit",
                   "terrain/particle", "terrain/dome", "deferred/geometry"});
     }
-
-    static double meanLuma(const std::vector<uint8_t>& rgba) {
-        double sum = 0.0;
-        for (size_t i = 0; i < rgba.size(); i += 4) sum += 0.299 * rgba[i] + 0.587 * rgba[i + 1] + 0.114 * rgba[i + 2];
-        return sum / double(rgba.size() / 4);
-    }
-
 };
 
 }  // namespace
@@ -324,7 +317,7 @@ TEST_F(AllIsBlackShowTest, FramesShowTheValleyTheVirusAndTheWords) {
         selvara::test::writePng("pictures/allisblack/beat-" + std::to_string(int(beat)) + ".png", Width, Height,
                                 pixels);
         // A night scene, but never a black screen.
-        EXPECT_GT(meanLuma(pixels), 8.0);
+        EXPECT_GT(meanLuminance(pixels), 8.0);
     }
 }
 

@@ -315,13 +315,6 @@ protected:
                  {"deferred/geometry_dot3", "pincushion/pincushion_coord", "pincushion/pincushion",
                   "pincushion/spheres"});
     }
-
-    static double meanLuminance(const std::vector<uint8_t>& rgba) {
-        double sum = 0.0;
-        for (size_t i = 0; i < rgba.size(); i += 4) sum += 0.299 * rgba[i] + 0.587 * rgba[i + 1] + 0.114 * rgba[i + 2];
-        return sum / double(rgba.size() / 4);
-    }
-
 };
 
 }  // namespace

@@ -292,18 +292,9 @@ protected:
 
     static Stats stats(const std::vector<uint8_t>& rgba) {
         Stats s;
-        double sum = 0.0, squares = 0.0;
-        const size_t count = rgba.size() / 4;
-        for (size_t i = 0; i < count; ++i) {
-            const double y = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
-            sum += y;
-            squares += y * y;
-        }
-        s.mean = sum / double(count);
-        s.deviation = std::sqrt(std::max(0.0, squares / double(count) - s.mean * s.mean));
+        s.mean = meanLuminance(rgba, &s.deviation);
         return s;
     }
-
 };
 
 }  // namespace

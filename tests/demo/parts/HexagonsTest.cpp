@@ -253,7 +253,6 @@ protected:
         s.litShare = double(lit) / double(count);
         return s;
     }
-
 };
 
 }  // namespace

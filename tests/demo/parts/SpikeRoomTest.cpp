@@ -303,19 +303,6 @@ protected:
         return readBack();
     }
 
-    static double meanLuminance(const std::vector<uint8_t>& rgba, double* deviation) {
-        double sum = 0.0, squares = 0.0;
-        const size_t count = rgba.size() / 4;
-        for (size_t i = 0; i < count; ++i) {
-            const double y = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
-            sum += y;
-            squares += y * y;
-        }
-        const double mean = sum / double(count);
-        *deviation = std::sqrt(std::max(0.0, squares / double(count) - mean * mean));
-        return mean;
-    }
-
     // Child `index` of a node, in sibling order.
     static Node* child(const Node* node, int index) {
         Node* at = node->firstChild.get();
