@@ -1,47 +1,10 @@
 #include "demo/ShowOptions.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "demo/OptionText.h"
 
 namespace selvara {
-
-namespace {
-
-// A whole decimal number, nothing else around it.
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty() || text.front() == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
-}
-
-bool parseInteger(const std::string& text, int32_t low, int32_t high, int32_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const long parsed = std::strtol(text.c_str(), nullptr, 10);
-    if (parsed < low || parsed > high) return false;
-    value = static_cast<int32_t>(parsed);
-    return true;
-}
-
-bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    return parseInteger(text.substr(0, x), ShowOptions::MinSide, ShowOptions::MaxSide, width) &&
-           parseInteger(text.substr(x + 1), ShowOptions::MinSide, ShowOptions::MaxSide, height);
-}
-
-std::string formatBeat(double beat) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", beat);
-    return text;
-}
-
-}  // namespace
 
 ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double lastBeat) {
     ShowOptionsResult result;
@@ -97,7 +60,7 @@ ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double 
             if (!options.dialog && !askedForDialog) return fail("--dialog and --no-dialog exclude each other");
             askedForDialog = true;
         } else if (name == "--size") {
-            if (!parseSize(value, options.width, options.height))
+            if (!parseSize(value, ShowOptions::MinSide, ShowOptions::MaxSide, options.width, options.height))
                 return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(ShowOptions::MinSide) + " to " +
                             std::to_string(ShowOptions::MaxSide) + ", not '" + value + "'");
             choseOpening = true;

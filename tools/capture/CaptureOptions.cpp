@@ -1,43 +1,15 @@
 #include "CaptureOptions.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ContactSheet.h"
+#include "demo/OptionText.h"
 #include "PaletteQuantiser.h"
 
 namespace selvara {
 
 namespace {
-
-// A whole decimal number, nothing else around it.
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty() || text.front() == ' ') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
-}
-
-bool parseInteger(const std::string& text, int32_t low, int32_t high, int32_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const long parsed = std::strtol(text.c_str(), nullptr, 10);
-    if (parsed < low || parsed > high) return false;
-    value = static_cast<int32_t>(parsed);
-    return true;
-}
-
-bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    return parseInteger(text.substr(0, x), CaptureOptions::MinSide, CaptureOptions::MaxSide, width) &&
-           parseInteger(text.substr(x + 1), CaptureOptions::MinSide, CaptureOptions::MaxSide, height);
-}
 
 bool parseBeatList(const std::string& text, std::vector<double>& beats) {
     size_t start = 0;
@@ -49,12 +21,6 @@ bool parseBeatList(const std::string& text, std::vector<double>& beats) {
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
-}
-
-std::string formatBeat(double beat) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", beat);
-    return text;
 }
 
 bool endsWith(const std::string& path, const char* lowerSuffix) {
@@ -155,7 +121,7 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
                             ", not '" + value + "'");
             haveFps = true;
         } else if (name == "--size") {
-            if (!parseSize(value, options.width, options.height))
+            if (!parseSize(value, CaptureOptions::MinSide, CaptureOptions::MaxSide, options.width, options.height))
                 return fail("--size needs WIDTHxHEIGHT, each from " + std::to_string(CaptureOptions::MinSide) +
                             " to " + std::to_string(CaptureOptions::MaxSide) + ", not '" + value + "'");
             haveSize = true;
