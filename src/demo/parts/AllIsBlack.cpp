@@ -270,12 +270,7 @@ bool AllIsBlack::buildTree(const Ref<Node>& root) {
     // The terrain.
     Ref<Node> terrainNode(new ProgramNode(terrainProgram));
     addChild(root, terrainNode);
-    Ref<Node> terrainSamplers(new SamplerSetNode(buildSamplerSet(terrainProgram, {{"mud.jpg", "dirt"},
-                                                                                  {"owall-diff.jpg", "grass"},
-                                                                                  {"stone.jpg", "rock"},
-                                                                                  {"snow.jpg", "snow"},
-                                                                                  {"terrain_detail.jpg", "detail"},
-                                                                                  {"metal-detail-dot3.jpg", "bump"}})));
+    Ref<Node> terrainSamplers(new SamplerSetNode(buildTerrainSamplerSet(terrainProgram)));
     addChild(terrainNode, terrainSamplers);
     Ref<Node> terrainModel(new VAOModel(createVertexArray(terrainProgram, terrain)));
     addChild(terrainSamplers, terrainModel);

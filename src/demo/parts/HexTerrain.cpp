@@ -192,12 +192,7 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     // 1. The terrain.
     Ref<Node> terrainNode(new ProgramNode(terrainProgram));
     interpose(root, terrainNode);
-    Ref<Node> terrainSamplers(new SamplerSetNode(buildSamplerSet(terrainProgram, {{"mud.jpg", "dirt"},
-                                                                                  {"owall-diff.jpg", "grass"},
-                                                                                  {"stone.jpg", "rock"},
-                                                                                  {"snow.jpg", "snow"},
-                                                                                  {"terrain_detail.jpg", "detail"},
-                                                                                  {"metal-detail-dot3.jpg", "bump"}})));
+    Ref<Node> terrainSamplers(new SamplerSetNode(buildTerrainSamplerSet(terrainProgram)));
     interpose(terrainNode, terrainSamplers);
     Ref<Node> terrainModel(new VAOModel(createVertexArray(terrainProgram, *terrain)));
     interpose(terrainSamplers, terrainModel);
@@ -270,20 +265,10 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     virusNodes.clear();
     virusNodes.reserve(16);
     for (Ref<Node> child = virusModel->firstChild; child; child = child->nextSibling) virusNodes.push_back(child);
-    virusRange = (*virus)->ranges[0];
     return true;
 }
 
-bool HexTerrain::buildVirusPass() {
-    gradientProgram = registeredProgram("terrain/gradient");
-    if (!gradientProgram) return false;
-    gradientVertexArray = createVertexArray(gradientProgram, MeshRegistry::get("virus-1.rmsh"));
-    gradientSamplers = buildSamplerSet(gradientProgram, {{"gradient.png", "diffuse"},
-                                                         {"normal_depth", "normal_depth"},
-                                                         {"cubemaps/viruslight", "cubemap"}});
-    gradientUniforms.resolve(*gradientProgram);
-    return bool(gradientVertexArray);
-}
+bool HexTerrain::buildVirusPass() { return virusShells.init(0); }
 
 bool HexTerrain::buildSprites() {
     particleSystem = new ParticleSystem;
@@ -355,28 +340,13 @@ void HexTerrain::setFrameUniforms(Device& device, float beat) {
 
 void HexTerrain::renderAfterLights(Device& device, const Matrix4& view, float beat) {
     skyDome->render(device, view, invViewport);
-    drawVirusShells(device, view);
+    virusShells.draw(device, view, virusNodes, invViewport, projCoeffs);
     SpritePass::Frame frame;
     frame.view = &view;
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
     particlePass.draw(device, frame);
-}
-
-void HexTerrain::drawVirusShells(Device& device, const Matrix4& view) {
-    device.bindProgram(gradientProgram);
-    if (gradientUniforms.viewport >= 0) glUniform2f(gradientUniforms.viewport, invViewport[0], invViewport[1]);
-    if (gradientUniforms.projCoeffs >= 0) glUniform1fv(gradientUniforms.projCoeffs, 5, projCoeffs);
-    device.bindSamplerSet(gradientSamplers);
-    device.bindVertexArray(gradientVertexArray);
-    for (const Ref<Node>& node : virusNodes) {
-        if (!node->enabled) continue;
-        Scene::setMatrices(view * node->transform.worldMatrix, device, uint32_t(gradientProgram->standardMatrixMask));
-        glDrawElements(GL_TRIANGLES, virusRange.indexCount, device.indexType(),
-                       reinterpret_cast<const void*>(intptr_t(virusRange.firstIndex) * device.indexSize()));
-    }
-    device.bindVertexArray(nullptr);
 }
 
 }  // namespace selvara

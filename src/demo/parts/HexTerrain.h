@@ -20,6 +20,7 @@
 
 #include "demo/parts/HexTerrainItems.h"
 #include "demo/parts/PartScene.h"
+#include "demo/parts/VirusShellPass.h"
 #include "effects/ParticleSystem.h"
 #include "effects/Pincushion.h"
 #include "effects/SkyDome.h"
@@ -87,9 +88,6 @@ public:
     greyfern::Ref<greyfern::InstancedSubModel> pinBoxes;
     // The current camera, whose planes the capture narrows for the capture only.
     greyfern::Ref<greyfern::Camera> captureCamera;
-    greyfern::Ref<greyfern::Program> gradientProgram;
-    greyfern::Ref<greyfern::SamplerSet> gradientSamplers;
-    greyfern::Ref<greyfern::VertexArrayObject> gradientVertexArray;
     std::vector<greyfern::Ref<greyfern::Node>> virusNodes;
     greyfern::Ref<ParticleSystem> particleSystem;
     // "terrain/particle" over the sprite records.
@@ -118,10 +116,8 @@ private:
     bool buildSprites();
     void setFrameUniforms(greyfern::Device& device, float beat);
     void capturePinScreen(greyfern::Device& device, float beat);
-    void drawVirusShells(greyfern::Device& device, const greyfern::Matrix4& view);
 
-    greyfern::MeshRange virusRange;
-    ScreenUniforms gradientUniforms;
+    VirusShellPass virusShells;
 };
 
 }  // namespace selvara

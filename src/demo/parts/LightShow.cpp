@@ -125,12 +125,7 @@ bool LightShow::buildTree(const Ref<Node>& root, Ref<Node>& virusRoot) {
 
     Ref<Node> terrainNode(new ProgramNode(terrainProgram));
     interpose(root, terrainNode);
-    Ref<Node> terrainSamplers(new SamplerSetNode(buildSamplerSet(terrainProgram, {{"mud.jpg", "dirt"},
-                                                                                  {"owall-diff.jpg", "grass"},
-                                                                                  {"stone.jpg", "rock"},
-                                                                                  {"snow.jpg", "snow"},
-                                                                                  {"terrain_detail.jpg", "detail"},
-                                                                                  {"metal-detail-dot3.jpg", "bump"}})));
+    Ref<Node> terrainSamplers(new SamplerSetNode(buildTerrainSamplerSet(terrainProgram)));
     interpose(terrainNode, terrainSamplers);
     Ref<Node> terrainModel(new VAOModel(createVertexArray(terrainProgram, terrain)));
     interpose(terrainSamplers, terrainModel);
@@ -160,17 +155,7 @@ bool LightShow::buildViruses(const Ref<Node>& virusRoot) {
     return true;
 }
 
-bool LightShow::buildShells() {
-    glowProgram = ProgramRegistry::get("terrain/gradient");
-    if (!glowProgram) return false;
-    glowVertexArray = createVertexArray(glowProgram, virusMesh);
-    glowSamplers = buildSamplerSet(
-        glowProgram,
-        {{"gradient.png", "diffuse"}, {"normal_depth", "normal_depth"}, {"cubemaps/viruslight", "cubemap"}});
-    glowUniforms.resolve(*glowProgram);
-    shellRange = virusMesh->ranges[size_t(ShellRangeIndex)];
-    return bool(glowVertexArray);
-}
+bool LightShow::buildShells() { return shells.init(size_t(ShellRangeIndex)); }
 
 bool LightShow::buildTrails() {
     particleSystem = new ParticleSystem;
@@ -219,7 +204,8 @@ void LightShow::setMotionBlur(float time) {
 
 void LightShow::renderAfterLights(Device& device, const Matrix4& view, float time) {
     skyDome->render(device, view, invViewport);
-    drawShells(device, view);
+    // A virus its controllers have switched off has no shell either; its trail stays.
+    shells.draw(device, view, virusNodes, invViewport, projCoeffs);
 
     SpritePass::Frame frame;
     frame.view = &view;
@@ -227,22 +213,6 @@ void LightShow::renderAfterLights(Device& device, const Matrix4& view, float tim
     frame.projCoeffs = projCoeffs;
     frame.time = time;
     particlePass.draw(device, frame);
-}
-
-// A virus its controllers have switched off has no shell either; its trail stays.
-void LightShow::drawShells(Device& device, const Matrix4& view) {
-    device.bindProgram(glowProgram);
-    if (glowUniforms.viewport >= 0) glUniform2f(glowUniforms.viewport, invViewport[0], invViewport[1]);
-    if (glowUniforms.projCoeffs >= 0) glUniform1fv(glowUniforms.projCoeffs, 5, projCoeffs);
-    device.bindSamplerSet(glowSamplers);
-    device.bindVertexArray(glowVertexArray);
-    const auto* offset = reinterpret_cast<const void*>(intptr_t(shellRange.firstIndex) * device.indexSize());
-    for (const Ref<Node>& node : virusNodes) {
-        if (!node->enabled) continue;
-        Scene::setMatrices(view * node->transform.worldMatrix, device, uint32_t(glowProgram->standardMatrixMask));
-        glDrawElements(GL_TRIANGLES, shellRange.indexCount, device.indexType(), offset);
-    }
-    device.bindVertexArray(nullptr);
 }
 
 }  // namespace selvara

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/parts/PartScene.h"
+#include "demo/parts/VirusShellPass.h"
 #include "effects/ParticleSystem.h"
 #include "effects/SkyDome.h"
 #include "engine/animation/Envelope.h"
@@ -73,10 +74,6 @@ public:
     greyfern::Ref<greyfern::Program> terrainProgram;
 
     // The shells: "terrain/gradient" over the virus mesh's second range.
-    greyfern::Ref<greyfern::Program> glowProgram;
-    greyfern::Ref<greyfern::SamplerSet> glowSamplers;
-    greyfern::Ref<greyfern::VertexArrayObject> glowVertexArray;
-    greyfern::MeshRange shellRange;
     std::vector<greyfern::Ref<greyfern::Node>> virusNodes;
 
     // The trails: "terrain/particle" over the 3072 particle records.
@@ -92,10 +89,9 @@ private:
     bool buildShells();
     bool buildTrails();
     void setMotionBlur(float time);
-    void drawShells(greyfern::Device& device, const greyfern::Matrix4& view);
 
     greyfern::Ref<greyfern::Mesh> virusMesh;
-    ScreenUniforms glowUniforms;
+    VirusShellPass shells;
 };
 
 }  // namespace selvara

@@ -35,4 +35,13 @@ Ref<SamplerSet> buildSamplerSet(const Ref<Program>& program, std::initializer_li
     return builder.result();
 }
 
+Ref<SamplerSet> buildTerrainSamplerSet(const Ref<Program>& program) {
+    return buildSamplerSet(program, {{"mud.jpg", "dirt"},
+                                     {"owall-diff.jpg", "grass"},
+                                     {"stone.jpg", "rock"},
+                                     {"snow.jpg", "snow"},
+                                     {"terrain_detail.jpg", "detail"},
+                                     {"metal-detail-dot3.jpg", "bump"}});
+}
+
 }  // namespace selvara

@@ -38,4 +38,7 @@ struct TextureBinding {
 greyfern::Ref<greyfern::SamplerSet> buildSamplerSet(const greyfern::Ref<greyfern::Program>& program,
                                                     std::initializer_list<TextureBinding> bindings);
 
+// The textures of "terrain/terrain": its four layers, the detail map and the bump map.
+greyfern::Ref<greyfern::SamplerSet> buildTerrainSamplerSet(const greyfern::Ref<greyfern::Program>& program);
+
 }  // namespace selvara

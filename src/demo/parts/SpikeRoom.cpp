@@ -301,18 +301,7 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
     return true;
 }
 
-bool SpikeRoom::buildVirusPass() {
-    virusProgram = ProgramRegistry::get("terrain/gradient");
-    if (!virusProgram) return false;
-    const Ref<Mesh>& virusMesh = MeshRegistry::get("virus-1.rmsh");
-    virusVertexArray = createVertexArray(virusProgram, virusMesh);
-    virusShellRange = virusMesh->ranges[1];
-    virusSamplers = buildSamplerSet(virusProgram, {{"gradient.png", "diffuse"},
-                                                   {"normal_depth", "normal_depth"},
-                                                   {"cubemaps/viruslight", "cubemap"}});
-    virusUniforms.resolve(*virusProgram);
-    return true;
-}
+bool SpikeRoom::buildVirusPass() { return virusShells.init(1); }
 
 void SpikeRoom::update(float beat, float frameTime) {
     DeferredScene::update(beat, frameTime);
@@ -355,19 +344,7 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
 }
 
 void SpikeRoom::renderAfterLights(Device& device, const Matrix4& view, float) {
-    // The light passes' state holds: additive, no depth test; the program tests "normal_depth" itself.
-    device.bindProgram(virusProgram);
-    if (virusUniforms.viewport >= 0) glUniform2f(virusUniforms.viewport, invViewport[0], invViewport[1]);
-    if (virusUniforms.projCoeffs >= 0) glUniform1fv(virusUniforms.projCoeffs, 5, projCoeffs);
-    device.bindSamplerSet(virusSamplers);
-    device.bindVertexArray(virusVertexArray);
-    const auto offset = reinterpret_cast<const void*>(intptr_t(virusShellRange.firstIndex) * device.indexSize());
-    for (const Ref<Node>& virus : virusNodes) {
-        if (!virus->enabled) continue;
-        Scene::setMatrices(view * virus->transform.worldMatrix, device, uint32_t(virusProgram->standardMatrixMask));
-        glDrawElements(GL_TRIANGLES, virusShellRange.indexCount, device.indexType(), offset);
-    }
-    device.bindVertexArray(nullptr);
+    virusShells.draw(device, view, virusNodes, invViewport, projCoeffs);
 }
 
 }  // namespace selvara

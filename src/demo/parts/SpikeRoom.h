@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "demo/parts/PartScene.h"
+#include "demo/parts/VirusShellPass.h"
 #include "demo/parts/SpikeRoomLayout.h"
 #include "effects/Pincushion.h"
 #include "effects/Worm.h"
@@ -70,10 +71,7 @@ public:
     greyfern::Ref<greyfern::Envelope> figureSwitchEnvelope;
     greyfern::Ref<greyfern::Envelope> boxScaleEnvelope;
     greyfern::Ref<greyfern::Envelope> postFadeEnvelope;
-    greyfern::Ref<greyfern::Program> virusProgram;
-    greyfern::Ref<greyfern::SamplerSet> virusSamplers;
     std::vector<greyfern::Ref<greyfern::Node>> virusNodes;
-    greyfern::Ref<greyfern::VertexArrayObject> virusVertexArray;
 
 private:
     bool createWorms();
@@ -86,8 +84,7 @@ private:
     // Resolved once so that a frame looks nothing up by name.
     greyfern::Ref<greyfern::Program> pinProgram;
     greyfern::Ref<greyfern::Program> captureProgram;
-    greyfern::MeshRange virusShellRange;
-    ScreenUniforms virusUniforms;
+    VirusShellPass virusShells;
 };
 
 }  // namespace selvara
