@@ -70,16 +70,18 @@ MeshBuilder buildPlainBox() {
 // 1; range 1 a sphere of radius 0.9 at the origin (scaled about it); range 2 a square box from z = 0
 // to z = 1 (stretched along z). Ten thousand of these stand in a grid a few pixels per cell even at
 // full size, and drawing them is mostly their vertices: the shapes keep the fewest sides whose
-// outline still stays within a fraction of a pixel of round.
+// outline still stays within a fraction of a pixel of round. A head or sphere three pixels across
+// with eight sides strays a tenth of a pixel from its circle; the shaft, a tenth of a pixel thick,
+// is square, a little wider across its corners than round, so that on average it covers as much.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
     b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
-    addCylinder(b, 0.12f, -4.0f, 0.82f, 6, false);
-    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 12);
+    addCylinder(b, 0.125f, -4.0f, 0.82f, 4, false);
+    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 8);
     b.setFrame(Frame());
     b.beginRange();
-    addSphere(b, {0, 0, 0}, 0.9f, 8, 12);
+    addSphere(b, {0, 0, 0}, 0.9f, 6, 8);
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     b.endRange();
