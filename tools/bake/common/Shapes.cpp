@@ -190,7 +190,7 @@ void addTube(MeshBuilder& b, const std::vector<Vector3>& path, const std::vector
     }
 }
 
-void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, float rotation) {
+void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, float rotation, bool bottom) {
     std::vector<Vector3> ring;
     for (int i = 0; i <= corners; ++i) {
         float a = rotation + 2.0f * Pi * i / corners;
@@ -206,15 +206,15 @@ void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, flo
         uint32_t e = b.addVertex(p0 + Vector3(0, y1, 0), n, static_cast<float>(i) / corners, h / radius * 0.25f);
         b.addQuad(a, c, d, e);
     }
-    for (int top = 0; top < 2; ++top) {
+    for (int top = bottom ? 0 : 1; top < 2; ++top) {
         float y = top ? y1 : y0;
         Vector3 n(0, top ? 1.0f : -1.0f, 0);
-        // The top maps the polygon's circumcircle onto the texture square, x to u and -z to v.
-        uint32_t centre = b.addVertex({0, y, 0}, n, 0.5f, 0.5f);
+        // The top maps the polygon's circumcircle onto the texture square, x to u and -z to v: an
+        // affine map, so a fan from the first corner interpolates it as well as one from the centre.
         uint32_t first = static_cast<uint32_t>(b.vertexCount());
-        for (int i = 0; i <= corners; ++i)
+        for (int i = 0; i < corners; ++i)
             b.addVertex(ring[i] + Vector3(0, y, 0), n, 0.5f + 0.5f * ring[i].x / radius, 0.5f - 0.5f * ring[i].z / radius);
-        for (int i = 0; i < corners; ++i) b.addTriangle(centre, first + i, first + i + 1);
+        for (int i = 1; i + 1 < corners; ++i) b.addTriangle(first, first + i, first + i + 1);
     }
 }
 

@@ -34,7 +34,8 @@ void addTorus(MeshBuilder& b, float majorRadius, float minorRadius, int majorSeg
 void addTube(MeshBuilder& b, const std::vector<Vector3>& path, const std::vector<float>& radii, int sides,
              bool caps = true);
 // A prism over a regular polygon in the xz plane (first corner on +x), from y0 to y1; the top is mapped
-// to the texture square, the sides around.
-void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, float rotation = 0.0f);
+// to the texture square, the sides around. Without `bottom` the face at y0 is left out.
+void addPrism(MeshBuilder& b, int corners, float radius, float y0, float y1, float rotation = 0.0f,
+              bool bottom = true);
 
 }  // namespace selvara::bake

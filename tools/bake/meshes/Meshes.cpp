@@ -123,11 +123,14 @@ MeshBuilder buildRoom() {
 }
 
 // Range 0 a hexagonal prism (circumradius 1, corners on ±x, from y = 0 to y = 1, top mapped onto the hex
-// tile pictures); range 1 a six-sided spike from y = 0 to y = 3.
+// tile pictures); range 1 a six-sided spike from y = 0 to y = 3. The prism has no bottom: the finale's
+// prisms stand on y = 0 below cameras that never come down to the ground, and the tiles sink their
+// foot into the terrain, so an underside would only ever be culled, and sixteen thousand of them
+// are drawn.
 MeshBuilder buildHexagon() {
     MeshBuilder b;
     b.beginRange();
-    addPrism(b, 6, 1.0f, 0.0f, 1.0f);
+    addPrism(b, 6, 1.0f, 0.0f, 1.0f, 0.0f, false);
     b.beginRange();
     addLathe(b, {{0.0f, 0.0f}, {0.35f, 0.0f}}, 6);
     addLathe(b, {{0.35f, 0.0f}, {0.3f, 0.4f}, {0.0f, 3.0f}}, 6);
