@@ -38,6 +38,7 @@
 #include "OffscreenShow.h"
 #include "PngFrameWriter.h"
 #include "demo/Timeline.h"
+#include "engine/core/HeapRetention.h"
 #include "engine/gpu/GL.h"
 #include "render/PassProfiler.h"
 
@@ -151,6 +152,7 @@ bool parseSize(const char* text, int32_t& width, int32_t& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    greyfern::retainFreedHeap();
     int32_t width = selvara::CaptureOptions::DefaultWidth;
     int32_t height = selvara::CaptureOptions::DefaultHeight;
     int32_t beatsPerPart = 3;

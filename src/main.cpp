@@ -8,10 +8,12 @@
 
 #include "demo/Selvara.h"
 #include "demo/ShowOptions.h"
+#include "engine/core/HeapRetention.h"
 
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    greyfern::retainFreedHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const selvara::ShowOptionsResult parsed = selvara::parseShowOptions(args, selvara::Selvara::LastBeat);
     if (!parsed.error.empty()) {

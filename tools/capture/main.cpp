@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Capture.h"
+#include "engine/core/HeapRetention.h"
 
 int main(int argc, char** argv) {
+    greyfern::retainFreedHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     const int code = selvara::runCapture(args);
     SDL_Quit();
