@@ -21,23 +21,25 @@ void panelFacing(MeshBuilder& b, Vector3 origin, Vector3 u, Vector3 v, Vector3 f
 
 // The intro backdrop: 80 × 45 units in the xy plane, a frame of girders around a grid of raised,
 // bevelled plates. Built facing +z, then turned half round about y: the intro's cameras, splats and
-// roads are all on the -z side.
+// roads are all on the -z side. Nearest first: the girders, the plates, and last the backing sheet,
+// so that the depth test turns away the sheet's pixels behind the plates before they are shaded.
 MeshBuilder buildWall() {
     MeshBuilder b;
     b.beginRange();
     const float w = 40.0f, h = 22.5f, tpu = 0.1f;
-    panelFacing(b, {-w, -h, 0}, {2 * w, 0, 0}, {0, 2 * h, 0}, {0, 0, 1}, tpu);
     const int cols = 8, rows = 5;
     float pw = 2 * w / cols, ph = 2 * h / rows;
+    for (int c = 0; c <= cols; ++c) addBevelBox(b, {-w + c * pw - 0.3f, -h, -0.1f}, {-w + c * pw + 0.3f, h, 0.7f}, 0.08f, tpu);
+    for (int r = 0; r <= rows; ++r) addBevelBox(b, {-w, -h + r * ph - 0.25f, -0.1f}, {w, -h + r * ph + 0.25f, 0.6f}, 0.08f, tpu);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             float x0 = -w + c * pw + 0.35f, y0 = -h + r * ph + 0.35f;
             float depth = 0.25f + 0.2f * hashUnit(c, r, 401);
             addBevelBox(b, {x0, y0, -0.1f}, {x0 + pw - 0.7f, y0 + ph - 0.7f, depth}, 0.12f, tpu);
         }
-    for (int c = 0; c <= cols; ++c) addBevelBox(b, {-w + c * pw - 0.3f, -h, -0.1f}, {-w + c * pw + 0.3f, h, 0.7f}, 0.08f, tpu);
-    for (int r = 0; r <= rows; ++r) addBevelBox(b, {-w, -h + r * ph - 0.25f, -0.1f}, {w, -h + r * ph + 0.25f, 0.6f}, 0.08f, tpu);
+    panelFacing(b, {-w, -h, 0}, {2 * w, 0, 0}, {0, 2 * h, 0}, {0, 0, 1}, tpu);
     b.endRange();
+
     for (MeshVertex& v : b.vertexList()) {
         v.position = {-v.position.x, v.position.y, -v.position.z};
         v.normal = {-v.normal.x, v.normal.y, -v.normal.z};
