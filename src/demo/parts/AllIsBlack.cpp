@@ -314,6 +314,9 @@ bool AllIsBlack::buildTree(const Ref<Node>& root) {
         pipeDrawable->transform.position = Vector3(0.0f, 1.0f, 0.0f);
         addChild(pipeModel, pipeDrawable);
     }
+    // The terrain is drawn last: what stands on it has filled the depth buffer by then, and the
+    // terrain's costly shading is skipped where it is hidden.
+    moveBehindSiblings(terrainNode);
     return true;
 }
 

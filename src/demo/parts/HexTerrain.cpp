@@ -265,6 +265,9 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     virusNodes.clear();
     virusNodes.reserve(16);
     for (Ref<Node> child = virusModel->firstChild; child; child = child->nextSibling) virusNodes.push_back(child);
+    // 7. The terrain is drawn last: what stands on it has filled the depth buffer by then, and the
+    // terrain's costly shading is skipped where it is hidden.
+    moveBehindSiblings(terrainNode);
     return true;
 }
 

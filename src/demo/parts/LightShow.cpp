@@ -138,6 +138,9 @@ bool LightShow::buildTree(const Ref<Node>& root, Ref<Node>& virusRoot) {
     interpose(virusNode, virusSamplers);
     virusRoot = new VAOModel(createVertexArray(geometryProgram, virusMesh));
     interpose(virusSamplers, virusRoot);
+    // The terrain is drawn last: what stands on it has filled the depth buffer by then, and the
+    // terrain's costly shading is skipped where it is hidden.
+    moveBehindSiblings(terrainNode);
     return true;
 }
 

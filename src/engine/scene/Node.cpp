@@ -170,4 +170,21 @@ void interpose(const Ref<Node>& parent, const Ref<Node>& child) {
     for (Node* n = former.get(); n; n = n->nextSibling.get()) n->parent = deepest;
 }
 
+void moveBehindSiblings(const Ref<Node>& node) {
+    GF_ASSERT(node && node->parent);
+    if (!node->nextSibling) return;
+    Node* parent = node->parent.get();
+    if (parent->firstChild.get() == node.get()) {
+        parent->firstChild = node->nextSibling;
+    } else {
+        Node* before = parent->firstChild.get();
+        while (before->nextSibling.get() != node.get()) before = before->nextSibling.get();
+        before->nextSibling = node->nextSibling;
+    }
+    Node* last = node->nextSibling.get();
+    while (last->nextSibling) last = last->nextSibling.get();
+    node->nextSibling.reset();
+    last->nextSibling = node;
+}
+
 }  // namespace greyfern

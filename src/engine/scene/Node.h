@@ -111,5 +111,8 @@ void insertSibling(const Ref<Node>& node, const Ref<Node>& sibling, bool append)
 // Makes child the first child of parent and hangs parent's former children below the deepest first
 // descendant of child. Builds chains of state nodes: group -> program -> sampler set -> models.
 void interpose(const Ref<Node>& parent, const Ref<Node>& child);
+// Moves node, with its subtree, behind the last of its siblings, so that it is drawn after them. The
+// node must have a parent.
+void moveBehindSiblings(const Ref<Node>& node);
 
 }  // namespace greyfern

@@ -179,6 +179,34 @@ TEST(NodeTest, InsertSiblingWithoutAppendSplicesTheChainAfterTheNode) {
     for (Node* n : {a.get(), x.get(), y.get()}) n->nextSibling.reset();
 }
 
+TEST(NodeTest, MoveBehindSiblingsRelinksTheChainWithTheNodeLast) {
+    // Which of three children moves, and the chain's order afterwards.
+    const struct {
+        int moved;
+        int order[3];
+    } cases[] = {{0, {1, 2, 0}}, {1, {0, 2, 1}}, {2, {0, 1, 2}}};
+    for (const auto& c : cases) {
+        Ref<Node> parent(new Group());
+        Ref<Node> children[3] = {Ref<Node>(new Group()), Ref<Node>(new Group()), Ref<Node>(new Group())};
+        addChild(children[c.moved], Ref<Node>(new Group()));
+        for (const Ref<Node>& child : children) addChild(parent, child);
+        moveBehindSiblings(children[c.moved]);
+        Node* n = parent->firstChild.get();
+        for (int k = 0; k < 3; ++k, n = n->nextSibling.get()) {
+            ASSERT_EQ(n, children[c.order[k]].get()) << "moved " << c.moved << ", place " << k;
+            EXPECT_EQ(n->parent, parent);
+        }
+        EXPECT_EQ(n, nullptr);
+        EXPECT_TRUE(children[c.moved]->firstChild) << "the subtree moves with the node";
+        parent->firstChild.reset();
+        for (const Ref<Node>& child : children) {
+            child->nextSibling.reset();
+            if (child->firstChild) child->firstChild->parent.reset();
+            child->firstChild.reset();
+        }
+    }
+}
+
 TEST(NodeTest, InterposeIntoAChainHangsFormerChildrenBelowTheDeepestFirstDescendant) {
     Ref<Node> parent(new Group()), a(new Group()), b(new Group()), q(new Group()), d(new Group());
     addChild(parent, a);
