@@ -98,6 +98,39 @@ void addLathe(MeshBuilder& b, const std::vector<ProfilePoint>& p, int segments, 
         }
 }
 
+void addCompactLathe(MeshBuilder& b, const std::vector<ProfilePoint>& p, int segments, float vScale) {
+    const int n = static_cast<int>(p.size());
+    if (n < 2) return;
+    // Where each profile point's vertices start; a point on the axis has one vertex.
+    std::vector<uint32_t> first(n);
+    std::vector<bool> pole(n);
+    float length = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        int i0 = i > 0 ? i - 1 : 0, i1 = i + 1 < n ? i + 1 : n - 1;
+        float dr = p[i1].radius - p[i0].radius, dy = p[i1].y - p[i0].y;
+        float l = std::sqrt(dr * dr + dy * dy);
+        float nr = l > 0 ? dy / l : 1.0f, ny = l > 0 ? -dr / l : 0.0f;
+        if (i > 0) length += std::hypot(p[i].radius - p[i - 1].radius, p[i].y - p[i - 1].y);
+        first[i] = static_cast<uint32_t>(b.vertexCount());
+        pole[i] = p[i].radius <= 1e-6f;
+        if (pole[i]) {
+            b.addVertex({0.0f, p[i].y, 0.0f}, {0.0f, ny < 0.0f ? -1.0f : 1.0f, 0.0f}, 0.5f, length * vScale);
+            continue;
+        }
+        for (int j = 0; j <= segments; ++j) {
+            float a = 2.0f * Pi * j / segments, c = std::cos(a), s = std::sin(a);
+            b.addVertex({p[i].radius * c, p[i].y, p[i].radius * s}, {nr * c, ny, nr * s},
+                        static_cast<float>(j) / segments, length * vScale);
+        }
+    }
+    auto at = [&](int i, int j) { return pole[i] ? first[i] : first[i] + static_cast<uint32_t>(j); };
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j < segments; ++j) {
+            if (!pole[i]) b.addTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            if (!pole[i + 1]) b.addTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+        }
+}
+
 void addSphere(MeshBuilder& b, const Vector3& centre, float radius, int rings, int segments) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= rings; ++i) {

@@ -24,6 +24,10 @@ void addBevelBox(MeshBuilder& b, const Vector3& lo, const Vector3& hi, float bev
 // the y axis. The texture's u runs around, v along the profile.
 void addLathe(MeshBuilder& b, const std::vector<ProfilePoint>& profile, int segments, float uRepeat = 1.0f,
               float vScale = 1.0f);
+// The same surface with a single vertex wherever the profile touches the axis (instead of a ring of
+// segments + 1), its normal along the axis: for shapes drawn only a few pixels across by the
+// thousand, where the texture's pinch at the pole cannot show but every vertex costs.
+void addCompactLathe(MeshBuilder& b, const std::vector<ProfilePoint>& profile, int segments, float vScale = 1.0f);
 void addSphere(MeshBuilder& b, const Vector3& centre, float radius, int rings, int segments);
 void addCylinder(MeshBuilder& b, float radius, float y0, float y1, int segments, bool caps = true);
 void addCone(MeshBuilder& b, float radius, float y0, float y1, int segments, bool base = true);

@@ -74,16 +74,22 @@ MeshBuilder buildPlainBox() {
 // full size, and drawing them is mostly their vertices: the shapes keep the fewest sides whose
 // outline still stays within a fraction of a pixel of round. A head or sphere three pixels across
 // with eight sides strays a tenth of a pixel from its circle; the shaft, a tenth of a pixel thick,
-// is square, a little wider across its corners than round, so that on average it covers as much.
+// is square, a little wider across its corners than round, so that on average it covers as much;
+// where a head or sphere closes on its axis it has one vertex, not a ring of them.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
     b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
     addCylinder(b, 0.125f, -4.0f, 0.82f, 4, false);
-    addLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 8);
+    addCompactLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 8);
     b.setFrame(Frame());
     b.beginRange();
-    addSphere(b, {0, 0, 0}, 0.9f, 6, 8);
+    std::vector<ProfilePoint> sphere;
+    for (int i = 0; i <= 6; ++i) {
+        float a = -Pi / 2 + Pi * i / 6;
+        sphere.push_back({i == 0 || i == 6 ? 0.0f : 0.9f * std::cos(a), 0.9f * std::sin(a)});
+    }
+    addCompactLathe(b, sphere, 8, 1.0f / (Pi * 0.9f));
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     b.endRange();
