@@ -168,10 +168,20 @@ Ref<Scene> Hexagons::createScene() {
     return closePart(root);
 }
 
+Vector3 Hexagons::fieldWalk(const Matrix4& view) {
+    // The eye looks down its -z axis: in the world, along minus the view matrix's third row. The prism
+    // node only scales x by a positive factor, so the field's axes point the world's ways.
+    const Vector3 forward(-view(2, 0), -view(2, 1), -view(2, 2));
+    return Vector3(std::fabs(forward.x) > std::fabs(forward.z) ? 1.0f : 0.0f, forward.x < 0.0f ? 1.0f : 0.0f,
+                   forward.z < 0.0f ? 1.0f : 0.0f);
+}
+
 void Hexagons::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the prisms with this value; the program keeps it.
     device.bindProgram(hexagonProgram);
     setUniform(*hexagonProgram, "time", hexagonTime(beat));
+    const Vector3 walk = fieldWalk(currentCamera->viewMatrix);
+    setUniform(*hexagonProgram, "walk", walk.x, walk.y, walk.z);
     device.unbindProgram();
 
     camera = currentCamera;

@@ -61,6 +61,9 @@ public:
     // The "time" uniforms of the two programs at a beat.
     static float hexagonTime(float beat) { return beat; }
     static float particleTime(float beat) { return beat * 2.0f; }
+    // The "walk" uniform of the prism program for a view: the order, nearest first along the view
+    // direction, in which the instances take the field's records (see hexagons.vs).
+    static greyfern::Vector3 fieldWalk(const greyfern::Matrix4& view);
 
     greyfern::Ref<ParticleSystem> particleSystem;
     greyfern::Ref<greyfern::Program> particleProgram;

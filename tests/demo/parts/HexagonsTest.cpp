@@ -129,6 +129,29 @@ TEST(HexagonsTime, ThePrismsRunOnTheBeatAndTheSpecksTwiceAsFast) {
     EXPECT_EQ(Hexagons::particleTime(600.0f), 1200.0f);
 }
 
+TEST(HexagonsWalk, TheFieldIsWalkedAlongTheViewsLargerGroundAxisTowardsWhereItLooks) {
+    // Where the eye looks in the world, and the "walk" it gives: (column-major, x downwards, z downwards).
+    const struct {
+        Vector3 forward;
+        Vector3 walk;
+    } cases[] = {
+        {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},   {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+        {{0.9f, -0.3f, 0.3f}, {1.0f, 0.0f, 0.0f}},   {{-0.9f, -0.3f, -0.3f}, {1.0f, 1.0f, 1.0f}},
+        {{0.3f, -0.9f, -0.6f}, {0.0f, 0.0f, 1.0f}},  {{-0.6f, -0.9f, 0.3f}, {1.0f, 1.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        // The eye looks down its -z axis, which is the third row of the view matrix.
+        Matrix4 view;
+        view(2, 0) = -c.forward.x;
+        view(2, 1) = -c.forward.y;
+        view(2, 2) = -c.forward.z;
+        const Vector3 walk = Hexagons::fieldWalk(view);
+        EXPECT_EQ(walk.x, c.walk.x) << c.forward.x << " " << c.forward.z;
+        EXPECT_EQ(walk.y, c.walk.y) << c.forward.x << " " << c.forward.z;
+        EXPECT_EQ(walk.z, c.walk.z) << c.forward.x << " " << c.forward.z;
+    }
+}
+
 namespace {
 
 class HexagonsFileTest : public selvara::test::GlTest {
