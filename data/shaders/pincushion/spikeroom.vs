@@ -4,8 +4,8 @@
 // rest is a low tile; a raised pin narrows towards its tip, so the relief reads as a bed of spikes.
 // Its top takes the captured surface's normal, so the field shades like the objects below it.
 // "boxScale" is a pin's width as a fraction of its cell; "pincushion_texel_size" = (width, height,
-// 1 / width, 1 / height) of the grid. The pin mesh (sub-mesh 2 of "pincushion_box-1.rmsh") spans
-// -0.9..0.9 across and 0..1 along +z.
+// 1 / width, 1 / height) of the grid. The pin mesh (sub-mesh 2 of "pincushion_box-1.rmsh", or 3, the
+// same without its base) spans -0.9..0.9 across and 0..1 along +z.
 #include <include/pincushion.glsl>
 #include <include/spike_field.glsl>
 

@@ -38,7 +38,7 @@ struct MeshNeed {
 constexpr MeshNeed MeshNeeds[] = {
     {"proom-1.rmsh", 4},           {"mirelingish_too-1.rmsh", 1}, {"virus-1.rmsh", 2},
     {"mogop-1.rmsh", 1},           {"robot-1.rmsh", 1},           {"pselvara1-1.rmsh", 1},
-    {"pincushion_box-1.rmsh", 3},
+    {"pincushion_box-1.rmsh", 4},
 };
 
 bool hasKeys(const Ref<Envelope>& envelope) { return envelope && envelope->keyCount() > 0; }
@@ -297,7 +297,7 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
                                      {{"pincushion_coord", "pincushion_coord"},
                                       {"blue.png", "diffuse"},
                                       {"dark_gray.png", "specular"}});
-    pinGrid = attach(samplers, new InstancedSubModel(pins->ranges[2], pincushion->width * pincushion->height));
+    pinGrid = attach(samplers, new InstancedSubModel(pins->ranges[3], pincushion->width * pincushion->height));
     return true;
 }
 

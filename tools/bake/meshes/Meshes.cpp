@@ -92,6 +92,15 @@ MeshBuilder buildPinShapes() {
     addCompactLathe(b, sphere, 8, 1.0f / (Pi * 0.9f));
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
+    // Range 3: the same box without its face at z = 0, for pins standing on a floor that every camera
+    // looks down on, where that face only ever points away.
+    b.beginRange();
+    const Vector3 lo(-0.9f, -0.9f, 0.0f), hi(0.9f, 0.9f, 1.0f), s = hi - lo;
+    addPanel(b, {lo.x, lo.y, hi.z}, {s.x, 0, 0}, {0, s.y, 0});   // +z
+    addPanel(b, {hi.x, lo.y, hi.z}, {0, 0, -s.z}, {0, s.y, 0});  // +x
+    addPanel(b, {lo.x, lo.y, lo.z}, {0, 0, s.z}, {0, s.y, 0});   // -x
+    addPanel(b, {lo.x, hi.y, hi.z}, {s.x, 0, 0}, {0, 0, -s.z});  // +y
+    addPanel(b, {lo.x, lo.y, lo.z}, {s.x, 0, 0}, {0, 0, s.z});   // -y
     b.endRange();
     return b;
 }
