@@ -6,27 +6,20 @@
 // is the picture those separate additions made. Inside a light's core square the core draw
 // ("intro/particle") adds the light together with its core, so this pass leaves that light out there.
 //
-// The lights are binned by screen tile and by slices of view distance: the pixel looks only at the
-// lights of its tile that reach the slice its surface lies in. "light_cells": two floats per cell
-// (tile by tile, its slices in order), the first texel of the cell's list and the list's texels.
-// "light_list": the cells' light numbers, four to a texel. "light_data": one texel per light, its
+// "light_list": the tiles' light numbers, four to a texel. "light_data": one texel per light, its
 // view-space centre and reach. Light n is the cloud's particle n: its colour comes from its phase
 // n / 2048 as in particle.vs, its core square's half side is CORE / LIGHT_REACH of its reach.
 #include <include/gbuffer.glsl>
 
-uniform samplerBuffer light_cells;
 uniform samplerBuffer light_list;
 uniform samplerBuffer light_data;
 uniform sampler2D normal_depth;
 uniform vec2 viewport;
 uniform float projCoeffs[5];
 uniform float intensity;
-// Slice s holds view distances [slice_start + s / slices_per_unit, ...); slice_count of them.
-uniform float slice_start;
-uniform float slices_per_unit;
-uniform float slice_count;
 
-flat in int firstCell;
+flat in int firstTexel;
+flat in int texelCount;
 
 out vec4 fragColour;
 
@@ -43,15 +36,6 @@ void main()
     vec3 p = gbufferViewPosition(gl_FragCoord.xy * viewport, nd.w, projCoeffs);
     // The pixel's ray at unit distance: where it crosses a light's view plane, for the core test.
     vec2 ray = p.xy / -p.z;
-
-    float slice = (-p.z - slice_start) * slices_per_unit;
-    if (slice < 0.0 || slice >= slice_count + 0.5)
-        discard;
-    int cell = firstCell + min(int(slice), int(slice_count) - 1);
-    vec4 pair = texelFetch(light_cells, cell / 2);
-    vec2 range = (cell & 1) == 0 ? pair.xy : pair.zw;
-    int firstTexel = int(range.x);
-    int texelCount = int(range.y);
 
     float strength = max(intensity, 0.0) * LIGHT_SHARE;
     vec3 steps = vec3(0.0);

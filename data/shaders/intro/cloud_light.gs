@@ -9,7 +9,8 @@ uniform float tile_size;
 
 in vec4 vTile[];
 
-flat out int firstCell;
+flat out int firstTexel;
+flat out int texelCount;
 
 void main()
 {
@@ -17,7 +18,8 @@ void main()
     vec2 high = (vTile[0].xy + tile_size) * viewport * 2.0 - 1.0;
     const vec2 corners[4] = vec2[4](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 1.0));
     for (int i = 0; i < 4; ++i) {
-        firstCell = int(vTile[0].z);
+        firstTexel = int(vTile[0].z);
+        texelCount = int(vTile[0].w);
         gl_Position = vec4(mix(low, high, corners[i]), 0.0, 1.0);
         EmitVertex();
     }

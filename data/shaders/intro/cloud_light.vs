@@ -1,6 +1,6 @@
 #version 330 core
-// One screen tile of the cloud's light: POSITION = (lower left pixel x, y, the cell of its first
-// depth slice, unused).
+// One screen tile of the cloud's light: POSITION = (lower left pixel x, y, first texel of its list
+// of lights, texels in the list).
 in vec4 POSITION;
 
 out vec4 vTile;

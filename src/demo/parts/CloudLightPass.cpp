@@ -107,9 +107,8 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     width = targetWidth;
     height = targetHeight;
     lightCount = std::max(lights, 0);
-    bins.resize(width, height, lightCount, Slices);
+    bins.resize(width, height, lightCount);
     lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
-    frameLights.assign(size_t(lightCount), CloudLight{});
 
     tileBuffer = new VertexBuffer;
     tileBuffer->create();
@@ -128,14 +127,6 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     Ref<TextureBuffer> listTexture(new TextureBuffer);
     listTexture->create(listBuffer);
 
-    cellBuffer = new BufferObject(BufferKind::Texture);
-    cellBuffer->create();
-    cellBuffer->bind();
-    cellBuffer->setData(bins.cells().size_bytes(), nullptr, BufferUsage::StreamDraw);
-    cellBuffer->unbind();
-    Ref<TextureBuffer> cellTexture(new TextureBuffer);
-    cellTexture->create(cellBuffer);
-
     lightBuffer = new BufferObject(BufferKind::Texture);
     lightBuffer->create();
     lightBuffer->bind();
@@ -148,44 +139,30 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     builder.setProgram(program);
     builder.create();
     builder.add(listTexture, "light_list");
-    builder.add(cellTexture, "light_cells");
     builder.add(lightTexture, "light_data");
     builder.add(normalDepth, "normal_depth");
     samplers = builder.result();
     uniforms.resolve(*program, "intensity");
     tileSizeLocation = uniformLocation(*program, "tile_size");
-    sliceStartLocation = uniformLocation(*program, "slice_start");
-    slicesPerUnitLocation = uniformLocation(*program, "slices_per_unit");
-    sliceCountLocation = uniformLocation(*program, "slice_count");
     return bool(tileArray);
 }
 
 void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
                              float intensity) {
+    bins.clear();
     const size_t n = std::min(particles.size(), size_t(lightCount));
-    float nearest = 1e30f, farthest = 0.0f;
     for (size_t i = 0; i < n; ++i) {
-        const CloudLight& light = frameLights[i] = lightOf(particles[i], view, intensity);
+        CloudLight light = lightOf(particles[i], view, intensity);
         float* texels = lightTexels.data() + i * FloatsPerLight;
         texels[0] = light.centre.x;
         texels[1] = light.centre.y;
         texels[2] = light.centre.z;
         texels[3] = light.reach;
-        if (!shines(light)) continue;
-        nearest = std::min(nearest, -light.centre.z - light.visible);
-        farthest = std::max(farthest, -light.centre.z + light.visible);
-    }
-    bins.clear(std::max(nearest, 0.0f), farthest);
-    for (size_t i = 0; i < n; ++i) {
-        const CloudLight& light = frameLights[i];
-        if (shines(light))
-            bins.add(int32_t(i), coverage(light, projection, width, height), -light.centre.z - light.visible,
-                     -light.centre.z + light.visible);
+        if (shines(light)) bins.add(int32_t(i), coverage(light, projection, width, height));
     }
     bins.finish(float(lightCount));
     upload(*lightBuffer, lightTexels.data(), lightTexels.size() * sizeof(float));
     upload(*listBuffer, bins.lists().data(), bins.lists().size_bytes());
-    upload(*cellBuffer, bins.cells().data(), bins.cells().size_bytes());
     upload(*tileBuffer, bins.tiles().data(), bins.tiles().size_bytes());
 }
 
@@ -197,9 +174,6 @@ void CloudLightPass::draw(Device& device, const SpritePass::Frame& frame) const 
     if (uniforms.projCoeffs >= 0 && frame.projCoeffs) glUniform1fv(uniforms.projCoeffs, 5, frame.projCoeffs);
     if (tileSizeLocation >= 0) glUniform1f(tileSizeLocation, float(bins.tileSize));
     if (uniforms.value >= 0) glUniform1f(uniforms.value, frame.value);
-    if (sliceStartLocation >= 0) glUniform1f(sliceStartLocation, bins.sliceStart());
-    if (slicesPerUnitLocation >= 0) glUniform1f(slicesPerUnitLocation, bins.slicesPerUnit());
-    if (sliceCountLocation >= 0) glUniform1f(sliceCountLocation, float(bins.frameSlices()));
     device.bindSamplerSet(samplers);
     device.bindVertexArray(tileArray);
     glDrawArrays(GL_POINTS, 0, GLsizei(bins.tiles().size()));

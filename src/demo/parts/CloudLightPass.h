@@ -1,7 +1,7 @@
 #pragma once
 // The Intro cloud's light on the surfaces around it, drawn tile by tile ("intro/cloud_light"): every
 // frame the particles become lights on the CPU, each light is binned into the screen tiles its
-// light can change and the depth slices its light reaches, and one point per tile with lights becomes a square whose pixels add up the
+// light can change, and one point per tile with lights becomes a square whose pixels add up the
 // tile's lights. What each light adds is the value the 8-bit lit image would take from it on its
 // own, rounded to a step, so the sum is the picture of one blended draw per light. The pixels inside
 // a light's core square are left to the core draw ("intro/particle"), which adds light and core
@@ -44,7 +44,6 @@ public:
     static constexpr float Core = 2.2f;
     // Just under half of one 8-bit step: what rounds away when added to the lit image.
     static constexpr float HalfStep = 0.49f / 255.0f;
-    static constexpr int32_t Slices = 4;
 
     // The light of one particle record seen through view.
     static CloudLight lightOf(const ParticleRecord& record, const greyfern::Matrix4& view, float intensity);
@@ -72,20 +71,15 @@ private:
     greyfern::Ref<greyfern::VertexBuffer> tileBuffer;
     greyfern::Ref<greyfern::VertexArrayObject> tileArray;
     greyfern::Ref<greyfern::BufferObject> listBuffer;
-    greyfern::Ref<greyfern::BufferObject> cellBuffer;
     greyfern::Ref<greyfern::BufferObject> lightBuffer;
     greyfern::Ref<greyfern::SamplerSet> samplers;
     ScreenUniforms uniforms;
     int32_t tileSizeLocation = -1;
-    int32_t sliceStartLocation = -1;
-    int32_t slicesPerUnitLocation = -1;
-    int32_t sliceCountLocation = -1;
     int32_t width = 0;
     int32_t height = 0;
     int32_t lightCount = 0;
     // One texel per light (view-space centre, reach), then the padding light, which reaches nowhere.
     std::vector<float> lightTexels;
-    std::vector<CloudLight> frameLights;
 };
 
 }  // namespace selvara
