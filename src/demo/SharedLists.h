@@ -18,8 +18,8 @@ inline constexpr const char* MeshFolder = "data/models/";
 inline constexpr std::array SharedProgramsA = {
     "deferred/ambientlight", "deferred/arealight",      "deferred/cubelight",      "deferred/dirlight",
     "deferred/pointlight",   "deferred/spotlight",      "deferred/linearlight",    "deferred/projectivelight",
-    "deferred/light_particle", "intro/particle",        "intro/splatting",         "hexagons/particle",
-    "terrain/particle",      "hexagons/hexterrain",
+    "deferred/light_particle", "intro/particle",        "intro/cloud_light",       "intro/splatting",
+    "hexagons/particle",     "terrain/particle",        "hexagons/hexterrain",
 };
 
 // Programs of a vertex and a fragment stage only, built after the first group. No name is in both.

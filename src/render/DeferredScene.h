@@ -105,9 +105,10 @@ protected:
     // One GL_POINTS draw of `count` light records from `first`; nothing for an empty range.
     // Overridable so that a test can observe the draw pattern of the light passes.
     virtual void drawPoints(int32_t first, int32_t count);
+    // The camera this frame is drawn through, its projection set for the frame.
+    greyfern::Camera& activeCamera() const;
 
 private:
-    greyfern::Camera& activeCamera() const;
     void bindLightProgram(greyfern::Device& device, int32_t index);
 
     // Per-pass uniforms resolved once at load; the value slot is "radiusScale".

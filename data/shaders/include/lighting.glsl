@@ -22,6 +22,17 @@ float coneAttenuation(float cosAngle, float cosOuter, float cosInner)
     return t * t * (3.0 - 2.0 * t);
 }
 
+// x to the SPECULAR_POWER by squaring: a software renderer evaluates pow through a logarithm and an
+// exponential, several times the cost of these six products.
+float specularPower48(float x)
+{
+    float x2 = x * x;
+    float x4 = x2 * x2;
+    float x8 = x4 * x4;
+    float x16 = x8 * x8;
+    return x16 * x16 * x16;
+}
+
 // Light reaching the viewer from a surface at view-space P with normal N, albedo and specular
 // intensity, lit from unit direction L (towards the light) with the given radiance.
 vec3 shadeSurface(vec3 albedo, float specular, vec3 N, vec3 P, vec3 L, vec3 radiance)
@@ -32,7 +43,7 @@ vec3 shadeSurface(vec3 albedo, float specular, vec3 N, vec3 P, vec3 L, vec3 radi
     vec3 V = normalize(-P);
     vec3 H = normalize(L + V);
     // The normalisation keeps the highlight's energy comparable to the diffuse term.
-    float highlight = pow(max(dot(N, H), 0.0), SPECULAR_POWER) * (SPECULAR_POWER + 8.0) / 25.0;
+    float highlight = specularPower48(max(dot(N, H), 0.0)) * (SPECULAR_POWER + 8.0) / 25.0;
     return radiance * nl * (albedo + vec3(specular * highlight));
 }
 

@@ -1,13 +1,9 @@
 #version 330 core
-// One cloud particle as a light: what it adds to the surface the G-buffer holds under the pixel
-// (the wall behind it, the neighbouring boxes), fading to nothing at its reach and only on surfaces
-// that face it, plus the small glowing core of the "particle" sprite, which the particle's own box
-// does not hide but anything further in front does.
-//
-// Some 2000 of these overlap, mostly on pixels they do not change: a pixel whose light rounds away
-// in the 8-bit lit image and that lies outside the core is discarded before the core's texture is
-// read and before blending. The light draw takes the pixels outside the core's square, the core
-// draw those inside it (particle.gs).
+// A cloud particle's core square: the small glowing core of the "particle" sprite, which the
+// particle's own box does not hide but anything further in front does, and the particle's light on
+// the surface the G-buffer holds under the pixel (the wall behind it, the neighbouring boxes), fading
+// to nothing at its reach and only on surfaces that face it, both added in one. Outside the square
+// "intro/cloud_light" adds the light.
 #include <include/gbuffer.glsl>
 #include <include/lighting.glsl>
 
@@ -15,7 +11,6 @@ uniform sampler2D particle;
 uniform sampler2D normal_depth;
 uniform vec2 viewport;
 uniform float projCoeffs[5];
-uniform float core_pass;
 
 // Where the pixel lies on the view plane through the particle, from its centre.
 in vec2 spriteOffset;
@@ -31,14 +26,12 @@ const float CORE = 2.2;
 // What one particle adds: its light on a surface it faces, and its core.
 const float LIGHT_SHARE = 0.008;
 const float CORE_SHARE = 0.05;
-// Just under half of one 8-bit step (particle.vs).
-const float HALF_STEP = 0.49 / 255.0;
 
 void main()
 {
     vec2 coreCoord = spriteOffset / (lightSize * CORE) * 0.5 + 0.5;
     bool inCore = all(greaterThanEqual(coreCoord, vec2(0.0))) && all(lessThanEqual(coreCoord, vec2(1.0)));
-    if (inCore != (core_pass > 0.5))
+    if (!inCore)
         discard;
 
     vec4 nd = texelFetch(normal_depth, ivec2(gl_FragCoord.xy), 0);
@@ -57,15 +50,9 @@ void main()
     }
 
     vec3 colour = lightColour.rgb * lightColour.a;
-    if (!inCore && max(colour.r, max(colour.g, colour.b)) * lit * LIGHT_SHARE < HALF_STEP)
-        discard;
-
-    float core = 0.0;
-    if (inCore) {
-        // Hidden only by surfaces in front of the particle's own box.
-        float inFront = (-lightCentre.z - lightSize * 1.3) - sceneDistance;
-        core = texture(particle, coreCoord).a * clamp(1.0 - inFront / max(lightSize, 1e-4), 0.0, 1.0);
-    }
+    // Hidden only by surfaces in front of the particle's own box.
+    float inFront = (-lightCentre.z - lightSize * 1.3) - sceneDistance;
+    float core = texture(particle, coreCoord).a * clamp(1.0 - inFront / max(lightSize, 1e-4), 0.0, 1.0);
 
     // Some 2000 of these overlap along the cloud: each adds only a little.
     vec3 light = colour * (lit * LIGHT_SHARE + core * CORE_SHARE);

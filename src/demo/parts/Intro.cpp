@@ -80,17 +80,7 @@ BlendState spriteBlend(BlendFactor source) {
     return state;
 }
 
-// The cloud's light draw: its rectangles stand at the far side of each light's sphere and are drawn
-// only where the G-buffer's surface lies in front of that; nothing is written.
-DepthStencilState cloudLightDepth() {
-    DepthStencilState state;
-    state.depthTest = true;
-    state.depthWrite = false;
-    state.depthFunction = CompareFunction::GreaterEqual;
-    return state;
-}
-
-// The light passes' own state, which the cloud's core draw keeps.
+// The light passes' own state, which the cloud's light and cores keep.
 DepthStencilState untestedDepth() {
     DepthStencilState state;
     state.depthTest = false;
@@ -212,11 +202,14 @@ void Intro::buildCloud() {
     coordinates->create(particleSystem->buffer);
     if (!TextureRegistry::contains("introParticles")) TextureRegistry::add("introParticles", coordinates);
     Ref<Program> program = ProgramRegistry::get("intro/particle");
-    if (!program) return;
+    Ref<Texture2D> target = refCast<Texture2D>(TextureRegistry::get("light_accumulation"));
+    if (!program || !target) return;
+    if (!cloudLights.init(ProgramRegistry::get("intro/cloud_light"), TextureRegistry::get("normal_depth"), target->width,
+                          target->height, CloudLightCount))
+        return;
     particlePass.init(program, particleSystem->buffer,
                       buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
                       CloudLightCount, "intensity");
-    corePassLocation = uniformLocation(*program, "core_pass");
 }
 
 void Intro::buildSplats() {
@@ -393,13 +386,10 @@ void Intro::renderAfterLights(Device& device, const Matrix4& view, float beat) {
         frame.value = particleIntensityEnvelope->evaluate(beat);
         device.applyBlendState(spriteBlend(BlendFactor::One));
         // The lights over the surfaces they can reach, then the cores over anything behind them.
-        device.applyDepthStencilState(cloudLightDepth());
-        device.bindProgram(particlePass.program);
-        if (corePassLocation >= 0) glUniform1f(corePassLocation, 0.0f);
-        particlePass.draw(device, frame);
         device.applyDepthStencilState(untestedDepth());
-        device.bindProgram(particlePass.program);
-        if (corePassLocation >= 0) glUniform1f(corePassLocation, 1.0f);
+        cloudLights.prepare(std::span<const ParticleRecord>(particleSystem->particles), view,
+                            activeCamera().projectionMatrix, frame.value);
+        cloudLights.draw(device, frame);
         particlePass.draw(device, frame);
     }
 }

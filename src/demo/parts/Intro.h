@@ -21,6 +21,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "render/BlitEngine.h"
+#include "demo/parts/CloudLightPass.h"
 #include "demo/parts/PartScene.h"
 #include "render/SpritePass.h"
 
@@ -67,10 +68,10 @@ public:
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
 
     greyfern::Ref<ParticleSystem> particleSystem;
-    // "intro/particle": the cloud as lights, "intensity" from its envelope; drawn twice, "core_pass"
-    // 0 for the light and 1 for the cores.
+    // "intro/cloud_light": the cloud's light, tile by tile; "intro/particle": the cores, each with its
+    // particle's light, "intensity" from its envelope.
+    CloudLightPass cloudLights;
     SpritePass particlePass;
-    int32_t corePassLocation = -1;
     std::vector<std::vector<greyfern::Vector3>> morphTargets;
     greyfern::Ref<greyfern::Envelope> morphEnvelope;
     greyfern::Ref<ParticleSystem> splatSystem;

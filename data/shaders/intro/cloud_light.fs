@@ -1,0 +1,68 @@
+#version 330 core
+// The cloud's light on the surface under the pixel: the sum of what each light of the pixel's tile
+// adds, fading to nothing at its reach and only on surfaces that face it. The lit image is 8 bits
+// per channel and each light used to be blended into it on its own, so each light's share is
+// rounded to a whole step before it is added: a share under half a step adds nothing, and the sum
+// is the picture those separate additions made. Inside a light's core square the core draw
+// ("intro/particle") adds the light together with its core, so this pass leaves that light out there.
+//
+// "light_list": the tiles' light numbers, four to a texel. "light_data": one texel per light, its
+// view-space centre and reach. Light n is the cloud's particle n: its colour comes from its phase
+// n / 2048 as in particle.vs, its core square's half side is CORE / LIGHT_REACH of its reach.
+#include <include/gbuffer.glsl>
+
+uniform samplerBuffer light_list;
+uniform samplerBuffer light_data;
+uniform sampler2D normal_depth;
+uniform vec2 viewport;
+uniform float projCoeffs[5];
+uniform float intensity;
+
+flat in int firstTexel;
+flat in int texelCount;
+
+out vec4 fragColour;
+
+// Shared with particle.vs and particle.fs.
+const float LIGHT_REACH = 16.0;
+const float CORE = 2.2;
+const float LIGHT_SHARE = 0.008;
+
+void main()
+{
+    vec4 nd = texelFetch(normal_depth, ivec2(gl_FragCoord.xy), 0);
+    if (nd.w >= GBUFFER_FAR_DEPTH)
+        discard;
+    vec3 p = gbufferViewPosition(gl_FragCoord.xy * viewport, nd.w, projCoeffs);
+    // The pixel's ray at unit distance: where it crosses a light's view plane, for the core test.
+    vec2 ray = p.xy / -p.z;
+
+    float strength = max(intensity, 0.0) * LIGHT_SHARE;
+    vec3 steps = vec3(0.0);
+    for (int t = 0; t < texelCount; ++t) {
+        vec4 numbers = texelFetch(light_list, firstTexel + t);
+        for (int k = 0; k < 4; ++k) {
+            // Without branches: the lanes of a block of pixels run every light anyway. A light
+            // beyond its reach or with its core over the pixel adds zero; a share under half a step
+            // rounds to zero.
+            float n = numbers[k];
+            vec4 light = texelFetch(light_data, int(n));
+            vec3 toLight = light.xyz - p;
+            float d2 = dot(toLight, toLight);
+            // rangeAttenuation: (1 - (d / reach)^2)^2 within the reach.
+            float fade = max(1.0 - d2 / (light.w * light.w), 0.0);
+            vec2 offset = abs(ray * -light.z - light.xy);
+            float outsideCore = max(offset.x, offset.y) > light.w * (CORE / LIGHT_REACH) ? 1.0 : 0.0;
+            // A little wrap so that surfaces edge-on to the light still catch some of it.
+            float facing = clamp((dot(nd.xyz, toLight) * inversesqrt(max(d2, 1e-8)) + 0.15) / 1.15, 0.0, 1.0);
+            float phase = n / 2048.0;
+            float gold = fract(phase * 64.0) < 0.03 ? 1.0 : 0.0;
+            vec3 cold = mix(vec3(0.7, 0.85, 1.0), vec3(0.85, 0.92, 1.0), fract(phase * 7.0));
+            vec3 colour = mix(cold, vec3(1.0, 0.74, 0.36), gold);
+            steps += floor(colour * (fade * fade * facing * outsideCore * strength * 255.0) + 0.5);
+        }
+    }
+    if (max(steps.r, max(steps.g, steps.b)) <= 0.0)
+        discard;
+    fragColour = vec4(min(steps, vec3(255.0)) / 255.0, 0.0);
+}

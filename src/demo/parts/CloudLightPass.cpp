@@ -1,0 +1,183 @@
+#include "demo/parts/CloudLightPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/gpu/GL.h"
+#include "engine/scene/SamplerSetBuilder.h"
+
+using namespace greyfern;
+
+namespace selvara {
+
+namespace {
+
+constexpr int32_t FloatsPerLight = 4;
+
+float fract(float x) { return x - std::floor(x); }
+
+// How far a sphere of radius r around a point at lateral offset c and distance w in front of the eye
+// reaches to either side on the plane at distance w: where the lines from the eye that touch the
+// sphere cross that plane. False when a line does not cross it in front of the eye.
+bool projectedSpan(float c, float w, float r, float& low, float& high) {
+    float l2 = c * c + w * w;
+    float t = std::sqrt(std::max(l2 - r * r, 0.0f));
+    float below = w * t + c * r;
+    float above = w * t - c * r;
+    if (l2 <= r * r || below <= 0.0f || above <= 0.0f) return false;
+    low = c - w * (c * t - w * r) / below;
+    high = w * (c * t + w * r) / above - c;
+    return true;
+}
+
+// A window coordinate as a whole pixel, held a pixel beyond the target's edges.
+int32_t toPixel(float v, int32_t size) {
+    if (!(v > -1.0f)) return -1;
+    if (!(v < float(size) + 1.0f)) return size + 1;
+    return int32_t(std::floor(v));
+}
+
+void upload(BufferObject& buffer, const void* data, size_t bytes) {
+    if (bytes == 0) return;
+    buffer.bind();
+    // A driver that cannot map leaves last frame's lights in place.
+    if (void* target = buffer.map()) {
+        std::memcpy(target, data, bytes);
+        buffer.unmap();
+    }
+    buffer.unbind();
+}
+
+}  // namespace
+
+CloudLight CloudLightPass::lightOf(const ParticleRecord& record, const Matrix4& view, float intensity) {
+    CloudLight light;
+    const float* v = record.values;
+    float size = v[ParticleSlot::Size];
+    float phase = v[ParticleSlot::Tangent + 2];
+    light.centre = view.transformPoint(Vector3(v[ParticleSlot::Position], v[ParticleSlot::Position + 1],
+                                               v[ParticleSlot::Position + 2]));
+    light.reach = size * LightReach;
+    light.coreHalfSize = size * Core;
+    // Every 32nd particle glints gold; the rest share the cold light with a slight drift of hue.
+    const bool gold = fract(phase * 64.0f) < 0.03f;
+    const float hue = fract(phase * 7.0f);
+    Vector3 colour = gold ? Vector3(1.0f, 0.74f, 0.36f)
+                          : Vector3(0.7f + 0.15f * hue, 0.85f + 0.07f * hue, 1.0f);
+    light.colour = colour * std::max(intensity, 0.0f);
+    // The light at distance x * reach is peak * (1 - x^2)^2; it stays under half a step beyond
+    // x = sqrt(1 - sqrt(HalfStep / peak)).
+    float peak = std::max({light.colour.x, light.colour.y, light.colour.z}) * LightShare;
+    float floorShare = HalfStep / std::max(peak, 1e-8f);
+    light.visible = floorShare < 1.0f ? light.reach * std::sqrt(1.0f - std::sqrt(floorShare)) : 0.0f;
+    return light;
+}
+
+bool CloudLightPass::shines(const CloudLight& light) { return light.visible > 0.0f && light.centre.z < -1e-3f; }
+
+PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& projection, int32_t width,
+                                   int32_t height) {
+    const Vector3& c = light.centre;
+    float left, right, below, above;
+    if (!projectedSpan(c.x, -c.z, light.visible, left, right) || !projectedSpan(c.y, -c.z, light.visible, below, above))
+        return {0, 0, width, height};
+    const float core = light.coreHalfSize;
+    const float xs[2] = {c.x - std::max(left, core), c.x + std::max(right, core)};
+    const float ys[2] = {c.y - std::max(below, core), c.y + std::max(above, core)};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (float x : xs)
+        for (float y : ys) {
+            const Matrix4& p = projection;
+            float cw = p(3, 0) * x + p(3, 1) * y + p(3, 2) * c.z + p(3, 3);
+            if (!(cw > 0.0f)) return {0, 0, width, height};
+            float sx = ((p(0, 0) * x + p(0, 1) * y + p(0, 2) * c.z + p(0, 3)) / cw * 0.5f + 0.5f) * float(width);
+            float sy = ((p(1, 0) * x + p(1, 1) * y + p(1, 2) * c.z + p(1, 3)) / cw * 0.5f + 0.5f) * float(height);
+            x0 = std::min(x0, sx), x1 = std::max(x1, sx);
+            y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+        }
+    // A pixel of margin on every side: the rectangle only bounds where the shader looks.
+    return {toPixel(x0, width) - 1, toPixel(y0, height) - 1, toPixel(x1, width) + 2, toPixel(y1, height) + 2};
+}
+
+bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& normalDepth, int32_t targetWidth,
+                          int32_t targetHeight, int32_t lights) {
+    if (!lightProgram || !normalDepth) return false;
+    program = lightProgram;
+    width = targetWidth;
+    height = targetHeight;
+    lightCount = std::max(lights, 0);
+    bins.resize(width, height, lightCount);
+    lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
+
+    tileBuffer = new VertexBuffer;
+    tileBuffer->create();
+    tileBuffer->stride = sizeof(LightTileBins::Tile);
+    tileBuffer->addAttribute(AttributeSemantic::Position, 0, 4);
+    tileBuffer->bind();
+    tileBuffer->setData(bins.tileCapacity() * sizeof(LightTileBins::Tile), nullptr, BufferUsage::StreamDraw);
+    tileBuffer->unbind();
+    tileArray = createVertexArray(program, tileBuffer, nullptr);
+
+    listBuffer = new BufferObject(BufferKind::Texture);
+    listBuffer->create();
+    listBuffer->bind();
+    listBuffer->setData(std::max<size_t>(bins.listCapacity(), 4) * sizeof(float), nullptr, BufferUsage::StreamDraw);
+    listBuffer->unbind();
+    Ref<TextureBuffer> listTexture(new TextureBuffer);
+    listTexture->create(listBuffer);
+
+    lightBuffer = new BufferObject(BufferKind::Texture);
+    lightBuffer->create();
+    lightBuffer->bind();
+    lightBuffer->setData(lightTexels.size() * sizeof(float), lightTexels.data(), BufferUsage::StreamDraw);
+    lightBuffer->unbind();
+    Ref<TextureBuffer> lightTexture(new TextureBuffer);
+    lightTexture->create(lightBuffer);
+
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.create();
+    builder.add(listTexture, "light_list");
+    builder.add(lightTexture, "light_data");
+    builder.add(normalDepth, "normal_depth");
+    samplers = builder.result();
+    uniforms.resolve(*program, "intensity");
+    tileSizeLocation = uniformLocation(*program, "tile_size");
+    return bool(tileArray);
+}
+
+void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
+                             float intensity) {
+    bins.clear();
+    const size_t n = std::min(particles.size(), size_t(lightCount));
+    for (size_t i = 0; i < n; ++i) {
+        CloudLight light = lightOf(particles[i], view, intensity);
+        float* texels = lightTexels.data() + i * FloatsPerLight;
+        texels[0] = light.centre.x;
+        texels[1] = light.centre.y;
+        texels[2] = light.centre.z;
+        texels[3] = light.reach;
+        if (shines(light)) bins.add(int32_t(i), coverage(light, projection, width, height));
+    }
+    bins.finish(float(lightCount));
+    upload(*lightBuffer, lightTexels.data(), lightTexels.size() * sizeof(float));
+    upload(*listBuffer, bins.lists().data(), bins.lists().size_bytes());
+    upload(*tileBuffer, bins.tiles().data(), bins.tiles().size_bytes());
+}
+
+void CloudLightPass::draw(Device& device, const SpritePass::Frame& frame) const {
+    if (bins.tiles().empty()) return;
+    device.bindProgram(program);
+    if (uniforms.viewport >= 0 && frame.invViewport)
+        glUniform2f(uniforms.viewport, frame.invViewport[0], frame.invViewport[1]);
+    if (uniforms.projCoeffs >= 0 && frame.projCoeffs) glUniform1fv(uniforms.projCoeffs, 5, frame.projCoeffs);
+    if (tileSizeLocation >= 0) glUniform1f(tileSizeLocation, float(bins.tileSize));
+    if (uniforms.value >= 0) glUniform1f(uniforms.value, frame.value);
+    device.bindSamplerSet(samplers);
+    device.bindVertexArray(tileArray);
+    glDrawArrays(GL_POINTS, 0, GLsizei(bins.tiles().size()));
+    device.bindVertexArray(nullptr);
+}
+
+}  // namespace selvara

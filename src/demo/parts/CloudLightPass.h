@@ -1,0 +1,85 @@
+#pragma once
+// The Intro cloud's light on the surfaces around it, drawn tile by tile ("intro/cloud_light"): every
+// frame the particles become lights on the CPU, each light is binned into the screen tiles its
+// light can change, and one point per tile with lights becomes a square whose pixels add up the
+// tile's lights. What each light adds is the value the 8-bit lit image would take from it on its
+// own, rounded to a step, so the sum is the picture of one blended draw per light. The pixels inside
+// a light's core square are left to the core draw ("intro/particle"), which adds light and core
+// there in one.
+//
+// The light of particle i: at its view-space centre, reaching LightReach times its size, coloured
+// by its index (index / 2048 in its record's TANGENT.z) at the cloud's intensity.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "effects/ParticleSystem.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
+#include "engine/gpu/BufferObject.h"
+#include "engine/gpu/Device.h"
+#include "engine/gpu/Program.h"
+#include "engine/gpu/SamplerSet.h"
+#include "engine/gpu/Texture.h"
+#include "engine/gpu/VertexArrayObject.h"
+#include "render/LightTileBins.h"
+#include "render/SpritePass.h"
+
+namespace selvara {
+
+struct CloudLight {
+    greyfern::Vector3 centre;  // view space
+    float reach = 0.0f;
+    greyfern::Vector3 colour;  // at the cloud's intensity
+    float coreHalfSize = 0.0f;
+    // Beyond this distance the light adds less than half an 8-bit step.
+    float visible = 0.0f;
+};
+
+class CloudLightPass {
+public:
+    static constexpr float LightReach = 16.0f;
+    static constexpr float LightShare = 0.008f;
+    static constexpr float Core = 2.2f;
+    // Just under half of one 8-bit step: what rounds away when added to the lit image.
+    static constexpr float HalfStep = 0.49f / 255.0f;
+
+    // The light of one particle record seen through view.
+    static CloudLight lightOf(const ParticleRecord& record, const greyfern::Matrix4& view, float intensity);
+    // Whether the light adds anything at all: a positive intensity, in front of the eye.
+    static bool shines(const CloudLight& light);
+    // The pixels of a width x height target where the light may change the image: where its sphere
+    // of visible light projects, at least its core's square; the whole target when the eye is inside
+    // that sphere.
+    static PixelRect coverage(const CloudLight& light, const greyfern::Matrix4& projection, int32_t width,
+                              int32_t height);
+
+    // Storage for lightCount lights over a width x height target. False when the program is missing.
+    bool init(const greyfern::Ref<greyfern::Program>& program, const greyfern::Ref<greyfern::Texture>& normalDepth,
+              int32_t width, int32_t height, int32_t lightCount);
+    // The first lightCount particles as lights, binned and sent to the GPU.
+    void prepare(std::span<const ParticleRecord> particles, const greyfern::Matrix4& view,
+                 const greyfern::Matrix4& projection, float intensity);
+    // Adds the lights to the bound target with the blending the caller set.
+    void draw(greyfern::Device& device, const SpritePass::Frame& frame) const;
+
+    LightTileBins bins;
+
+private:
+    greyfern::Ref<greyfern::Program> program;
+    greyfern::Ref<greyfern::VertexBuffer> tileBuffer;
+    greyfern::Ref<greyfern::VertexArrayObject> tileArray;
+    greyfern::Ref<greyfern::BufferObject> listBuffer;
+    greyfern::Ref<greyfern::BufferObject> lightBuffer;
+    greyfern::Ref<greyfern::SamplerSet> samplers;
+    ScreenUniforms uniforms;
+    int32_t tileSizeLocation = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t lightCount = 0;
+    // One texel per light (view-space centre, reach), then the padding light, which reaches nowhere.
+    std::vector<float> lightTexels;
+};
+
+}  // namespace selvara

@@ -1,0 +1,89 @@
+#include "render/LightTileBins.h"
+
+#include <algorithm>
+
+#include "engine/core/Assert.h"
+
+namespace selvara {
+
+void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t lightCount) {
+    width = std::max(targetWidth, 1);
+    height = std::max(targetHeight, 1);
+    tileSize = SmallestTile;
+    for (;;) {
+        tilesX = (width + tileSize - 1) / tileSize;
+        tilesY = (height + tileSize - 1) / tileSize;
+        if (tilesX * tilesY <= MaxTiles) break;
+        tileSize *= 2;
+    }
+    const size_t tileCount = size_t(tilesX) * size_t(tilesY);
+    const size_t lights = size_t(std::max(lightCount, 0));
+    const size_t longestList = (lights + NumbersPerTexel - 1) / NumbersPerTexel * NumbersPerTexel;
+    entries.assign(lights, Entry{});
+    differences.assign(size_t(tilesX + 1) * size_t(tilesY + 1), 0);
+    cursors.assign(tileCount, 0);
+    tileRecords.assign(tileCount, Tile{});
+    numbers.assign(tileCount * longestList, 0.0f);
+    clear();
+}
+
+void LightTileBins::clear() {
+    entryCount = 0;
+    tileRecordCount = 0;
+    numberCount = 0;
+}
+
+void LightTileBins::add(int32_t light, const PixelRect& rect) {
+    GF_ASSERT(entryCount < entries.size());
+    if (entryCount >= entries.size()) return;
+    int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
+    int32_t x1 = std::min(rect.x1, width), y1 = std::min(rect.y1, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    entries[entryCount++] = {light, x0 / tileSize, y0 / tileSize, (x1 - 1) / tileSize, (y1 - 1) / tileSize};
+}
+
+void LightTileBins::count() {
+    const int32_t stride = tilesX + 1;
+    std::fill(differences.begin(), differences.end(), 0);
+    int32_t* d = differences.data();
+    for (size_t e = 0; e < entryCount; ++e) {
+        const Entry& entry = entries[e];
+        const int32_t y0 = entry.ty0 * stride, y1 = (entry.ty1 + 1) * stride;
+        d[y0 + entry.tx0] += 1, d[y0 + entry.tx1 + 1] -= 1;
+        d[y1 + entry.tx0] -= 1, d[y1 + entry.tx1 + 1] += 1;
+    }
+    // Running sums along the rows, then down the columns, leave each tile's count in place.
+    for (int32_t y = 0; y < tilesY; ++y)
+        for (int32_t x = 1; x < tilesX; ++x) d[y * stride + x] += d[y * stride + x - 1];
+    for (int32_t y = 1; y < tilesY; ++y)
+        for (int32_t x = 0; x < tilesX; ++x) d[y * stride + x] += d[(y - 1) * stride + x];
+}
+
+void LightTileBins::finish(float padding) {
+    count();
+    int32_t texel = 0;
+    tileRecordCount = 0;
+    for (int32_t ty = 0; ty < tilesY; ++ty)
+        for (int32_t tx = 0; tx < tilesX; ++tx) {
+            const int32_t lights = differences[size_t(ty * (tilesX + 1) + tx)];
+            cursors[size_t(ty * tilesX + tx)] = texel * NumbersPerTexel;
+            if (lights == 0) continue;
+            const int32_t texels = (lights + NumbersPerTexel - 1) / NumbersPerTexel;
+            tileRecords[tileRecordCount++] = {float(tx * tileSize), float(ty * tileSize), float(texel), float(texels)};
+            // The padding goes in first; the lights overwrite all but the list's tail.
+            std::fill_n(numbers.begin() + (texel + texels - 1) * NumbersPerTexel, NumbersPerTexel, padding);
+            texel += texels;
+        }
+    numberCount = size_t(texel) * NumbersPerTexel;
+    float* out = numbers.data();
+    for (size_t e = 0; e < entryCount; ++e) {
+        const Entry& entry = entries[e];
+        const float light = float(entry.light);
+        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty) {
+            int32_t* cursor = &cursors[size_t(ty * tilesX)];
+            for (int32_t tx = entry.tx0; tx <= entry.tx1; ++tx) out[cursor[tx]++] = light;
+        }
+    }
+}
+
+}  // namespace selvara

@@ -1,0 +1,96 @@
+#include "render/LightTileBins.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace selvara;
+
+namespace {
+
+// The light numbers of one tile, padding included; empty when the tile has no lights.
+std::vector<float> tileList(const LightTileBins& bins, int32_t tileX, int32_t tileY) {
+    for (const LightTileBins::Tile& tile : bins.tiles()) {
+        if (tile.x != float(tileX * bins.tileSize) || tile.y != float(tileY * bins.tileSize)) continue;
+        auto lists = bins.lists();
+        size_t first = size_t(tile.firstTexel) * LightTileBins::NumbersPerTexel;
+        size_t count = size_t(tile.texelCount) * LightTileBins::NumbersPerTexel;
+        return {lists.begin() + ptrdiff_t(first), lists.begin() + ptrdiff_t(first + count)};
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(LightTileBins, TilesGrowUntilFewEnoughCoverTheTarget) {
+    struct Case {
+        int32_t width, height, tileSize, tilesX, tilesY;
+    };
+    for (const Case& c : {Case{640, 400, 16, 40, 25}, Case{1920, 1080, 64, 30, 17}, Case{17, 1, 16, 2, 1}}) {
+        SCOPED_TRACE(c.width);
+        LightTileBins bins;
+        bins.resize(c.width, c.height, 10);
+        EXPECT_EQ(bins.tileSize, c.tileSize);
+        EXPECT_EQ(bins.tilesX, c.tilesX);
+        EXPECT_EQ(bins.tilesY, c.tilesY);
+        EXPECT_LE(bins.tilesX * bins.tilesY, LightTileBins::MaxTiles);
+    }
+}
+
+// Lights over a 64 x 32 target of 16-pixel tiles.
+TEST(LightTileBins, EachTileListsTheLightsThatTouchItInOrderPaddedToFour) {
+    LightTileBins bins;
+    bins.resize(64, 32, 8);
+    bins.clear();
+    bins.add(0, {0, 0, 20, 10});       // tiles x 0-1, y 0
+    bins.add(1, {-50, -50, 100, 100});  // every tile
+    bins.add(2, {40, 20, 41, 21});      // tile (2, 1)
+    bins.add(3, {64, 0, 80, 10});       // off the target: nothing
+    bins.add(4, {16, 16, 32, 32});      // exactly tile (1, 1)
+    for (int32_t i = 5; i < 8; ++i) bins.add(i, {0, 16, 16, 17});  // tile (0, 1)
+    bins.finish(99.0f);
+
+    EXPECT_EQ(tileList(bins, 0, 0), (std::vector<float>{0, 1, 99, 99}));
+    EXPECT_EQ(tileList(bins, 1, 0), (std::vector<float>{0, 1, 99, 99}));
+    EXPECT_EQ(tileList(bins, 2, 0), (std::vector<float>{1, 99, 99, 99}));
+    EXPECT_EQ(tileList(bins, 1, 1), (std::vector<float>{1, 4, 99, 99}));
+    EXPECT_EQ(tileList(bins, 2, 1), (std::vector<float>{1, 2, 99, 99}));
+    EXPECT_EQ(tileList(bins, 0, 1), (std::vector<float>{1, 5, 6, 7}));
+    // Every tile has light 1, so every tile is listed, and the lists follow each other.
+    ASSERT_EQ(bins.tiles().size(), 8u);
+    float texel = 0.0f;
+    for (const LightTileBins::Tile& tile : bins.tiles()) {
+        EXPECT_EQ(tile.firstTexel, texel);
+        texel += tile.texelCount;
+    }
+    EXPECT_EQ(bins.lists().size(), size_t(texel) * LightTileBins::NumbersPerTexel);
+}
+
+TEST(LightTileBins, AnEmptyFrameListsNothingAndClearForgetsTheLastOne) {
+    LightTileBins bins;
+    bins.resize(64, 32, 4);
+    bins.clear();
+    bins.add(0, {0, 0, 64, 32});
+    bins.finish(4.0f);
+    EXPECT_EQ(bins.tiles().size(), 8u);
+    bins.clear();
+    bins.finish(4.0f);
+    EXPECT_TRUE(bins.tiles().empty());
+    EXPECT_TRUE(bins.lists().empty());
+}
+
+// Every light over every tile is the most a frame can ask, and it fits.
+TEST(LightTileBins, EveryLightOverEveryTileFitsItsStorage) {
+    constexpr int32_t Lights = 37;
+    LightTileBins bins;
+    bins.resize(640, 400, Lights);
+    bins.clear();
+    for (int32_t i = 0; i < Lights; ++i) bins.add(i, {-1, -1, 641, 401});
+    bins.finish(float(Lights));
+    EXPECT_EQ(bins.tiles().size(), bins.tileCapacity());
+    EXPECT_EQ(bins.lists().size(), bins.listCapacity());
+    std::vector<float> last = tileList(bins, 39, 24);
+    ASSERT_EQ(last.size(), 40u);
+    for (int32_t i = 0; i < Lights; ++i) EXPECT_EQ(last[size_t(i)], float(i));
+    EXPECT_EQ(last.back(), float(Lights));
+}
