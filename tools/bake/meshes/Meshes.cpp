@@ -73,23 +73,28 @@ MeshBuilder buildPlainBox() {
 // to z = 1 (stretched along z). Ten thousand of these stand in a grid a few pixels per cell even at
 // full size, and drawing them is mostly their vertices: the shapes keep the fewest sides whose
 // outline still stays within a fraction of a pixel of round. A head or sphere three pixels across
-// with eight sides strays a tenth of a pixel from its circle; the shaft, a tenth of a pixel thick,
-// is square, a little wider across its corners than round, so that on average it covers as much;
-// where a head or sphere closes on its axis it has one vertex, not a ring of them.
+// with eight sides strays a tenth of a pixel from its circle, and where it closes on its axis it has
+// one vertex, not a ring of them. Heads and spheres are a little wider than round ones would be, so
+// that they cover as much of the screen as the finer shapes they stand for did (eight-sided heads as
+// twelve, six-by-eight spheres as eight-by-twelve): a field of ten thousand shows its coverage as its
+// brightness. The shaft keeps six sides: though it is thinner than a pixel, the raised shafts'
+// glints are much of the field's light, and a square shaft, with fewer faces to catch them, dims it.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
     b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
-    addCylinder(b, 0.125f, -4.0f, 0.82f, 4, false);
-    addCompactLathe(b, {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}}, 8);
+    addCylinder(b, 0.12f, -4.0f, 0.82f, 6, false);
+    const float head = 1.03f;
+    addCompactLathe(b, {{0.0f, 0.8f}, {0.8f * head, 0.82f}, {0.85f * head, 0.9f}, {0.7f * head, 0.98f}, {0.0f, 1.0f}}, 8);
     b.setFrame(Frame());
     b.beginRange();
+    const float radius = 0.9f * 1.03f;
     std::vector<ProfilePoint> sphere;
     for (int i = 0; i <= 6; ++i) {
         float a = -Pi / 2 + Pi * i / 6;
-        sphere.push_back({i == 0 || i == 6 ? 0.0f : 0.9f * std::cos(a), 0.9f * std::sin(a)});
+        sphere.push_back({i == 0 || i == 6 ? 0.0f : radius * std::cos(a), radius * std::sin(a)});
     }
-    addCompactLathe(b, sphere, 8, 1.0f / (Pi * 0.9f));
+    addCompactLathe(b, sphere, 8, 1.0f / (Pi * radius));
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     // Range 3: the same box without its face at z = 0, for pins standing on a floor that every camera
