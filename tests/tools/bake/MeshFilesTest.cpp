@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,39 @@ TEST(MeshFiles, RangesAreNonEmptyTriangleListsWithinTheVertices) {
             EXPECT_EQ(static_cast<uint32_t>(r.maxVertex), hi) << m.name;
             EXPECT_LT(hi, m.mesh.vertexCount()) << m.name;
         }
+    }
+}
+
+TEST(MeshFiles, CompactLathesCloseOnTheAxisWithoutHolesAndOneVertexPerPole) {
+    // A sphere and a pin head: every edge (by position, so the texture seam counts as joined) is
+    // shared by exactly two triangles, and each point of the profile on the axis is one vertex.
+    const float r = 0.9f;
+    std::vector<ProfilePoint> sphere;
+    for (int i = 0; i <= 6; ++i) {
+        float a = -3.14159265f / 2 + 3.14159265f * i / 6;
+        sphere.push_back({i == 0 || i == 6 ? 0.0f : r * std::cos(a), r * std::sin(a)});
+    }
+    const std::vector<ProfilePoint> head = {{0.0f, 0.8f}, {0.8f, 0.82f}, {0.85f, 0.9f}, {0.7f, 0.98f}, {0.0f, 1.0f}};
+    for (const auto& profile : {sphere, head}) {
+        MeshBuilder b;
+        b.beginRange();
+        addCompactLathe(b, profile, 8);
+        b.endRange();
+        EXPECT_EQ(b.vertexCount(), (profile.size() - 2) * 9 + 2);
+        auto key = [&](uint32_t index) {
+            const Vector3& p = b.vertexList()[index].position;
+            return std::make_tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f));
+        };
+        std::map<std::pair<decltype(key(0)), decltype(key(0))>, int> edges;
+        const auto& idx = b.indexList();
+        for (size_t i = 0; i + 2 < idx.size(); i += 3)
+            for (int e = 0; e < 3; ++e) {
+                auto a = key(idx[i + e]), c = key(idx[i + (e + 1) % 3]);
+                ++edges[{std::min(a, c), std::max(a, c)}];
+            }
+        int open = 0;
+        for (const auto& [edge, uses] : edges) open += uses != 2;
+        EXPECT_EQ(open, 0) << profile.size() << " profile points";
     }
 }
 
