@@ -8,8 +8,9 @@
 //
 // "light_list": the tiles' light numbers, four to a texel. "light_data": one texel per light, its
 // view-space centre and reach. Light n is the cloud's particle n: its colour comes from its phase
-// n / 2048 as in particle.vs, its core square's half side is CORE / LIGHT_REACH of its reach.
+// n / 2048, its core square's half side is CORE / LIGHT_REACH of its reach.
 #include <include/gbuffer.glsl>
+#include <include/cloud_light.glsl>
 
 uniform samplerBuffer light_list;
 uniform samplerBuffer light_data;
@@ -22,11 +23,6 @@ flat in int firstTexel;
 flat in int texelCount;
 
 out vec4 fragColour;
-
-// Shared with particle.vs and particle.fs.
-const float LIGHT_REACH = 16.0;
-const float CORE = 2.2;
-const float LIGHT_SHARE = 0.008;
 
 void main()
 {
@@ -55,10 +51,7 @@ void main()
             float outsideCore = max(offset.x, offset.y) > light.w * (CORE / LIGHT_REACH) ? 1.0 : 0.0;
             // A little wrap so that surfaces edge-on to the light still catch some of it.
             float facing = clamp((dot(nd.xyz, toLight) * inversesqrt(max(d2, 1e-8)) + 0.15) / 1.15, 0.0, 1.0);
-            float phase = n / 2048.0;
-            float gold = fract(phase * 64.0) < 0.03 ? 1.0 : 0.0;
-            vec3 cold = mix(vec3(0.7, 0.85, 1.0), vec3(0.85, 0.92, 1.0), fract(phase * 7.0));
-            vec3 colour = mix(cold, vec3(1.0, 0.74, 0.36), gold);
+            vec3 colour = cloudLightColour(n / 2048.0);
             steps += floor(colour * (fade * fade * facing * outsideCore * strength * 255.0) + 0.5);
         }
     }

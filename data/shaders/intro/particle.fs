@@ -6,6 +6,7 @@
 // "intro/cloud_light" adds the light.
 #include <include/gbuffer.glsl>
 #include <include/lighting.glsl>
+#include <include/cloud_light.glsl>
 
 uniform sampler2D particle;
 uniform sampler2D normal_depth;
@@ -21,10 +22,7 @@ flat in vec4 lightColour;
 
 out vec4 fragColour;
 
-// The core's radius in multiples of the particle's size.
-const float CORE = 2.2;
-// What one particle adds: its light on a surface it faces, and its core.
-const float LIGHT_SHARE = 0.008;
+// What one particle's core adds.
 const float CORE_SHARE = 0.05;
 
 void main()

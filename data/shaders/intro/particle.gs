@@ -2,6 +2,8 @@
 // Each particle's core square, a little enlarged so that the pixels on its edge are surely drawn,
 // untested: the core shows over anything behind it. The fragment stage keeps the pixels of the
 // exact square; the particle's light everywhere else is "intro/cloud_light"'s.
+#include <include/cloud_light.glsl>
+
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 
@@ -20,8 +22,6 @@ flat out float lightReach;
 flat out float lightSize;
 flat out vec4 lightColour;
 
-// The core's radius in multiples of the particle's size (particle.fs).
-const float CORE = 2.2;
 
 void main()
 {
