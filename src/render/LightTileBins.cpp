@@ -20,7 +20,8 @@ void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t li
     const size_t lights = size_t(std::max(lightCount, 0));
     const size_t longestList = (lights + NumbersPerTexel - 1) / NumbersPerTexel * NumbersPerTexel;
     entries.assign(lights, Entry{});
-    differences.assign(size_t(tilesX + 1) * size_t(tilesY + 1), 0);
+    spans.assign(lights * size_t(tilesY), Span{});
+    differences.assign(size_t(tilesX + 1) * size_t(tilesY), 0);
     cursors.assign(tileCount, 0);
     tileRecords.assign(tileCount, Tile{});
     numbers.assign(tileCount * longestList, 0.0f);
@@ -29,17 +30,22 @@ void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t li
 
 void LightTileBins::clear() {
     entryCount = 0;
+    spanCount = 0;
     tileRecordCount = 0;
     numberCount = 0;
 }
 
-void LightTileBins::add(int32_t light, const PixelRect& rect) {
-    GF_ASSERT(entryCount < entries.size());
-    if (entryCount >= entries.size()) return;
+bool LightTileBins::tilesOf(const PixelRect& rect, int32_t& tx0, int32_t& ty0, int32_t& tx1, int32_t& ty1) const {
     int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
     int32_t x1 = std::min(rect.x1, width), y1 = std::min(rect.y1, height);
-    if (x0 >= x1 || y0 >= y1) return;
-    entries[entryCount++] = {light, x0 / tileSize, y0 / tileSize, (x1 - 1) / tileSize, (y1 - 1) / tileSize};
+    if (x0 >= x1 || y0 >= y1) return false;
+    tx0 = x0 / tileSize, ty0 = y0 / tileSize, tx1 = (x1 - 1) / tileSize, ty1 = (y1 - 1) / tileSize;
+    return true;
+}
+
+void LightTileBins::add(int32_t light, const PixelRect& rect) {
+    GF_ASSERT(entryCount < entries.size());
+    add(light, rect, [](int32_t, int32_t) { return true; });
 }
 
 void LightTileBins::count() {
@@ -48,15 +54,15 @@ void LightTileBins::count() {
     int32_t* d = differences.data();
     for (size_t e = 0; e < entryCount; ++e) {
         const Entry& entry = entries[e];
-        const int32_t y0 = entry.ty0 * stride, y1 = (entry.ty1 + 1) * stride;
-        d[y0 + entry.tx0] += 1, d[y0 + entry.tx1 + 1] -= 1;
-        d[y1 + entry.tx0] -= 1, d[y1 + entry.tx1 + 1] += 1;
+        const Span* span = &spans[entry.firstSpan];
+        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty, ++span) {
+            if (span->x0 > span->x1) continue;
+            d[ty * stride + span->x0] += 1, d[ty * stride + span->x1 + 1] -= 1;
+        }
     }
-    // Running sums along the rows, then down the columns, leave each tile's count in place.
+    // Running sums along the rows leave each tile's count in place.
     for (int32_t y = 0; y < tilesY; ++y)
         for (int32_t x = 1; x < tilesX; ++x) d[y * stride + x] += d[y * stride + x - 1];
-    for (int32_t y = 1; y < tilesY; ++y)
-        for (int32_t x = 0; x < tilesX; ++x) d[y * stride + x] += d[(y - 1) * stride + x];
 }
 
 void LightTileBins::finish(float padding) {
@@ -79,9 +85,10 @@ void LightTileBins::finish(float padding) {
     for (size_t e = 0; e < entryCount; ++e) {
         const Entry& entry = entries[e];
         const float light = float(entry.light);
-        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty) {
+        const Span* span = &spans[entry.firstSpan];
+        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty, ++span) {
             int32_t* cursor = &cursors[size_t(ty * tilesX)];
-            for (int32_t tx = entry.tx0; tx <= entry.tx1; ++tx) out[cursor[tx]++] = light;
+            for (int32_t tx = span->x0; tx <= span->x1; ++tx) out[cursor[tx]++] = light;
         }
     }
 }

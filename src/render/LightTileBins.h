@@ -7,7 +7,8 @@
 // Each frame: `clear`, `add` every light with the pixels it may reach, `finish`. A tile's list holds
 // the numbers of the lights whose rectangle touches it, in the order they were added, padded to a
 // multiple of four with the padding number (a light that adds nothing), so a shader reads four
-// numbers per texel. `tiles` lists only the tiles with lights.
+// numbers per texel. `tiles` lists only the tiles with lights. A light's rectangle may be trimmed
+// tile by tile (`add` with a test): a light that is round on screen leaves its rectangle's corners.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -44,12 +45,21 @@ public:
     // Light number `light` (below the count given to resize) over rect; a rect with no pixel on the
     // target adds nothing.
     void add(int32_t light, const PixelRect& rect);
+    // The same, without the tiles at the ends of rect's rows where reaches(tileX, tileY) fails: from
+    // each end of a row, tiles are dropped until one is reached. Rows are trimmed from the top and
+    // the bottom until one is reached at both ends; the rows between them are kept whole, which
+    // keeps every reached tile of a convex shape such as a light's disc. A rect less than four
+    // tiles wide or high is kept whole: trimming it would cost more than it saves.
+    template <typename Reaches>
+    void add(int32_t light, const PixelRect& rect, Reaches reaches);
     void finish(float padding);
 
     std::span<const Tile> tiles() const { return {tileRecords.data(), tileRecordCount}; }
     // The light numbers of every listed tile, NumbersPerTexel to a texel.
     std::span<const float> lists() const { return {numbers.data(), numberCount}; }
     size_t tileCapacity() const { return tileRecords.size(); }
+    int32_t targetWidth() const { return width; }
+    int32_t targetHeight() const { return height; }
     size_t listCapacity() const { return numbers.size(); }
 
     int32_t tileSize = SmallestTile;
@@ -57,19 +67,28 @@ public:
     int32_t tilesY = 0;
 
 private:
+    // The tiles [x0, x1] of one row; empty when x0 > x1.
+    struct Span {
+        int32_t x0, x1;
+    };
     struct Entry {
         int32_t light;
-        int32_t tx0, ty0, tx1, ty1;  // tiles [tx0, tx1] x [ty0, ty1]
+        int32_t ty0, ty1;  // rows [ty0, ty1], their spans from firstSpan on
+        size_t firstSpan;
     };
 
-    // Every tile's light count, from a difference array marked at each light's four corners.
+    // The tile rectangle of rect on the target; false when it has no pixel there.
+    bool tilesOf(const PixelRect& rect, int32_t& tx0, int32_t& ty0, int32_t& tx1, int32_t& ty1) const;
+    // Every tile's light count, from a difference array marked at both ends of each light's spans.
     void count();
 
     int32_t width = 0;
     int32_t height = 0;
     std::vector<Entry> entries;
     size_t entryCount = 0;
-    // One more tile in each direction than the target has.
+    std::vector<Span> spans;
+    size_t spanCount = 0;
+    // One more tile in each row than the target has.
     std::vector<int32_t> differences;
     std::vector<int32_t> cursors;
     std::vector<Tile> tileRecords;
@@ -77,5 +96,32 @@ private:
     std::vector<float> numbers;
     size_t numberCount = 0;
 };
+
+template <typename Reaches>
+void LightTileBins::add(int32_t light, const PixelRect& rect, Reaches reaches) {
+    int32_t tx0, ty0, tx1, ty1;
+    if (entryCount >= entries.size() || !tilesOf(rect, tx0, ty0, tx1, ty1)) return;
+    entries[entryCount++] = {light, ty0, ty1, spanCount};
+    Span* rows = &spans[spanCount];
+    spanCount += size_t(ty1 - ty0 + 1);
+    // Trims one row; true when it kept the whole row.
+    auto trim = [&](int32_t ty) {
+        Span& span = rows[ty - ty0];
+        span = {tx0, tx1};
+        while (span.x0 <= span.x1 && !reaches(span.x0, ty)) ++span.x0;
+        while (span.x1 > span.x0 && !reaches(span.x1, ty)) --span.x1;
+        return span.x0 == tx0 && span.x1 == tx1;
+    };
+    // Rows are trimmed from the top and from the bottom until one keeps its whole width; the rows
+    // between are kept whole, as a round light keeps them.
+    int32_t top = ty0, bottom = ty1;
+    if (tx1 - tx0 < 3 || ty1 - ty0 < 3) {
+        for (int32_t ty = ty0; ty <= ty1; ++ty) rows[ty - ty0] = {tx0, tx1};
+        return;
+    }
+    while (top <= bottom && !trim(top)) ++top;
+    while (bottom > top && !trim(bottom)) --bottom;
+    for (int32_t ty = top + 1; ty < bottom; ++ty) rows[ty - ty0] = {tx0, tx1};
+}
 
 }  // namespace selvara

@@ -94,3 +94,27 @@ TEST(LightTileBins, EveryLightOverEveryTileFitsItsStorage) {
     for (int32_t i = 0; i < Lights; ++i) EXPECT_EQ(last[size_t(i)], float(i));
     EXPECT_EQ(last.back(), float(Lights));
 }
+
+// A test trims rows from both ends, from the top and the bottom until a row is kept whole; the rows
+// between are kept whole, and so is a rect less than four tiles wide or high.
+TEST(LightTileBins, ATestTrimsTheRowsOfARectFromItsCorners) {
+    LightTileBins bins;
+    bins.resize(64, 96, 2);
+    bins.clear();
+    // Light 0 over all 4 x 6 tiles. Row 0 reaches nothing, row 1 tiles 1-2, rows 2 and 4 every tile,
+    // row 3 nothing (but lies between whole rows), row 5 tiles 1 and 3.
+    bins.add(0, {0, 0, 64, 96}, [](int32_t x, int32_t y) {
+        return y == 2 || y == 4 || (y == 1 && (x == 1 || x == 2)) || (y == 5 && (x == 1 || x == 3));
+    });
+    // Light 1 over 3 x 3 tiles reaches none of them, but is kept whole.
+    bins.add(1, {0, 0, 48, 48}, [](int32_t, int32_t) { return false; });
+    bins.finish(9.0f);
+    const std::vector<float> both{0, 1, 9, 9}, first{0, 9, 9, 9}, second{1, 9, 9, 9};
+    const std::vector<float> none;
+    const std::vector<std::vector<float>> expected[6] = {
+        {second, second, second, none}, {second, both, both, none}, {both, both, both, first},
+        {first, first, first, first},   {first, first, first, first}, {none, first, first, first},
+    };
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(tileList(bins, x, y), expected[y][size_t(x)]) << x << ", " << y;
+}

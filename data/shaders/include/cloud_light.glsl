@@ -1,5 +1,6 @@
 // The Intro cloud's particle lights, shared by the core draw ("intro/particle") and the tiled light
-// pass ("intro/cloud_light"), which the CPU feeds from the same particle records.
+// pass ("intro/cloud_light"), which the CPU (CloudLightPass) feeds from the same particle records
+// with the same numbers.
 //
 // A particle's light reaches LIGHT_REACH times its size; its core square's half side is CORE times
 // its size. Its colour depends only on its phase (particle index / 2048): the virus light's

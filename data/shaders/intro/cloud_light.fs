@@ -7,8 +7,9 @@
 // ("intro/particle") adds the light together with its core, so this pass leaves that light out there.
 //
 // "light_list": the tiles' light numbers, four to a texel. "light_data": one texel per light, its
-// view-space centre and reach. Light n is the cloud's particle n: its colour comes from its phase
-// n / 2048, its core square's half side is CORE / LIGHT_REACH of its reach.
+// view-space centre and 1 / reach^2. Light n is the cloud's particle n: its colour comes from its
+// phase n / 2048, its core square's half side is CORE / LIGHT_REACH of its reach. A software
+// renderer loads a texel per pixel, so each light is one texel and the rest is worked out here.
 #include <include/gbuffer.glsl>
 #include <include/cloud_light.glsl>
 
@@ -33,7 +34,8 @@ void main()
     // The pixel's ray at unit distance: where it crosses a light's view plane, for the core test.
     vec2 ray = p.xy / -p.z;
 
-    float strength = max(intensity, 0.0) * LIGHT_SHARE;
+    float strength = max(intensity, 0.0) * LIGHT_SHARE * 255.0;
+    const float CORE_SQUARED = (CORE / LIGHT_REACH) * (CORE / LIGHT_REACH);
     vec3 steps = vec3(0.0);
     for (int t = 0; t < texelCount; ++t) {
         vec4 numbers = texelFetch(light_list, firstTexel + t);
@@ -46,13 +48,14 @@ void main()
             vec3 toLight = light.xyz - p;
             float d2 = dot(toLight, toLight);
             // rangeAttenuation: (1 - (d / reach)^2)^2 within the reach.
-            float fade = max(1.0 - d2 / (light.w * light.w), 0.0);
-            vec2 offset = abs(ray * -light.z - light.xy);
-            float outsideCore = max(offset.x, offset.y) > light.w * (CORE / LIGHT_REACH) ? 1.0 : 0.0;
+            float fade = max(1.0 - d2 * light.w, 0.0);
+            vec2 offset = ray * -light.z - light.xy;
+            float core = max(offset.x * offset.x, offset.y * offset.y) * light.w;
+            float outsideCore = core > CORE_SQUARED ? 1.0 : 0.0;
             // A little wrap so that surfaces edge-on to the light still catch some of it.
             float facing = clamp((dot(nd.xyz, toLight) * inversesqrt(max(d2, 1e-8)) + 0.15) / 1.15, 0.0, 1.0);
             vec3 colour = cloudLightColour(n / 2048.0);
-            steps += floor(colour * (fade * fade * facing * outsideCore * strength * 255.0) + 0.5);
+            steps += floor(colour * (fade * fade * facing * outsideCore * strength) + 0.5);
         }
     }
     if (max(steps.r, max(steps.g, steps.b)) <= 0.0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/gpu/GL.h"
 #include "engine/scene/SamplerSetBuilder.h"
@@ -13,7 +14,11 @@ namespace selvara {
 
 namespace {
 
+// One texel: view-space centre and 1 / reach^2. The shader reads a single texel per light, because
+// in a software renderer every fetch is a load per pixel; the colour and the core it works out.
 constexpr int32_t FloatsPerLight = 4;
+// 1 / reach^2 of a light that reaches no pixel: its fade is clamped to nothing anywhere but its centre.
+constexpr float NoReach = std::numeric_limits<float>::max();
 
 float fract(float x) { return x - std::floor(x); }
 
@@ -51,26 +56,36 @@ void upload(BufferObject& buffer, const void* data, size_t bytes) {
 
 }  // namespace
 
-CloudLight CloudLightPass::lightOf(const ParticleRecord& record, const Matrix4& view, float intensity) {
+float CloudLightPass::visibleFraction(float intensity) {
+    // Both colours peak at 1 in one channel, so the brightest channel is the intensity. The light at
+    // distance x * reach is peak * (1 - x^2)^2; it stays under half a step beyond
+    // x = sqrt(1 - sqrt(HalfStep / peak)).
+    const float peak = std::max(intensity, 0.0f) * LightShare;
+    const float floorShare = HalfStep / std::max(peak, 1e-8f);
+    return floorShare < 1.0f ? std::sqrt(1.0f - std::sqrt(floorShare)) : 0.0f;
+}
+
+CloudLight CloudLightPass::placeOf(const ParticleRecord& record, const Matrix4& view, float visibleFraction) {
     CloudLight light;
     const float* v = record.values;
-    float size = v[ParticleSlot::Size];
-    float phase = v[ParticleSlot::Tangent + 2];
+    const float size = v[ParticleSlot::Size];
     light.centre = view.transformPoint(Vector3(v[ParticleSlot::Position], v[ParticleSlot::Position + 1],
                                                v[ParticleSlot::Position + 2]));
     light.reach = size * LightReach;
     light.coreHalfSize = size * Core;
+    light.visible = light.reach * visibleFraction;
+    return light;
+}
+
+CloudLight CloudLightPass::lightOf(const ParticleRecord& record, const Matrix4& view, float intensity) {
+    CloudLight light = placeOf(record, view, visibleFraction(intensity));
+    const float phase = record.values[ParticleSlot::Tangent + 2];
     // Every 32nd particle glints gold; the rest share the cold light with a slight drift of hue.
     const bool gold = fract(phase * 64.0f) < 0.03f;
     const float hue = fract(phase * 7.0f);
     Vector3 colour = gold ? Vector3(1.0f, 0.74f, 0.36f)
                           : Vector3(0.7f + 0.15f * hue, 0.85f + 0.07f * hue, 1.0f);
     light.colour = colour * std::max(intensity, 0.0f);
-    // The light at distance x * reach is peak * (1 - x^2)^2; it stays under half a step beyond
-    // x = sqrt(1 - sqrt(HalfStep / peak)).
-    float peak = std::max({light.colour.x, light.colour.y, light.colour.z}) * LightShare;
-    float floorShare = HalfStep / std::max(peak, 1e-8f);
-    light.visible = floorShare < 1.0f ? light.reach * std::sqrt(1.0f - std::sqrt(floorShare)) : 0.0f;
     return light;
 }
 
@@ -85,10 +100,21 @@ PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& proje
     const float core = light.coreHalfSize;
     const float xs[2] = {c.x - std::max(left, core), c.x + std::max(right, core)};
     const float ys[2] = {c.y - std::max(below, core), c.y + std::max(above, core)};
+    // A pixel of margin on every side: the rectangle only bounds where the shader looks.
+    const Matrix4& p = projection;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    if (p(3, 0) == 0.0f && p(3, 1) == 0.0f && p(3, 2) == -1.0f && p(3, 3) == 0.0f && p(0, 1) == 0.0f &&
+        p(1, 0) == 0.0f && c.z < 0.0f) {
+        // A perspective looking down -z: window x depends on x alone, y on y alone.
+        const float toX = p(0, 0) / -c.z * 0.5f * float(width), toY = p(1, 1) / -c.z * 0.5f * float(height);
+        const float fromX = ((p(0, 2) * c.z + p(0, 3)) / -c.z * 0.5f + 0.5f) * float(width);
+        const float fromY = ((p(1, 2) * c.z + p(1, 3)) / -c.z * 0.5f + 0.5f) * float(height);
+        x0 = std::min(xs[0] * toX, xs[1] * toX) + fromX, x1 = std::max(xs[0] * toX, xs[1] * toX) + fromX;
+        y0 = std::min(ys[0] * toY, ys[1] * toY) + fromY, y1 = std::max(ys[0] * toY, ys[1] * toY) + fromY;
+        return {toPixel(x0, width) - 1, toPixel(y0, height) - 1, toPixel(x1, width) + 2, toPixel(y1, height) + 2};
+    }
     for (float x : xs)
         for (float y : ys) {
-            const Matrix4& p = projection;
             float cw = p(3, 0) * x + p(3, 1) * y + p(3, 2) * c.z + p(3, 3);
             if (!(cw > 0.0f)) return {0, 0, width, height};
             float sx = ((p(0, 0) * x + p(0, 1) * y + p(0, 2) * c.z + p(0, 3)) / cw * 0.5f + 0.5f) * float(width);
@@ -96,10 +122,55 @@ PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& proje
             x0 = std::min(x0, sx), x1 = std::max(x1, sx);
             y0 = std::min(y0, sy), y1 = std::max(y1, sy);
         }
-    // A pixel of margin on every side: the rectangle only bounds where the shader looks.
     return {toPixel(x0, width) - 1, toPixel(y0, height) - 1, toPixel(x1, width) + 2, toPixel(y1, height) + 2};
 }
 
+bool CloudLightPass::aimTiles(const Matrix4& p) {
+    if (conesAimed && p == aimedProjection) return true;
+    aimedProjection = p;
+    conesAimed = p(3, 0) == 0.0f && p(3, 1) == 0.0f && p(3, 2) == -1.0f && p(3, 3) == 0.0f && p(0, 1) == 0.0f &&
+                 p(1, 0) == 0.0f && p(0, 0) != 0.0f && p(1, 1) != 0.0f;
+    if (!conesAimed) return false;
+    tileAxes.resize(size_t(bins.tilesX) * size_t(bins.tilesY));
+    // The view direction through a window pixel, at unit distance in front of the eye.
+    const float w = float(bins.targetWidth()), h = float(bins.targetHeight());
+    auto through = [&](float px, float py) {
+        float nx = px / w * 2.0f - 1.0f, ny = py / h * 2.0f - 1.0f;
+        return Vector3((nx + p(0, 2)) / p(0, 0), (ny + p(1, 2)) / p(1, 1), -1.0f);
+    };
+    const float size = float(bins.tileSize);
+    tileCosHalf = 1.0f;
+    for (int32_t ty = 0; ty < bins.tilesY; ++ty)
+        for (int32_t tx = 0; tx < bins.tilesX; ++tx) {
+            const float x0 = float(tx) * size, y0 = float(ty) * size;
+            const float x1 = std::min(x0 + size, w), y1 = std::min(y0 + size, h);
+            Vector3& axis = tileAxes[size_t(ty * bins.tilesX + tx)];
+            axis = through((x0 + x1) * 0.5f, (y0 + y1) * 0.5f).normalized();
+            for (float cx : {x0, x1})
+                for (float cy : {y0, y1}) tileCosHalf = std::min(tileCosHalf, through(cx, cy).normalized().dot(axis));
+        }
+    tileSinHalf = std::sqrt(std::max(1.0f - tileCosHalf * tileCosHalf, 0.0f));
+    return true;
+}
+
+LightCone CloudLightPass::coneOf(const CloudLight& light) const {
+    LightCone cone;
+    cone.centre = light.centre;
+    const float distance = light.centre.length();
+    // The core's square lies within the sphere through its corners.
+    const float radius = std::max(light.visible, light.coreHalfSize * 1.4143f);
+    if (!conesAimed || distance <= radius) return cone;
+    const float sinLight = radius / distance, cosLight = std::sqrt(1.0f - sinLight * sinLight);
+    // The cones meet when the angle between their axes is at most their half angles together:
+    // cos(between) >= cos(light + tile), with a little room for rounding.
+    cone.least = (cosLight * tileCosHalf - sinLight * tileSinHalf - 1e-4f) * distance;
+    cone.everywhere = false;
+    return cone;
+}
+
+bool CloudLightPass::reachesTile(const LightCone& light, int32_t tileX, int32_t tileY) const {
+    return light.everywhere || light.centre.dot(tileAxes[size_t(tileY * bins.tilesX + tileX)]) >= light.least;
+}
 bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& normalDepth, int32_t targetWidth,
                           int32_t targetHeight, int32_t lights) {
     if (!lightProgram || !normalDepth) return false;
@@ -108,7 +179,9 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     height = targetHeight;
     lightCount = std::max(lights, 0);
     bins.resize(width, height, lightCount);
+    conesAimed = false;
     lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
+    lightTexels.back() = NoReach;
 
     tileBuffer = new VertexBuffer;
     tileBuffer->create();
@@ -150,15 +223,21 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
 void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
                              float intensity) {
     bins.clear();
+    aimTiles(projection);
     const size_t n = std::min(particles.size(), size_t(lightCount));
+    // The shader works out each light's colour; binning needs only where it reaches.
+    const float fraction = visibleFraction(intensity);
     for (size_t i = 0; i < n; ++i) {
-        CloudLight light = lightOf(particles[i], view, intensity);
+        const CloudLight light = placeOf(particles[i], view, fraction);
         float* texels = lightTexels.data() + i * FloatsPerLight;
         texels[0] = light.centre.x;
         texels[1] = light.centre.y;
         texels[2] = light.centre.z;
-        texels[3] = light.reach;
-        if (shines(light)) bins.add(int32_t(i), coverage(light, projection, width, height));
+        texels[3] = light.reach > 0.0f ? 1.0f / (light.reach * light.reach) : NoReach;
+        if (!shines(light)) continue;
+        const LightCone cone = coneOf(light);
+        bins.add(int32_t(i), coverage(light, projection, width, height),
+                 [&](int32_t tx, int32_t ty) { return reachesTile(cone, tx, ty); });
     }
     bins.finish(float(lightCount));
     upload(*lightBuffer, lightTexels.data(), lightTexels.size() * sizeof(float));

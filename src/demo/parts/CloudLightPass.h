@@ -37,6 +37,13 @@ struct CloudLight {
     float visible = 0.0f;
 };
 
+// Which tiles a light may show on: those whose axis a has centre . a >= least.
+struct LightCone {
+    greyfern::Vector3 centre;  // view space
+    float least = 0.0f;
+    bool everywhere = true;  // the eye inside the light's sphere, or no tile cones
+};
+
 class CloudLightPass {
 public:
     static constexpr float LightReach = 16.0f;
@@ -47,6 +54,10 @@ public:
 
     // The light of one particle record seen through view.
     static CloudLight lightOf(const ParticleRecord& record, const greyfern::Matrix4& view, float intensity);
+    // Where a light still adds half a step, as a fraction of its reach, at the cloud's intensity.
+    static float visibleFraction(float intensity);
+    // The light without its colour, given visibleFraction(intensity).
+    static CloudLight placeOf(const ParticleRecord& record, const greyfern::Matrix4& view, float visibleFraction);
     // Whether the light adds anything at all: a positive intensity, in front of the eye.
     static bool shines(const CloudLight& light);
     // The pixels of a width x height target where the light may change the image: where its sphere
@@ -54,6 +65,16 @@ public:
     // that sphere.
     static PixelRect coverage(const CloudLight& light, const greyfern::Matrix4& projection, int32_t width,
                               int32_t height);
+
+    // The cone from the eye around every tile of the bins, for a perspective projection looking down
+    // -z; false (and no cones) for any other projection. The cones are kept while the projection
+    // stays the same.
+    bool aimTiles(const greyfern::Matrix4& projection);
+    // The cone from the eye around the light's sphere of visible light and its core's square, as
+    // the tiles it may meet: those whose cone, taken as wide as the widest tile's, meets it.
+    LightCone coneOf(const CloudLight& light) const;
+    // Whether the light may show on tile (x, y).
+    bool reachesTile(const LightCone& light, int32_t tileX, int32_t tileY) const;
 
     // Storage for lightCount lights over a width x height target. False when the program is missing.
     bool init(const greyfern::Ref<greyfern::Program>& program, const greyfern::Ref<greyfern::Texture>& normalDepth,
@@ -78,7 +99,13 @@ private:
     int32_t width = 0;
     int32_t height = 0;
     int32_t lightCount = 0;
-    // One texel per light (view-space centre, reach), then the padding light, which reaches nowhere.
+    // Per tile the unit axis of its cone from the eye; the widest tile's half angle.
+    std::vector<greyfern::Vector3> tileAxes;
+    float tileCosHalf = 1.0f;
+    float tileSinHalf = 0.0f;
+    bool conesAimed = false;
+    greyfern::Matrix4 aimedProjection;
+    // One texel per light (view-space centre, 1 / reach^2), then the padding light.
     std::vector<float> lightTexels;
 };
 

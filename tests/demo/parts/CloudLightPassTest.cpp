@@ -82,3 +82,40 @@ TEST(CloudLightPass, CoverageHoldsTheProjectedSphereOrTheWholeTargetAroundTheEye
     EXPECT_EQ(whole.x1, Width);
     EXPECT_EQ(whole.y1, Height);
 }
+
+// Every tile a point of the sphere of visible light (or of the core's square) projects into is
+// reached; a light near the eye loses the tiles of its rectangle's corners.
+TEST(CloudLightPass, TilesOutsideTheLightsConeAreLeftOutAndNoTileItShowsOn) {
+    constexpr int32_t Width = 640, Height = 400;
+    const Matrix4 projection = perspective(60.0f, float(Width) / float(Height), 0.1f, 100.0f);
+    CloudLightPass pass;
+    pass.bins.resize(Width, Height, 1);
+    ASSERT_TRUE(pass.aimTiles(projection));
+    const int32_t size = pass.bins.tileSize;
+    for (const Vector3& position : {Vector3(0, 0, -2), Vector3(1.0f, -0.6f, -2.5f), Vector3(-2, 1.2f, -4),
+                                    Vector3(0.3f, 0.2f, -0.9f)}) {
+        SCOPED_TRACE(position.x);
+        CloudLight light = CloudLightPass::lightOf(particle(position, 0.05f, 3), Matrix4::identity(), 1.0f);
+        LightCone cone = pass.coneOf(light);
+        for (int32_t i = 0; i < 4000; ++i) {
+            float a = float(i) * 0.37f, b = std::asin(std::fmod(float(i) * 0.618f, 2.0f) - 1.0f);
+            float r = (i % 3 == 0) ? light.visible : light.visible * float(i % 7) / 7.0f;
+            Vector3 d(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b));
+            float x, y;
+            project(projection, light.centre + d * r, Width, Height, x, y);
+            if (x < 0 || y < 0 || x >= float(Width) || y >= float(Height)) continue;
+            ASSERT_TRUE(pass.reachesTile(cone, int32_t(x) / size, int32_t(y) / size)) << x << ", " << y;
+        }
+    }
+    // Close to the eye the light covers most of the screen as a disc: its bounding square's corner
+    // tiles are not reached.
+    CloudLight near = CloudLightPass::lightOf(particle({0, 0, -0.9f}, 0.01f, 3), Matrix4::identity(), 1.0f);
+    PixelRect rect = CloudLightPass::coverage(near, projection, Width, Height);
+    ASSERT_GT(rect.x0, 0);
+    ASSERT_LT(rect.x1, Width);
+    LightCone cone = pass.coneOf(near);
+    EXPECT_FALSE(pass.reachesTile(cone, rect.x0 / size, rect.y0 / size));
+    EXPECT_FALSE(pass.reachesTile(cone, (rect.x1 - 1) / size, (rect.y1 - 1) / size));
+    EXPECT_TRUE(pass.reachesTile(cone, (rect.x0 + rect.x1) / 2 / size, rect.y0 / size));
+    EXPECT_TRUE(pass.reachesTile(cone, Width / 2 / size, Height / 2 / size));
+}
