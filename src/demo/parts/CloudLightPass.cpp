@@ -125,13 +125,18 @@ PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& proje
     return {toPixel(x0, width) - 1, toPixel(y0, height) - 1, toPixel(x1, width) + 2, toPixel(y1, height) + 2};
 }
 
+void CloudLightPass::resize(int32_t targetWidth, int32_t targetHeight, int32_t lights) {
+    bins.resize(targetWidth, targetHeight, lights);
+    tileAxes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), Vector3());
+    conesAimed = false;
+}
+
 bool CloudLightPass::aimTiles(const Matrix4& p) {
     if (conesAimed && p == aimedProjection) return true;
     aimedProjection = p;
     conesAimed = p(3, 0) == 0.0f && p(3, 1) == 0.0f && p(3, 2) == -1.0f && p(3, 3) == 0.0f && p(0, 1) == 0.0f &&
                  p(1, 0) == 0.0f && p(0, 0) != 0.0f && p(1, 1) != 0.0f;
-    if (!conesAimed) return false;
-    tileAxes.resize(size_t(bins.tilesX) * size_t(bins.tilesY));
+    if (!conesAimed || tileAxes.size() != size_t(bins.tilesX) * size_t(bins.tilesY)) return conesAimed = false;
     // The view direction through a window pixel, at unit distance in front of the eye.
     const float w = float(bins.targetWidth()), h = float(bins.targetHeight());
     auto through = [&](float px, float py) {
@@ -178,8 +183,7 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     width = targetWidth;
     height = targetHeight;
     lightCount = std::max(lights, 0);
-    bins.resize(width, height, lightCount);
-    conesAimed = false;
+    resize(width, height, lightCount);
     lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
     lightTexels.back() = NoReach;
 

@@ -66,6 +66,8 @@ public:
     static PixelRect coverage(const CloudLight& light, const greyfern::Matrix4& projection, int32_t width,
                               int32_t height);
 
+    // Bins and tile cones for lightCount lights over a width x height target (init does this).
+    void resize(int32_t width, int32_t height, int32_t lightCount);
     // The cone from the eye around every tile of the bins, for a perspective projection looking down
     // -z; false (and no cones) for any other projection. The cones are kept while the projection
     // stays the same.

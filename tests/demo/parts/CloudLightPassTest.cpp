@@ -89,7 +89,7 @@ TEST(CloudLightPass, TilesOutsideTheLightsConeAreLeftOutAndNoTileItShowsOn) {
     constexpr int32_t Width = 640, Height = 400;
     const Matrix4 projection = perspective(60.0f, float(Width) / float(Height), 0.1f, 100.0f);
     CloudLightPass pass;
-    pass.bins.resize(Width, Height, 1);
+    pass.resize(Width, Height, 1);
     ASSERT_TRUE(pass.aimTiles(projection));
     const int32_t size = pass.bins.tileSize;
     for (const Vector3& position : {Vector3(0, 0, -2), Vector3(1.0f, -0.6f, -2.5f), Vector3(-2, 1.2f, -4),
