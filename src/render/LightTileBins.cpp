@@ -6,7 +6,7 @@
 
 namespace selvara {
 
-void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t lightCount) {
+void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t lightCount, int32_t texelsPerRecord) {
     width = std::max(targetWidth, 1);
     height = std::max(targetHeight, 1);
     tileSize = SmallestTile;
@@ -19,11 +19,14 @@ void LightTileBins::resize(int32_t targetWidth, int32_t targetHeight, int32_t li
     const size_t tileCount = size_t(tilesX) * size_t(tilesY);
     const size_t lights = size_t(std::max(lightCount, 0));
     const size_t longestList = (lights + NumbersPerTexel - 1) / NumbersPerTexel * NumbersPerTexel;
+    const size_t longestTexels = std::max<size_t>(longestList / NumbersPerTexel, 1);
+    recordTexels = texelsPerRecord > 0 ? texelsPerRecord : int32_t(longestTexels);
+    const size_t recordsPerTile = (longestTexels + size_t(recordTexels) - 1) / size_t(recordTexels);
     entries.assign(lights, Entry{});
     spans.assign(lights * size_t(tilesY), Span{});
     differences.assign(size_t(tilesX + 1) * size_t(tilesY), 0);
     cursors.assign(tileCount, 0);
-    tileRecords.assign(tileCount, Tile{});
+    tileRecords.assign(tileCount * recordsPerTile, Tile{});
     numbers.assign(tileCount * longestList, 0.0f);
     clear();
 }
@@ -75,7 +78,9 @@ void LightTileBins::finish(float padding) {
             cursors[size_t(ty * tilesX + tx)] = texel * NumbersPerTexel;
             if (lights == 0) continue;
             const int32_t texels = (lights + NumbersPerTexel - 1) / NumbersPerTexel;
-            tileRecords[tileRecordCount++] = {float(tx * tileSize), float(ty * tileSize), float(texel), float(texels)};
+            for (int32_t first = 0; first < texels; first += recordTexels)
+                tileRecords[tileRecordCount++] = {float(tx * tileSize), float(ty * tileSize), float(texel + first),
+                                                  float(std::min(recordTexels, texels - first))};
             // The padding goes in first; the lights overwrite all but the list's tail.
             std::fill_n(numbers.begin() + (texel + texels - 1) * NumbersPerTexel, NumbersPerTexel, padding);
             texel += texels;

@@ -7,8 +7,10 @@
 // Each frame: `clear`, `add` every light with the pixels it may reach, `finish`. A tile's list holds
 // the numbers of the lights whose rectangle touches it, in the order they were added, padded to a
 // multiple of four with the padding number (a light that adds nothing), so a shader reads four
-// numbers per texel. `tiles` lists only the tiles with lights. A light's rectangle may be trimmed
-// tile by tile (`add` with a test): a light that is round on screen leaves its rectangle's corners.
+// numbers per texel. `tiles` lists only the tiles with lights: one record per tile, or, when resize
+// was given a record length, one per run of that many texels of its list (the last run shorter).
+// A light's rectangle may be trimmed tile by tile (`add` with a test): a light that is round on
+// screen leaves its rectangle's corners.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -34,12 +36,13 @@ public:
     struct Tile {
         float x = 0.0f;  // the tile's lower left pixel
         float y = 0.0f;
-        float firstTexel = 0.0f;
+        float firstTexel = 0.0f;  // the record's run of the tile's list
         float texelCount = 0.0f;
     };
 
-    // Room for lightCount lights over a width x height target; once, outside the frame.
-    void resize(int32_t width, int32_t height, int32_t lightCount);
+    // Room for lightCount lights over a width x height target; once, outside the frame. A tile's list
+    // is given out in records of at most texelsPerRecord texels each (0: the whole list in one).
+    void resize(int32_t width, int32_t height, int32_t lightCount, int32_t texelsPerRecord = 0);
 
     void clear();
     // Light number `light` (below the count given to resize) over rect; a rect with no pixel on the
@@ -84,6 +87,7 @@ private:
 
     int32_t width = 0;
     int32_t height = 0;
+    int32_t recordTexels = 0;
     std::vector<Entry> entries;
     size_t entryCount = 0;
     std::vector<Span> spans;

@@ -126,7 +126,7 @@ PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& proje
 }
 
 void CloudLightPass::resize(int32_t targetWidth, int32_t targetHeight, int32_t lights) {
-    bins.resize(targetWidth, targetHeight, lights);
+    bins.resize(targetWidth, targetHeight, lights, TexelsPerSquare);
     tileAxes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), Vector3());
     conesAimed = false;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The Intro cloud's light on the surfaces around it, drawn tile by tile ("intro/cloud_light"): every
 // frame the particles become lights on the CPU, each light is binned into the screen tiles its
-// light can change, and one point per tile with lights becomes a square whose pixels add up the
-// tile's lights. What each light adds is the value the 8-bit lit image would take from it on its
-// own, rounded to a step, so the sum is the picture of one blended draw per light. The pixels inside
+// light can change, and each tile with lights becomes squares of up to 24 lights whose pixels add
+// up those lights, blended over each other. What each light adds is the value the 8-bit lit image
+// would take from it on its own, rounded to a step, so the sum is the picture of one blended draw
+// per light. The pixels inside
 // a light's core square are left to the core draw ("intro/particle"), which adds light and core
 // there in one.
 //
@@ -51,6 +52,10 @@ public:
     static constexpr float Core = 2.2f;
     // Just under half of one 8-bit step: what rounds away when added to the lit image.
     static constexpr float HalfStep = 0.49f / 255.0f;
+    // A square carries the lights of this many list texels (four lights each) to its pixels as flat
+    // inputs: a software renderer loads a texel per pixel, but a flat input once per primitive. Six
+    // texels are 30 four-component inputs, within what every 3.3 driver passes.
+    static constexpr int32_t TexelsPerSquare = 6;
 
     // The light of one particle record seen through view.
     static CloudLight lightOf(const ParticleRecord& record, const greyfern::Matrix4& view, float intensity);
