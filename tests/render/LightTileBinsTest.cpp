@@ -95,6 +95,34 @@ TEST(LightTileBins, EveryLightOverEveryTileFitsItsStorage) {
     EXPECT_EQ(last.back(), float(Lights));
 }
 
+// With a record length, each tile's list is given out in runs of that many texels, in order, the
+// last run shorter; every light over every tile still fits.
+TEST(LightTileBins, LongListsAreGivenOutInRunsOfTheRecordLength) {
+    struct Case {
+        int32_t lights, recordTexels;
+        std::vector<float> runs;
+    };
+    for (const Case& c : {Case{37, 3, {3, 3, 3, 1}}, Case{12, 3, {3}}, Case{8, 3, {2}}, Case{37, 0, {10}}}) {
+        SCOPED_TRACE(c.lights * 100 + c.recordTexels);
+        LightTileBins bins;
+        bins.resize(64, 32, c.lights, c.recordTexels);
+        bins.clear();
+        for (int32_t i = 0; i < c.lights; ++i) bins.add(i, {-1, -1, 65, 33});
+        bins.finish(float(c.lights));
+        EXPECT_EQ(bins.tiles().size(), 8 * c.runs.size());
+        EXPECT_EQ(bins.tiles().size(), bins.tileCapacity());
+        std::vector<float> runs;
+        float next = -1.0f;
+        for (const LightTileBins::Tile& tile : bins.tiles()) {
+            if (tile.x != 16.0f || tile.y != 16.0f) continue;
+            if (next >= 0.0f) EXPECT_EQ(tile.firstTexel, next);
+            next = tile.firstTexel + tile.texelCount;
+            runs.push_back(tile.texelCount);
+        }
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 // A test trims rows from both ends, from the top and the bottom until a row is kept whole; the rows
 // between are kept whole, and so is a rect less than four tiles wide or high.
 TEST(LightTileBins, ATestTrimsTheRowsOfARectFromItsCorners) {

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
+#include "demo/SharedResources.h"
+#include "engine/gpu/Device.h"
+#include "engine/gpu/GL.h"
+#include "engine/gpu/Texture.h"
 #include "engine/scene/Camera.h"
+#include "support/GlTestContext.h"
 
 using namespace greyfern;
 using namespace selvara;
@@ -118,4 +126,85 @@ TEST(CloudLightPass, TilesOutsideTheLightsConeAreLeftOutAndNoTileItShowsOn) {
     EXPECT_FALSE(pass.reachesTile(cone, (rect.x1 - 1) / size, (rect.y1 - 1) / size));
     EXPECT_TRUE(pass.reachesTile(cone, (rect.x0 + rect.x1) / 2 / size, rect.y0 / size));
     EXPECT_TRUE(pass.reachesTile(cone, Width / 2 / size, Height / 2 / size));
+}
+
+// Lights crowded over the same tiles come to the pixels in several squares, blended over each other.
+// Over a flat wall, all of them together give every pixel the sum of what each gives on its own
+// (held at full), as one blended draw per light would: no light of a later square is lost or
+// counted twice.
+TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
+    test::GlTestContext& context = test::GlTestContext::instance();
+    context.makeCurrent();
+    if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
+        GTEST_SKIP() << "the shaders are not beside the tests";
+    const int32_t size = context.width();
+    Ref<Program> program = buildProgram(ShaderFolder, "intro/cloud_light", true);
+    ASSERT_TRUE(program);
+
+    // A wall facing the eye at z = -10.
+    const Matrix4 projection = perspective(60.0f, 1.0f, 0.1f, 100.0f);
+    const Matrix4 inverse = projection.inverse();
+    const float projCoeffs[5] = {inverse(0, 0), inverse(1, 1), inverse(2, 3), inverse(3, 2), inverse(3, 3)};
+    const float wallW = projection(3, 2) * -10.0f + projection(3, 3);
+    const float wallDepth = (projection(2, 2) * -10.0f + projection(2, 3)) / wallW * 0.5f + 0.5f;
+    std::vector<float> surface(size_t(size * size) * 4);
+    for (size_t i = 0; i < surface.size(); i += 4) surface[i + 2] = 1.0f, surface[i + 3] = wallDepth;
+    Ref<Texture2D> normalDepth(new Texture2D);
+    ASSERT_TRUE(normalDepth->create(size, size, TextureFormat::RGBA32F));
+    normalDepth->bind();
+    normalDepth->upload(surface.data());
+    normalDepth->unbind();
+
+    // Two squares and one more light: 49 lights on a small ring 1.5 units in front of the wall.
+    constexpr int32_t Lights = CloudLightPass::TexelsPerSquare * LightTileBins::NumbersPerTexel * 2 + 1;
+    CloudLightPass pass;
+    ASSERT_TRUE(pass.init(program, normalDepth, size, size, Lights));
+    std::vector<ParticleRecord> particles;
+    for (int32_t i = 0; i < Lights; ++i) {
+        const float a = float(i) * 0.9f;
+        particles.push_back(particle({0.4f * std::cos(a), 0.4f * std::sin(a), -8.5f}, 0.25f, i));
+    }
+    const float invViewport[2] = {1.0f / float(size), 1.0f / float(size)};
+    SpritePass::Frame frame;
+    frame.invViewport = invViewport;
+    frame.projCoeffs = projCoeffs;
+    frame.value = 2.0f;
+    BlendState additive;
+    additive.enabled = true;
+    additive.srcColor = additive.srcAlpha = additive.dstColor = additive.dstAlpha = BlendFactor::One;
+    additive.bufferBlendMask = 1;
+    DepthStencilState untested;
+    untested.depthTest = false;
+    untested.depthWrite = false;
+    Device device;
+    // The lights shown, the others behind the eye, where they shine on nothing.
+    auto draw = [&](int32_t only) {
+        std::vector<ParticleRecord> shown = particles;
+        for (int32_t i = 0; i < Lights; ++i)
+            if (only >= 0 && i != only) shown[size_t(i)].values[ParticleSlot::Position + 2] = 5.0f;
+        device.resetState();
+        device.bindDefaultFramebuffer(size, size);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        device.applyBlendState(additive);
+        device.applyDepthStencilState(untested);
+        pass.prepare(shown, Matrix4::identity(), projection, frame.value);
+        pass.draw(device, frame);
+        return context.readBackBuffer();
+    };
+
+    const std::vector<uint8_t> together = draw(-1);
+    std::vector<int32_t> sum(together.size(), 0);
+    for (int32_t i = 0; i < Lights; ++i) {
+        const std::vector<uint8_t> alone = draw(i);
+        for (size_t p = 0; p < sum.size(); ++p) sum[p] += alone[p];
+    }
+    device.resetState();
+    int32_t lit = 0, mismatched = 0;
+    for (size_t p = 0; p < sum.size(); p += 4) {
+        lit += together[p + 2] > 0;
+        for (size_t c = 0; c < 3; ++c) mismatched += int32_t(together[p + c]) != std::min(sum[p + c], 255);
+    }
+    EXPECT_GT(lit, size * size / 8) << "the lights hardly reach the wall";
+    EXPECT_EQ(mismatched, 0);
 }
