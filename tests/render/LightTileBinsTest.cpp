@@ -115,7 +115,9 @@ TEST(LightTileBins, LongListsAreGivenOutInRunsOfTheRecordLength) {
         float next = -1.0f;
         for (const LightTileBins::Tile& tile : bins.tiles()) {
             if (tile.x != 16.0f || tile.y != 16.0f) continue;
-            if (next >= 0.0f) EXPECT_EQ(tile.firstTexel, next);
+            if (next >= 0.0f) {
+                EXPECT_EQ(tile.firstTexel, next);
+            }
             next = tile.firstTexel + tile.texelCount;
             runs.push_back(tile.texelCount);
         }
