@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "demo/DataFolder.h"
+#include "demo/OptionText.h"
 #include "demo/Selvara.h"
 #include "demo/ShowOptions.h"
 #include "engine/core/HeapRetention.h"
@@ -24,12 +27,26 @@ int main(int argc, char** argv) {
         std::fputs(selvara::showUsage().c_str(), stdout);
         return 0;
     }
-
-    // The show reads every file as "data/..." beside its executable, wherever it is started from.
-    if (char* base = SDL_GetBasePath()) {
-        if (chdir(base) != 0) perror("selvara: cannot enter the executable's directory");
-        SDL_free(base);
+    if (parsed.options.version) {
+        std::fputs(selvara::versionText("selvara").c_str(), stdout);
+        return 0;
     }
+
+    // In a Wayland session the show is a Wayland client; X11 stays the fallback, and SDL_VIDEODRIVER in
+    // the environment still decides when it is set.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+
+    // The show reads every file as "data/..." from the folder holding its data folder (beside the
+    // executable or in the installed tree), wherever it is started from.
+    const std::string executableDirectory = selvara::runningExecutableDirectory();
+    if (selvara::findDataFolderParent(executableDirectory).empty()) {
+        std::fprintf(stderr, "selvara: %s\n", selvara::missingDataFolderMessage(executableDirectory).c_str());
+        if (parsed.options.check) return 1;
+    }
+    const std::string dataFolderParent = selvara::Selvara::resolveDataPath("");
+    if (!dataFolderParent.empty() && chdir(dataFolderParent.c_str()) != 0)
+        perror("selvara: cannot enter the data folder's parent");
     auto* show = new selvara::Selvara();
     show->setOptions(parsed.options);
     int status = 0;

@@ -62,7 +62,10 @@ bool ApplicationSDL::init() {
     if (!createWindow()) return false;
 
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
+    // GLEW built for GLX loads every GL entry point and then finds no GLX display when the context is
+    // EGL's (a Wayland window); the context check below tells whether the entry points are there.
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
         showStartupMessage("Unable to initiate GLEW");
         return false;
     }

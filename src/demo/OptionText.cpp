@@ -38,4 +38,14 @@ std::string formatBeat(double beat) {
     return text;
 }
 
+// The build gives the project's version (CMakeLists.txt) to this file alone.
+#ifndef SELVARA_VERSION
+#error "SELVARA_VERSION comes from the build"
+#endif
+
+std::string versionText(const char* program) {
+    return std::string(program) + " (Selvara) " SELVARA_VERSION "\n"
+           "Copyright (C) 2027 The Selvara developers.\n";
+}
+
 }  // namespace selvara

@@ -13,5 +13,7 @@ bool parseInteger(const std::string& text, int32_t low, int32_t high, int32_t& v
 bool parseSize(const std::string& text, int32_t minSide, int32_t maxSide, int32_t& width, int32_t& height);
 // A beat the way a person writes it: "224", "12.5".
 std::string formatBeat(double beat);
+// The text of --version, GNU style: "PROGRAM (Selvara) VERSION" and the copyright line.
+std::string versionText(const char* program);
 
 }  // namespace selvara

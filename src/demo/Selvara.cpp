@@ -8,6 +8,7 @@
 
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
+#include "demo/DataFolder.h"
 #include "demo/Rehearsal.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
@@ -60,12 +61,10 @@ void Selvara::setDataFolderParent(const std::string& folder) {
 
 std::string Selvara::resolveDataPath(const char* path) {
     if (!dataFolderParent().empty()) return dataFolderParent() + path;
-    std::string resolved;
-    if (char* base = SDL_GetBasePath()) {
-        resolved = base;
-        SDL_free(base);
-    }
-    return resolved + path;
+    const std::string executableDirectory = runningExecutableDirectory();
+    // Without a data folder anywhere, paths name the place beside the executable.
+    const std::string found = findDataFolderParent(executableDirectory);
+    return (found.empty() ? executableDirectory : found) + path;
 }
 
 bool Selvara::setup() {
@@ -105,6 +104,11 @@ bool Selvara::load() {
         checkLoaded = loadForCheck();
         // The check reports for itself; the start-up box would wait for a click nobody gives.
         return true;
+    }
+    if (options.verbose) {
+        const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(windowHandle()));
+        std::fprintf(stderr, "selvara: video driver %s, %s\n", SDL_GetCurrentVideoDriver(),
+                     flags & SDL_WINDOW_FULLSCREEN ? "full screen" : "in a window");
     }
     const bool loaded = [&] {
         if (!stage("the loading screen", [&] { return createLoadingScreen(); })) return false;

@@ -3,7 +3,8 @@
 // the loading screen, starts the soundtrack and turns the song position into the beat every frame.
 // The show ends at the last beat (or the one --to names), when the song has played to its end, when no
 // registered part owns the beat, when Esc is released or the window closes.
-// Data is read from the data folder beside the executable, wherever the process was started.
+// Data is read from the data folder beside the executable, or else from the installed tree's
+// (demo/DataFolder.h), wherever the process was started.
 #include <cstdint>
 #include <string>
 
@@ -53,8 +54,8 @@ public:
 
     // The settings the show starts from before the dialog: the engine's defaults, then its own.
     static greyfern::ApplicationSettings presetSettings();
-    // path (relative to the data folder's parent) resolved beside the executable, or in the folder
-    // given to setDataFolderParent.
+    // path (relative to the data folder's parent) resolved in the folder holding data/ (beside the
+    // executable, then the installed tree's share folder), or in the folder given to setDataFolderParent.
     static std::string resolveDataPath(const char* path);
     // Reads data from <folder>/data instead of the executable's (a test's copy of the data folder);
     // an empty folder goes back to the executable's. The files the show names relative to the working

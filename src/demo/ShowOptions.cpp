@@ -46,6 +46,9 @@ ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double 
         if (name == "--help" || name == "-h") {
             options.help = true;
             return result;
+        } else if (name == "--version") {
+            options.version = true;
+            return result;
         } else if (name == "--window" || name == "--fullscreen") {
             if (!setOnce(options.fullscreen, name == "--fullscreen"))
                 return fail("--window and --fullscreen exclude each other");
@@ -115,8 +118,10 @@ std::string showUsage() {
            "  --check                 load everything the show loads, print one line per problem and\n"
            "                          exit with 0 when the data folder is sound, 1 otherwise\n"
            "  --help                  this text\n"
+           "  --version               the version of the show\n"
            "\n"
-           "Reads its data folder beside the executable. A bad option exits with 2.\n";
+           "Reads its data folder beside the executable, or else from ../share/games/selvara/data\n"
+           "next to it (the installed tree). A bad option exits with 2.\n";
 }
 
 }  // namespace selvara

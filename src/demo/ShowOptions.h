@@ -15,6 +15,7 @@ struct ShowOptions {
     static constexpr int32_t MaxSide = 16384;
 
     bool help = false;
+    bool version = false;
     // Load everything the show loads, report every problem and end.
     bool check = false;
     // The setup dialog runs unless an option chose how the show opens (and --dialog did not ask for it).

@@ -17,6 +17,8 @@
 #include "ProgressBar.h"
 #include "UnownedBeats.h"
 #include "VideoEncoder.h"
+#include "demo/DataFolder.h"
+#include "demo/OptionText.h"
 #include "demo/Timeline.h"
 
 namespace selvara {
@@ -69,13 +71,17 @@ int runCapture(const std::vector<std::string>& args) {
         std::fputs(captureUsage().c_str(), stdout);
         return Done;
     }
+    if (options.version) {
+        std::fputs(versionText("selvara-capture").c_str(), stdout);
+        return Done;
+    }
 
     const std::string dataFolder = Selvara::resolveDataPath("data");
     std::error_code code;
     if (!std::filesystem::is_directory(dataFolder, code))
-        return fail("no data folder at " + dataFolder + "; build the project first, it lays out data/ beside the "
-                    "executables");
-    // The show reads "data/..." from the executable's directory, as `selvara` does; the output path
+        return fail(missingDataFolderMessage(runningExecutableDirectory()) +
+                    "; build the project first, it lays out data/ beside the executables");
+    // The show reads "data/..." from the folder holding the data folder, as `selvara` does; the output path
     // keeps meaning what it meant where the command was given.
     std::string& outPath = options.writesSheet() ? options.sheet : options.out;
     outPath = std::filesystem::absolute(outPath, code).lexically_normal().string();
@@ -86,9 +92,9 @@ int runCapture(const std::vector<std::string>& args) {
         if (!std::filesystem::is_directory(folder, code))
             return fail("cannot make the folder '" + folder.string() + "'" + (code ? ": " + code.message() : ""));
     }
-    const std::string executableDirectory = Selvara::resolveDataPath("");
-    if (::chdir(executableDirectory.c_str()) != 0)
-        return fail("cannot enter " + executableDirectory + ": " + std::strerror(errno));
+    const std::string dataFolderParent = Selvara::resolveDataPath("");
+    if (::chdir(dataFolderParent.c_str()) != 0)
+        return fail("cannot enter " + dataFolderParent + ": " + std::strerror(errno));
 
     const FrameSchedule schedule(options);
     std::unique_ptr<PngFrameWriter> pictures;

@@ -98,6 +98,10 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             options.help = true;
             return result;
         }
+        if (name == "--version") {
+            options.version = true;
+            return result;
+        }
         const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
                                 name == "--size" || name == "--out" || name == "--sheet" || name == "--every" ||
                                 name == "--colours";
@@ -199,9 +203,10 @@ std::string captureUsage() {
            "  --every N              beats between a sheet's frames (default 8)\n"
            "  --colours N            a sheet with a palette of N colours (2 to 256): a much smaller file\n"
            "  --help                 this text\n"
+           "  --version              the version of the tool\n"
            "\n"
            "Needs a display for its OpenGL context (any X server, e.g. xvfb-run) and the data folder\n"
-           "beside the executable.\n";
+           "beside the executable, or else in ../share/games/selvara/data next to it.\n";
 }
 
 }  // namespace selvara

@@ -29,6 +29,7 @@ struct CaptureOptions {
     static constexpr int64_t MaxSheetPixels = 64 << 20;
 
     bool help = false;
+    bool version = false;
     // A range [fromBeat, toBeat) when beats is empty, otherwise exactly these beats in this order.
     double fromBeat = 0.0;
     double toBeat = 0.0;
