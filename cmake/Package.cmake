@@ -16,7 +16,9 @@ configure_file(${PACKAGING_DIR}/selvara.6.in ${PACKAGE_OUT}/selvara.6 @ONLY)
 configure_file(${PACKAGING_DIR}/selvara-capture.6.in ${PACKAGE_OUT}/selvara-capture.6 @ONLY)
 configure_file(${PACKAGING_DIR}/changelog.in ${PACKAGE_OUT}/changelog @ONLY)
 configure_file(${PACKAGING_DIR}/selvara.metainfo.xml.in ${PACKAGE_OUT}/${SELVARA_APP_ID}.metainfo.xml @ONLY)
-configure_file(${PACKAGING_DIR}/selvara.desktop ${PACKAGE_OUT}/${SELVARA_APP_ID}.desktop COPYONLY)
+# The menu entry is named after the executable: that is the application id the show's window and its
+# setup dialog give a Wayland compositor, so the desktop matches them to the entry and its icon.
+configure_file(${PACKAGING_DIR}/selvara.desktop ${PACKAGE_OUT}/selvara.desktop COPYONLY)
 set(PACKAGE_COMPRESSED)
 foreach(page selvara.6 selvara-capture.6 changelog)
   add_custom_command(
@@ -40,7 +42,7 @@ if(TARGET selvara-capture)
 endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data DESTINATION share/games/selvara
   FILE_PERMISSIONS ${READ_ONLY} DIRECTORY_PERMISSIONS ${EXECUTABLE})
-install(FILES ${PACKAGE_OUT}/${SELVARA_APP_ID}.desktop DESTINATION share/applications PERMISSIONS ${READ_ONLY})
+install(FILES ${PACKAGE_OUT}/selvara.desktop DESTINATION share/applications PERMISSIONS ${READ_ONLY})
 install(FILES ${PACKAGE_OUT}/${SELVARA_APP_ID}.metainfo.xml DESTINATION share/metainfo PERMISSIONS ${READ_ONLY})
 install(FILES ${PACKAGE_OUT}/selvara.png DESTINATION share/icons/hicolor/256x256/apps PERMISSIONS ${READ_ONLY})
 install(FILES ${PACKAGE_OUT}/selvara.svg DESTINATION share/icons/hicolor/scalable/apps PERMISSIONS ${READ_ONLY})

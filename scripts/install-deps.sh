@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev
   xvfb xauth xdotool x11-utils xfonts-base
   ffmpeg
+  weston lintian desktop-file-utils appstream dpkg-dev file
 )
 
 sudo_cmd=()

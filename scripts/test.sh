@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs every test: unit, GL and end-to-end tests under a virtual display with
-# Mesa's software renderer and SDL's dummy audio driver, then each fuzz target for a short time.
+# Mesa's software renderer and SDL's dummy audio driver, the Debian package's checks, then each fuzz
+# target for a short time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -20,6 +21,9 @@ rm -f broken-data-shard-*.txt
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure --parallel "$(nproc)"
 # The broken-data table runs in shards; each leaves "<cases> <detected> <undetectable>" behind.
 cat broken-data-shard-*.txt 2>/dev/null | awk '{ c += $1; d += $2; u += $3 } END { if (NR) printf "broken data files: %d cases, %d failures detected, %d cases that cannot be detected\n", c, d, u }'
+
+# The Debian package: built from the release build, checked, installed, run and removed.
+"$root/scripts/package-test.sh"
 
 "$root/scripts/build.sh" fuzz
 "$root/scripts/fuzz.sh" "${SELVARA_FUZZ_SECONDS:-30}"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo/OptionText.h"
 #include "demo/ShowOptions.h"
 
 using namespace selvara;
@@ -106,8 +108,19 @@ TEST(ShowOptionsTest, HelpWinsAndTheUsageNamesEveryOption) {
     EXPECT_TRUE(parseShowOptions(words("--window --help --bogus"), LastBeat).options.help);
     const std::string usage = showUsage();
     for (const char* option : {"--window", "--fullscreen", "--size", "--vsync", "--no-vsync", "--no-dialog", "--dialog",
-                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--help"})
+                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ShowOptionsTest, VersionWinsLikeHelpAndTakesNoValue) {
+    const ShowOptionsResult parsed = parseShowOptions(words("--window --version --bogus"), LastBeat);
+    EXPECT_TRUE(parsed.options.version);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parseShowOptions(words("--version=2"), LastBeat).error, "--version takes no value");
+    // GNU style: the program, the package in brackets and the version on the first line, then the copyright.
+    EXPECT_TRUE(std::regex_match(versionText("selvara"),
+                                 std::regex("selvara \\(Selvara\\) [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) [^\n]+\n")))
+        << versionText("selvara");
 }
 
 }  // namespace

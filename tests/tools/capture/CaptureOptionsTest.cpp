@@ -42,6 +42,7 @@ TEST(CaptureOptions, ReadsBeatsWithDefaults) {
 TEST(CaptureOptions, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"--fps", "30", "--help", "--bogus"}).options.help);
+    EXPECT_TRUE(parse({"--fps", "30", "--version", "--bogus"}).options.version);
 }
 
 TEST(CaptureOptions, RejectsBadCommandLinesWithAReason) {
