@@ -70,6 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SELVARA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens EGL itself, at run time, for a Wayland window; nothing links it, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, xvfb")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

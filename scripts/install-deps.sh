@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libpng-dev libjpeg-dev zlib1g-dev
   libmpg123-dev libmp3lame-dev
-  libgtk-3-dev
+  libgtk-3-dev libwayland-dev
   xvfb xauth xdotool x11-utils xfonts-base
   ffmpeg
   weston lintian desktop-file-utils appstream dpkg-dev file

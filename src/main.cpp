@@ -3,10 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/VideoDriver.h"
 #include "demo/DataFolder.h"
 #include "demo/OptionText.h"
 #include "demo/Selvara.h"
@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // In a Wayland session the show is a Wayland client; X11 stays the fallback, and SDL_VIDEODRIVER in
-    // the environment still decides when it is set.
-    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    greyfern::chooseVideoDriver();
 
     // The show reads every file as "data/..." from the folder holding its data folder (beside the
     // executable or in the installed tree), wherever it is started from.
