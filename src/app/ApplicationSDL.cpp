@@ -59,7 +59,16 @@ bool ApplicationSDL::run() {
 }
 
 bool ApplicationSDL::init() {
-    if (!createWindow()) return false;
+    bool windowOpen = createWindow();
+    // A Wayland display that gives no OpenGL window (no EGL, say) leaves the show to X11 when there is one.
+    if (!windowOpen && videoStarted && SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0 &&
+        SDL_getenv("DISPLAY")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted = false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        windowOpen = createWindow();
+    }
+    if (!windowOpen) return false;
 
     glewExperimental = GL_TRUE;
     // GLEW built for GLX loads every GL entry point and then finds no GLX display when the context is

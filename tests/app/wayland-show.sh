@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The show as a native Wayland client: a compositor started here, with nothing but Mesa's software
 # renderer, and the show run against it windowed and full screen for one beat each, with and without an
-# X display beside it; when the Wayland display is not there, the show falls back to X11.
+# X display beside it; when the Wayland display is not there or gives no OpenGL window, the show falls
+# back to X11.
 #   wayland-show.sh SELVARA
 # weston runs nested in the test's X server (its X11 backend, pixman renderer): its headless backend
 # offers no seat, and SDL 2.26 cannot start its Wayland driver on a compositor without one; the show
@@ -55,6 +56,8 @@ play wayland "in a window" -u DISPLAY -- --window --size 320x200
 play wayland "full screen" -u DISPLAY -- --fullscreen --size 1280x800
 play wayland "in a window" -- --window --size 320x200
 play x11 "in a window" WAYLAND_DISPLAY=selvara-absent -- --window --size 320x200
+# A Wayland display that gives no OpenGL window (here: no EGL library to load) leaves the show to X11.
+play x11 "in a window" SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 -- --window --size 320x200
 
 # A compositor without a seat (weston's headless backend) is left to X11.
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=$socket-seatless --idle-time=0 \
