@@ -63,7 +63,11 @@ play x11 "in a window" SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 -- --window
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=$socket-seatless --idle-time=0 \
     --no-config --log="$runtime/weston-seatless.log" &
 seatless=$!
-for _ in $(seq 100); do [ -S "$runtime/$socket-seatless" ] && break; kill -0 $seatless 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do
+    [ -S "$runtime/$socket-seatless" ] && break
+    kill -0 $seatless 2>/dev/null || break
+    sleep 0.1
+done
 if [ -S "$runtime/$socket-seatless" ]; then
     play x11 "in a window" WAYLAND_DISPLAY=$socket-seatless -- --window --size 320x200
 else

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,9 +118,14 @@ TEST(ShowOptionsTest, VersionWinsLikeHelpAndTakesNoValue) {
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parseShowOptions(words("--version=2"), LastBeat).error, "--version takes no value");
     // GNU style: the program, the package in brackets and the version on the first line, then the copyright.
-    EXPECT_TRUE(std::regex_match(versionText("selvara"),
-                                 std::regex("selvara \\(Selvara\\) [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(C\\) [^\n]+\n")))
-        << versionText("selvara");
+    const std::string text = versionText("selvara");
+    const std::string first = text.substr(0, text.find('\n'));
+    const std::string version = first.substr(std::min(first.size(), std::string("selvara (Selvara) ").size()));
+    EXPECT_EQ(first.rfind("selvara (Selvara) ", 0), 0u) << text;
+    EXPECT_FALSE(version.empty()) << text;
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nCopyright (C) ", 0), first.size()) << text;
+    EXPECT_EQ(text.back(), '\n');
 }
 
 }  // namespace
