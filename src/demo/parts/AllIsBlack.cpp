@@ -4,6 +4,7 @@
 
 #include "demo/parts/PartHelpers.h"
 #include "effects/Pipe.h"
+#include "effects/TrailSpacing.h"
 #include "engine/animation/StartStopNodeOp.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/RenderState.h"
@@ -248,11 +249,12 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
     if (!particleSystem->create(ParticleCount)) return false;
     layTrail(particleSystem->particles, path);
     particleSystem->upload();
+    sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailRuns[0].count));
     Ref<Program> program = ProgramRegistry::get("terrain/particle");
     if (!program) return false;
     return particlePass.init(program, particleSystem->buffer,
                              buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
-                             ParticleCount);
+                             ParticleCount, "spacing");
 }
 
 bool AllIsBlack::buildTree(const Ref<Node>& root) {
@@ -396,6 +398,7 @@ void AllIsBlack::renderAfterLights(Device& device, const Matrix4& view, float be
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
+    frame.value = sparkSpacing;
     particlePass.draw(device, frame);
 
     drawLitText(device, view, beat);

@@ -100,6 +100,8 @@ public:
     greyfern::Ref<ParticleSystem> particleSystem;
     // "terrain/particle" over the trail, "time" = the beat.
     SpritePass particlePass;
+    // The distance between neighbouring trail records, the trail program's "spacing".
+    float sparkSpacing = 0.0f;
 
 private:
     bool buildPipes(PipeFunctor& path);
