@@ -17,7 +17,7 @@ void main()
 {
     float shape = texture(particle, spriteCoord).a;
     float fade = spriteDepthFade(spriteDistance, spriteSize);
-    float halo = shape * shape * shape;
+    float halo = shape * shape;
     float core = halo * halo;
     vec3 light = (spriteColour.rgb * halo + vec3(0.6) * core) * spriteColour.a * fade;
     fragColour = vec4(light, halo * fade);

@@ -41,18 +41,18 @@ const float SPARKS = 3.0;
 const float FLASH_SIZE = 2.5;
 const float FLASH_GAIN = 1.0;
 const float FLASH_RATE = 6.0;
-// Light per unit of trail length, in sprite-widths of full glow.
-const float LIGHT_PER_LENGTH = 1.5;
-const float MIN_LIGHT = 0.6;
-const float MAX_LIGHT = 1.4;
+// The light of one spark where OVERLAP sparks cover a point of the trail: sparse trails get bright
+// sparks, dense ones dimmer sparks that sum to a stream of about the same brightness.
+const float SPARK_LIGHT = 4.8;
+const float MAX_LIGHT = 1.0;
 // A spark is at least this fraction of the spacing in half size, so sparse trails close up.
-const float SPACING_SIZE = 0.22;
+const float SPACING_SIZE = 0.12;
 // The spark's size grows by this fraction per beat of age.
 const float SPREAD = 0.06;
 // Drift off the path in world units per beat, and the sinking.
 const float SCATTER = 0.035;
 const float SINK = 0.025;
-const float MIN_PIXELS = 3.0;
+const float MIN_PIXELS = 4.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
 const float TWINKLE_RATE = 5.0;
@@ -74,10 +74,11 @@ void main()
 
     float worldHalf = max(TANGENT.x * (0.7 + 0.6 * seed), SPACING_SIZE * gap) * (1.0 + SPREAD * grown) *
                       (1.0 + (FLASH_SIZE - 1.0) * flash);
-    // How many sparks cover a point of the trail, and the light each adds for the trail to carry
-    // LIGHT_PER_LENGTH.
+    // How many sparks cover a point of the trail, and the light each adds: the eye sees the sum
+    // of the overlapping sparks only in part (they spread over the width of the stream), so the
+    // light falls more slowly than the overlap grows.
     float overlap = SPARKS * 2.0 * worldHalf / max(gap, 1e-3);
-    float share = clamp(LIGHT_PER_LENGTH / overlap, MIN_LIGHT, MAX_LIGHT);
+    float share = min(SPARK_LIGHT / pow(max(overlap, 1.0), 0.75), MAX_LIGHT);
     // A shimmer, not a blink: every spark keeps at least 60 % of its light.
     float twinkle = 0.6 + 0.4 * (0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853));
     float light = share * glow * (0.7 + 0.3 * hash(seed + 0.5)) * twinkle + FLASH_GAIN * flash;
