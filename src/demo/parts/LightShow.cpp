@@ -219,7 +219,7 @@ void LightShow::renderAfterLights(Device& device, const Matrix4& view, float tim
     frame.projCoeffs = projCoeffs;
     frame.time = time;
     frame.value = sparkSpacing;
-    particlePass.draw(device, frame);
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 }
 
 }  // namespace selvara
