@@ -353,7 +353,7 @@ void HexTerrain::renderAfterLights(Device& device, const Matrix4& view, float be
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
     frame.value = sparkSpacing;
-    particlePass.draw(device, frame);
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 }
 
 }  // namespace selvara
