@@ -341,6 +341,8 @@ void HexTerrain::setFrameUniforms(Device& device, float beat) {
     device.unbindProgram();
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", PinBoxScale);
+    // Pin (i, j) reads texel (i, j): the capture is the grid (the program is shared with SpikeRoom).
+    setUniform(*pinProgram, "projectedCapture", 0.0f);
     device.unbindProgram();
 }
 

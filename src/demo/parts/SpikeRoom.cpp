@@ -314,6 +314,9 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the pins with this value; the program keeps it.
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", boxScaleEnvelope->evaluate(beat));
+    // The capture is the current camera's image; each pin reads the texel its foot falls on. The
+    // program is shared with HexTerrain's grid-shaped capture, so this is set every frame.
+    setUniform(*pinProgram, "projectedCapture", 1.0f);
     device.unbindProgram();
 
     pincushionCamera->nearPlane = CaptureNear;
