@@ -294,7 +294,7 @@ void HexTerrain::update(float beat, float frameTime) {
 }
 
 void HexTerrain::render(Device& device, float beat, float frameTime) {
-    const bool capturing = capturesAt(beat);
+    const bool capturing = capturesAt(beat) && effects().on(Effect::Pins);
     if (capturing) capturePinScreen(device, beat);
     // Before the first capture the pin target still holds whatever an earlier part left in it.
     pinNode->enabled = capturing;
