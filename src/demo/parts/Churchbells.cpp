@@ -184,7 +184,8 @@ Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* progr
     node->transform.mode = TransformMode::Scale;
     node->transform.scale = Vector3(GridScale, GridScale, GridScale);
     node->addController(Ref<Controller>(new StartStopController(start, end)));
-    addChild(root, node);
+    // Without pins the grid is built (its programs keep their settings) but never drawn.
+    if (effects().on(Effect::Pins)) addChild(root, node);
     Ref<Node> model(new VAOModel(createVertexArray(program, mesh)));
     addChild(node, model);
     Ref<Node> samplers(new SamplerSetNode(buildSamplerSet(
@@ -226,11 +227,13 @@ bool Churchbells::buildTree(const Ref<Node>& root) {
 
 void Churchbells::render(Device& device, float beat, float frameTime) {
     // The capture carries world positions into the pin grid's own space.
-    pincushion->textureMatrix = pinProgramNode->transform.localMatrix.inverse();
-    captureProgramNode->enabled = true;
-    pincushion->render(*pincushionCamera, device, *scene);
-    device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
-    captureProgramNode->enabled = false;
+    if (effects().on(Effect::Pins)) {
+        pincushion->textureMatrix = pinProgramNode->transform.localMatrix.inverse();
+        captureProgramNode->enabled = true;
+        pincushion->render(*pincushionCamera, device, *scene);
+        device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
+        captureProgramNode->enabled = false;
+    }
 
     camera = currentCamera;
     DeferredScene::render(device, beat, frameTime);
