@@ -104,10 +104,7 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
             t.mode |= TransformMode::Scale;
             part->addController(Ref<Controller>(new RingShakeController(ringEnvelopes[size_t(layer - FirstRingLayer)])));
         }
-        if (i < SphereItem)
-            part->addController(Ref<Controller>(new StartStopController(PinStart, SphereStart)));
-        else
-            part->addController(Ref<Controller>(new StartStopController(SphereStart, SphereEnd)));
+        part->addController(Ref<Controller>(new StartStopController(captureStart(i, layer), captureEnd(i, layer))));
         bellParts.push_back(part);
     }
     // A part becomes its parent's first child, or follows the first child directly.
@@ -119,6 +116,12 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
         else
             insertSibling(parent->firstChild, bellParts[size_t(i)], false);
     }
+}
+
+float Churchbells::captureStart(int32_t item, int32_t) { return item < SphereItem ? PinStart : SphereStart; }
+
+float Churchbells::captureEnd(int32_t item, int32_t layer) {
+    return item < SphereItem && layer == SpikeLayer ? SphereStart : SphereEnd;
 }
 
 Ref<Scene> Churchbells::createScene() {
