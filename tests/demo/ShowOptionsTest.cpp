@@ -108,6 +108,7 @@ TEST(ShowOptionsTest, HelpWinsAndTheUsageNamesEveryOption) {
     EXPECT_TRUE(parseShowOptions(words("--window --help --bogus"), LastBeat).options.help);
     const std::string usage = showUsage();
     for (const char* option : {"--window", "--fullscreen", "--size", "--vsync", "--no-vsync", "--no-dialog", "--dialog",
+<<<<<<< HEAD
                                "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
@@ -126,6 +127,20 @@ TEST(ShowOptionsTest, VersionWinsLikeHelpAndTakesNoValue) {
     EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << text;
     EXPECT_EQ(text.find("\nCopyright (C) ", 0), first.size()) << text;
     EXPECT_EQ(text.back(), '\n');
+=======
+                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--no-antialiasing",
+                               "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ShowOptionsTest, AntialiasingIsOnUnlessTurnedOff) {
+    EXPECT_TRUE(parseShowOptions({}, LastBeat).options.effects.on(Effect::Antialiasing));
+    const ShowOptions off = parseShowOptions(words("--no-antialiasing --window"), LastBeat).options;
+    EXPECT_FALSE(off.effects.on(Effect::Antialiasing));
+    EXPECT_TRUE(off.effects.on(Effect::Grain));
+    // It changes the picture, not how the show opens: the dialog still asks.
+    EXPECT_TRUE(parseShowOptions(words("--no-antialiasing"), LastBeat).options.dialog);
+>>>>>>> effects
 }
 
 }  // namespace

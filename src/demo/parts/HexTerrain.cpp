@@ -6,6 +6,7 @@
 #include "demo/SharedLists.h"
 #include "demo/parts/HexagonPlacements.h"
 #include "demo/parts/PartHelpers.h"
+#include "effects/TrailSpacing.h"
 #include "engine/animation/Controllers.h"
 #include "engine/core/Assert.h"
 #include "engine/core/LoadReport.h"
@@ -278,11 +279,13 @@ bool HexTerrain::buildSprites() {
     particleSystem->create(SpriteCount);
     fillSprites(particleSystem->particles, sceneReader().sceneItems());
     particleSystem->upload();
+    sparkSpacing = trailSpacing(particleSystem->particles, size_t(SpritesPerPath));
     Ref<Program> sprites = registeredProgram("terrain/particle");
     if (!sprites) return false;
     return particlePass.init(
         sprites, particleSystem->buffer,
-        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), SpriteCount);
+        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), SpriteCount,
+        "spacing");
 }
 
 void HexTerrain::update(float beat, float frameTime) {
@@ -291,7 +294,7 @@ void HexTerrain::update(float beat, float frameTime) {
 }
 
 void HexTerrain::render(Device& device, float beat, float frameTime) {
-    const bool capturing = capturesAt(beat);
+    const bool capturing = capturesAt(beat) && effects().on(Effect::Pins);
     if (capturing) capturePinScreen(device, beat);
     // Before the first capture the pin target still holds whatever an earlier part left in it.
     pinNode->enabled = capturing;
@@ -338,6 +341,8 @@ void HexTerrain::setFrameUniforms(Device& device, float beat) {
     device.unbindProgram();
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", PinBoxScale);
+    // Pin (i, j) reads texel (i, j): the capture is the grid (the program is shared with SpikeRoom).
+    setUniform(*pinProgram, "projectedCapture", 0.0f);
     device.unbindProgram();
 }
 
@@ -349,7 +354,8 @@ void HexTerrain::renderAfterLights(Device& device, const Matrix4& view, float be
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
-    particlePass.draw(device, frame);
+    frame.value = sparkSpacing;
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 }
 
 }  // namespace selvara

@@ -221,11 +221,14 @@ TEST(ChurchbellsParts, EachLayerGetsItsTransformAndControllersInOrder) {
     EXPECT_EQ(static_cast<RingShakeController&>(*part->bellParts[4]->controllers[0]).envelope.get(),
               part->ringEnvelopes[0].get());
 
-    // Items 0-18 are on with the pins, item 19 with the spheres; both ends inclusive.
-    const auto& pins = static_cast<StartStopController&>(*part->bellParts[18]->controllers.back());
+    // Items 0-18 are captured from the pins on, the halos (layer 6) until the spheres come, the bells
+    // through the spheres; item 19 with the spheres only; both ends inclusive.
+    for (int32_t i = 0; i < Churchbells::SphereItem; ++i) {
+        const auto& pins = static_cast<StartStopController&>(*part->bellParts[size_t(i)]->controllers.back());
+        EXPECT_EQ(pins.startTime, 128.0f) << i;
+        EXPECT_EQ(pins.endTime, items[size_t(i)].layer == Churchbells::SpikeLayer ? 192.0f : 400.0f) << i;
+    }
     const auto& spheres = static_cast<StartStopController&>(*part->bellParts[19]->controllers.back());
-    EXPECT_EQ(pins.startTime, 128.0f);
-    EXPECT_EQ(pins.endTime, 192.0f);
     EXPECT_EQ(spheres.startTime, 192.0f);
     EXPECT_EQ(spheres.endTime, 400.0f);
 }
@@ -359,19 +362,26 @@ TEST_F(ChurchbellsShowTest, TheBakedSceneHoldsTheBellLayoutAndTheGridsAreOnePinP
     }
 }
 
-TEST_F(ChurchbellsShowTest, SpheresReplaceThePinsAtBeat192WithBothDrawnOnTheBeat) {
+TEST_F(ChurchbellsShowTest, SpheresReplaceThePinsAtBeat192WithBothDrawnOnTheBeatAndKeepTheThreeBells) {
     struct Case {
         float beat;
         bool pins;
         bool spheres;
     };
+    LightwaveSceneLoader reader(140.0f);
+    ASSERT_TRUE(reader.load(SceneFile));
+    const std::vector<SceneItem>& items = reader.sceneItems();
     for (const Case& c : {Case{191.99f, true, false}, Case{192.0f, true, true}, Case{192.01f, false, true}}) {
         SCOPED_TRACE(c.beat);
         part->update(c.beat, 0.0f);
         EXPECT_EQ(part->pinProgramNode->enabled, c.pins);
         EXPECT_EQ(part->sphereProgramNode->enabled, c.spheres);
-        for (int32_t i = 0; i < Churchbells::BellPartCount; ++i)
-            EXPECT_EQ(part->bellParts[size_t(i)]->enabled, i < Churchbells::SphereItem ? c.pins : c.spheres) << i;
+        for (int32_t i = 0; i < Churchbells::BellPartCount; ++i) {
+            // The halos of spikes leave with the pins; the three bells stay for the spheres.
+            const bool halo = items[size_t(i)].layer == Churchbells::SpikeLayer;
+            const bool expected = i >= Churchbells::SphereItem ? c.spheres : halo ? c.pins : c.pins || c.spheres;
+            EXPECT_EQ(part->bellParts[size_t(i)]->enabled, expected) << i;
+        }
     }
 }
 
