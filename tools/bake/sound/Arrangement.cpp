@@ -478,4 +478,6 @@ float masterLevelAt(double beat) {
     return static_cast<float>(0.5 + 0.5 * std::cos(x * 3.141592653589793));
 }
 
+std::string scoreSheet() { return {}; }
+
 }  // namespace selvara::sound
