@@ -25,6 +25,10 @@ struct Track {
 // The whole song. The track named "kick" drives the ducking of the others.
 std::vector<Track> arrangeSoundtrack();
 
+// The longest run of bars in [startBeat, endBeat) whose drums play exactly the same hits (bars
+// without drums break a run).
+int longestDrumBarRun(const std::vector<Track>& tracks, double startBeat, double endBeat);
+
 // The score as text a musician can read: per section its key, chords bar by bar, the instruments
 // playing in each four-bar phrase, and how the drum bars vary.
 std::string scoreSheet();
