@@ -326,12 +326,13 @@ public:
     }
 
     // Toms falling (or rising) across the stereo field, one per step of `step` beats.
-    void tomRun(Span span, float fromPitch, float toPitch, double step, float velocity) {
+    void tomRun(Span span, float fromPitch, float toPitch, double step, float velocity, float velocityTo = -1.0f) {
+        if (velocityTo < 0.0f) velocityTo = velocity;
         int count = static_cast<int>(std::lround(span.length() / step));
         for (int i = 0; i < count; ++i) {
             float x = count > 1 ? static_cast<float>(i) / (count - 1) : 0.0f;
-            add(Tom, span.start + i * step, step, fromPitch + (toPitch - fromPitch) * x, velocity * (0.75f + 0.25f * x),
-                0.5f, -0.6f + 1.2f * x);
+            add(Tom, span.start + i * step, step, fromPitch + (toPitch - fromPitch) * x,
+                velocity + (velocityTo - velocity) * x, 0.5f, -0.6f + 1.2f * x);
         }
     }
 
@@ -396,11 +397,11 @@ void intro(Score& s) {
 
     s.add(Crash, 96, 1, 60, 0.8f, 0.6f);
     s.melody(Lead, Theme, 96, end, 32, 0.85f, 0.5f, 0, 1.0, true);
-    // Into the bells: the drums stop a beat early and a reversed swell draws breath.
-    s.pattern(Kick, "X.X.X.X.", end - 4, end - 2, 1.0f, 0.25f);
-    s.pattern(Snare, "x.x.XxXx", end - 4, end - 2, 0.7f, 0.6f);
-    s.pattern(OpenHat, "X...", end - 2, end - 1, 0.6f, 0.7f);
-    s.add(Riser, end - 4, 4, 57, 0.8f, 0.9f);
+    // Into the bells: the kick halves its time under a snare figure and a reversed swell.
+    s.pattern(Kick, "X.......X...X.X.", end - 4, end, 1.0f, 0.25f);
+    s.pattern(Snare, "....x.x.X.xxXxXx", end - 4, end, 0.6f, 0.6f);
+    s.pattern(OpenHat, "X...X...X.......", end - 4, end, 0.5f, 0.7f);
+    s.add(Riser, end - 4, 4, 57, 0.7f, 0.9f);
 }
 
 // The eight bells ring a plain hunt: each row swaps neighbours, alternately from the first and the
@@ -432,10 +433,12 @@ void churchbells(Score& s) {
     for (const timing::Accent& strike : timing::bellStrikes())
         if (strike.beat >= start && strike.beat < end) s.add(Tenor, strike.beat, 4, 50, strike.strength, 1.0f);
     s.add(Boom, start, 1, 60, 0.5f);
-    ringPlainHunt(s, start, end, 0.6f, 0, 0.0);
-    ringPlainHunt(s, spheres, end, 0.35f, 12, 0.25);
+    // The band leaves the last beat to the toms and the riser.
+    const double last = end - 1;
+    ringPlainHunt(s, start, last, 0.6f, 0, 0.0);
+    ringPlainHunt(s, spheres, last, 0.35f, 12, 0.25);
     s.pads(bells, start, spheres, 0.6f, 0.2f, 0, 0.45f);
-    s.pads(bells, spheres, end, 0.65f, 0.35f, 0, 0.8f);
+    s.pads(bells, spheres, last, 0.6f, 0.3f, 0, 0.6f);
     s.add(Sub, start, groove - start, 50, 0.35f);
 
     const DrumBar half = {"X.....x...X.....", "........X.......", "", "x.-.x.-.x.-.x.-.", ""};
@@ -450,16 +453,16 @@ void churchbells(Score& s) {
     const DrumBar doubledC = {"X.....x.X.X.....", "........X......-", "............X...", "x-o-x-o-x-o-x-ox", "..............x."};
     s.groove({doubled, doubledB, doubled, doubledC}, spheres, end - 4, {.velocity = 0.95f, .kickTone = 0.15f, .swing = 0.05});
     s.bassLine(Bass, "r===....r=o.....", bells, groove, spheres, 0.8f, 0.2f);
-    s.bassLine(Bass, "r===..r.r=o...s.", bells, spheres, end, 0.85f, 0.25f, 0, false, 0.4f);
+    s.bassLine(Bass, "r===..r.r=o...s.", bells, spheres, last, 0.85f, 0.25f, 0, false, 0.4f);
     s.add(Crash, spheres, 1, 60, 0.8f, 0.6f);
-    s.arpeggio(Pluck, "0.2.1.3.2.4.3.1.", bells, spheres, end, 0.55f, 0.25f, 12, 0.75f);
+    s.arpeggio(Pluck, "0.2.1.3.2.4.3.1.", bells, spheres, last, 0.55f, 0.25f, 12, 0.75f);
 
-    // Into the hard room: a riser over the last four bars, the kick doubling, a tom run falling
-    // across the image in the last bar.
-    s.add(Riser, end - 16, 16, 45, 0.9f, 0.2f);
-    s.pattern(Kick, "X...X.X.", end - 4, end - 2, 0.9f, 0.3f);
-    s.tomRun({end - 4, end}, 57.0f, 41.0f, 0.25, 0.55f);
-    s.pattern(Hat, "xxxxxxxxxxxxxxxx", end - 4, end, 0.6f, 0.05f);
+    // Into the hard room: a riser over the last four bars while the pads and the bass open, and a
+    // tom run growing from a whisper as it falls across the image in the last bar.
+    s.add(Riser, end - 16, 16, 45, 0.45f, 0.2f);
+    s.pattern(Kick, "X...X...X...X...", end - 4, last, 0.7f, 0.15f);
+    s.pattern(Hat, "x.x.x.x.x.x.x.x.", end - 4, last, 0.5f, 0.05f);
+    s.tomRun({end - 4, end}, 57.0f, 41.0f, 0.25, 0.1f, 0.35f);
 }
 
 // Beats 224–354: the hard room. Distorted kick, acid bass with accents and slides, industrial
@@ -545,10 +548,10 @@ void allIsBlack(Score& s) {
 
     s.add(Boom, start, 1, 60, 0.6f);
     s.pads(dark, start, pause.start, 0.55f, 0.08f, 0, 0.3f);
-    s.pads(dark, pause.start, end, 0.55f, 0.15f, 0, 0.75f);
-    for (double beat = start; beat < end; beat += 8) s.add(Sub, beat, 7.5, dark.at(beat).root, 0.55f);
+    s.pads(dark, pause.start, end - 1, 0.55f, 0.15f, 0, 0.75f);
+    for (double beat = start; beat < end; beat += 8) s.add(Sub, beat, std::min(7.5, end - 1.5 - beat), dark.at(beat).root, 0.55f);
     s.pattern(Hat, "-..-..-.-..-.-..", start, riser.start, 0.5f, 0.0f);
-    for (double beat = start + 1.5; beat < end; beat += 6.0)
+    for (double beat = start + 1.5; beat < end - 1; beat += 6.0)
         if (!pause.contains(beat)) s.add(Metal, beat, 0.5, 71, 0.45f, 0.9f, beat < 400 ? -0.5f : 0.5f);
     const timing::MotifRun& firstWords = timing::WordRuns[0];
     const timing::MotifRun& laterWords = timing::WordRuns[1];
@@ -585,12 +588,12 @@ void allIsBlack(Score& s) {
     s.bassLine(Bass, "r=======....r=o=", dark, pause.end, end - 1, 0.6f, 0.15f, 0, false, 0.6f);
 
     // Into the climax: four bars of build, the snare roll tightening, a riser and the pads
-    // opening, then half a beat of silence before the hit.
+    // opening, then a beat of silence before the hit.
     const DrumBar build = {"X...X...X...X...", "", "", "x.x.x.x.x.x.x.x.", ""};
     s.groove({build}, end - 16, end - 8, {.velocity = 0.85f, .kickTone = 0.5f, .ghosts = false, .turns = false});
-    s.roll({end - 8, end - 0.5}, 0.25f, 0.95f, 0.8f);
-    s.pattern(Kick, "X...X...X...X...X...X...X.X.X.", end - 8, end - 0.5, 0.9f, 0.5f);
-    s.add(Riser, end - 16, 15.5, 50, 1.0f, 0.2f);
+    s.roll({end - 8, end - 1}, 0.2f, 0.7f, 0.8f);
+    s.pattern(Kick, "X...X...X...X...X...X...X.X.", end - 8, end - 1, 0.85f, 0.5f);
+    s.add(Riser, end - 16, 15, 50, 0.8f, 0.2f);
 }
 
 // Beats 434–498: the peak of the track, a whole step up in E minor. The theme over its chords,

@@ -24,8 +24,8 @@ namespace {
 constexpr double FramesPerBeat = SampleRate * timing::SecondsPerBeat;
 // Streaming loudness: the track plays at the level of the music around it.
 constexpr double TargetLufs = -14.0;
-// About -2 dBFS: room for the peaks between samples and the overshoot MP3 encoding adds.
-constexpr float Ceiling = 0.76f;
+// About -2.6 dBFS: room for the overshoot MP3 encoding adds to the peaks (about 1 dB).
+constexpr float Ceiling = 0.74f;
 
 // Everything one render thread produces: its share of the dry mix and of the two sends.
 struct Bus {
