@@ -16,28 +16,29 @@ namespace {
 using timing::Span;
 
 // A chord: its name, the bass root, a four-note voicing for pads, arpeggios and stabs, and the
-// seventh the bass may pass through (the one the key gives the chord, never a clash with the pad).
+// interval above the root the bass may pass through: the minor seventh where the key gives one,
+// the sixth on chords whose seventh would sit a semitone under the root (never a rub with the pad).
 struct Chord {
     std::string_view name;
     int root;
     std::array<int, 4> voicing;
-    int seventh;
+    int passing;
 };
 
 constexpr Chord ChordDm = {"Dm", 38, {57, 62, 65, 69}, 10};
 constexpr Chord ChordDm9 = {"Dm9", 38, {53, 57, 60, 64}, 10};
-constexpr Chord ChordBb = {"Bb", 34, {58, 62, 65, 69}, 11};
-constexpr Chord ChordF = {"F", 41, {57, 60, 65, 69}, 11};
+constexpr Chord ChordBb = {"Bb", 34, {58, 62, 65, 69}, 9};
+constexpr Chord ChordF = {"F", 41, {57, 60, 65, 69}, 9};
 constexpr Chord ChordC = {"C", 36, {55, 60, 64, 67}, 10};
 constexpr Chord ChordGm = {"Gm", 43, {55, 58, 62, 65}, 10};
 constexpr Chord ChordA = {"A", 33, {57, 61, 64, 69}, 10};
-constexpr Chord ChordEb = {"Eb", 39, {55, 58, 63, 67}, 11};
+constexpr Chord ChordEb = {"Eb", 39, {55, 58, 63, 67}, 9};
 constexpr Chord ChordCm = {"Cm", 36, {55, 60, 63, 67}, 10};
-constexpr Chord ChordD = {"D", 38, {57, 62, 66, 69}, 11};
+constexpr Chord ChordD = {"D", 38, {57, 62, 66, 69}, 9};
 // The climax a whole step up, in E minor.
 constexpr Chord ChordEm = {"Em", 40, {59, 64, 67, 71}, 10};
-constexpr Chord ChordCup = {"C", 36, {60, 64, 67, 71}, 11};
-constexpr Chord ChordG = {"G", 43, {59, 62, 67, 71}, 11};
+constexpr Chord ChordCup = {"C", 36, {60, 64, 67, 71}, 9};
+constexpr Chord ChordG = {"G", 43, {59, 62, 67, 71}, 9};
 constexpr Chord ChordDup = {"D", 38, {57, 62, 66, 69}, 10};
 constexpr Chord ChordAm = {"Am", 45, {57, 60, 64, 69}, 10};
 constexpr Chord ChordB = {"B", 35, {59, 63, 66, 71}, 10};
@@ -225,7 +226,8 @@ public:
     }
 
     // A bass line over a progression; per 16th step 'r' root, 'o' octave, 'f' fifth, 's' the
-    // chord's seventh, '=' holds the previous note, anything else rests. Upper case accents the step.
+    // chord's passing note (its seventh or sixth), '=' holds the previous note, anything else
+    // rests. Upper case accents the step.
     // A note straight after another glides in from it when `slides` is set.
     void bassLine(TrackId id, std::string_view steps, const Progression& chords, double start, double end,
                   float velocity, float tone, int octave = 0, bool slides = false, float toneRise = 0.0f) {
@@ -242,7 +244,7 @@ public:
             bool accent = c >= 'A' && c <= 'Z';
             char lower = accent ? static_cast<char>(c - 'A' + 'a') : c;
             const Chord& chord = chords.at(beat);
-            int interval = lower == 'r' ? 0 : lower == 'o' ? 12 : lower == 'f' ? 7 : lower == 's' ? chord.seventh : -1;
+            int interval = lower == 'r' ? 0 : lower == 'o' ? 12 : lower == 'f' ? 7 : lower == 's' ? chord.passing : -1;
             if (interval < 0) {
                 held = nullptr;
                 previous = 0.0f;

@@ -118,10 +118,11 @@ void fft(std::vector<std::complex<double>>& data) {
 }
 
 // Shares of the energy of [first, last) below 40 Hz and between 2 and 8 kHz, both channels, from
-// Hann-windowed 4096-point spectra at half overlap.
+// Hann-windowed 16384-point spectra (2.7 Hz bins, so a low tone does not leak over the 40 Hz line) at
+// half overlap.
 void bandShares(const std::vector<float>& left, const std::vector<float>& right, size_t first, size_t last,
                 double& below40, double& band2to8k) {
-    constexpr size_t Size = 4096;
+    constexpr size_t Size = 16384;
     std::vector<double> window(Size);
     for (size_t i = 0; i < Size; ++i) window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / Size);
     double total = 0.0, low = 0.0, presence = 0.0;

@@ -22,8 +22,9 @@ namespace selvara::sound {
 namespace {
 
 constexpr double FramesPerBeat = SampleRate * timing::SecondsPerBeat;
-// Streaming loudness: the track plays at the level of the music around it.
-constexpr double TargetLufs = -14.0;
+// Streaming loudness, -14 LUFS as the listener decodes it: the encoder's low-pass above about 19 kHz
+// takes some 0.3 LU of what is rendered.
+constexpr double TargetLufs = -13.7;
 // About -2.6 dBFS: room for the overshoot MP3 encoding adds to the peaks (about 1 dB).
 constexpr float Ceiling = 0.74f;
 
