@@ -154,8 +154,8 @@ double integratedLoudness(const std::vector<float>& left, const std::vector<floa
 }
 
 double truePeakDb(const std::vector<float>& left, const std::vector<float>& right) {
-    // Windowed-sinc interpolator, 12 taps per phase of four.
-    constexpr int Phases = 4, Taps = 12;
+    // Windowed-sinc interpolator, 24 taps per phase of four.
+    constexpr int Phases = 4, Taps = 24;
     double h[Phases][Taps];
     for (int p = 0; p < Phases; ++p)
         for (int j = 0; j < Taps; ++j) {

@@ -25,8 +25,8 @@ constexpr double FramesPerBeat = SampleRate * timing::SecondsPerBeat;
 // Streaming loudness, -14 LUFS as the listener decodes it: the encoder's low-pass above about 19 kHz
 // takes some 0.3 LU of what is rendered.
 constexpr double TargetLufs = -13.7;
-// About -2.6 dBFS: room for the overshoot MP3 encoding adds to the peaks (about 1 dB).
-constexpr float Ceiling = 0.74f;
+// About -3.1 dBFS: room for the overshoot MP3 encoding adds to the peaks (one to two dB).
+constexpr float Ceiling = 0.7f;
 
 // Everything one render thread produces: its share of the dry mix and of the two sends.
 struct Bus {
