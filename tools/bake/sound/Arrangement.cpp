@@ -155,8 +155,8 @@ public:
         define(Crash, "crash", Instrument::Crash, 0.38f, 0.0f, 0.3f, 0.0f, 0.0f);
         define(Bass, "bass", Instrument::Bass, 0.36f, 0.0f, 0.0f, 0.0f, 0.6f);
         define(Pad, "pad", Instrument::Pad, 0.3f, 0.0f, 0.4f, 0.0f, 0.4f);
-        define(Lead, "lead", Instrument::Lead, 0.42f, 0.08f, 0.3f, 0.3f, 0.15f);
-        define(Counterline, "counter", Instrument::Lead, 0.3f, -0.35f, 0.35f, 0.2f, 0.15f);
+        define(Lead, "lead", Instrument::Lead, 0.58f, 0.08f, 0.3f, 0.3f, 0.15f);
+        define(Counterline, "counter", Instrument::Lead, 0.36f, -0.35f, 0.35f, 0.2f, 0.15f);
         define(Pluck, "pluck", Instrument::Pluck, 0.24f, -0.2f, 0.25f, 0.35f, 0.35f);
         define(Bell, "bell", Instrument::Bell, 0.3f, 0.0f, 0.45f, 0.1f, 0.0f);
         define(Tenor, "tenor bell", Instrument::Bell, 0.4f, 0.0f, 0.3f, 0.0f, 0.0f);
@@ -461,10 +461,10 @@ void churchbells(Score& s) {
 
     // Into the hard room: a riser over the last four bars while the pads and the bass open, and a
     // tom run growing from a whisper as it falls across the image in the last bar.
-    s.add(Riser, end - 16, 16, 45, 0.45f, 0.2f);
+    s.add(Riser, end - 16, 16, 45, 0.35f, 0.2f);
     s.pattern(Kick, "X...X...X...X...", end - 4, last, 0.7f, 0.15f);
     s.pattern(Hat, "x.x.x.x.x.x.x.x.", end - 4, last, 0.5f, 0.05f);
-    s.tomRun({end - 4, end}, 57.0f, 41.0f, 0.25, 0.1f, 0.35f);
+    s.tomRun({end - 4, end}, 57.0f, 41.0f, 0.25, 0.1f, 0.3f);
 }
 
 // Beats 224–354: the hard room. Distorted kick, acid bass with accents and slides, industrial
@@ -668,7 +668,7 @@ void hexTerrain(Score& s) {
     s.bassLine(Acid, "rOrfRoSrrOrFroRs", hex, pins, end, 0.75f, 1.0f, 12, true);
     // Into the finale: toms fall while a bell run descends through the scale.
     s.pattern(Kick, "X...X...X.X.X.X.", end - 4, end, 0.9f, 0.3f);
-    s.tomRun({end - 2, end}, 55.0f, 43.0f, 0.25, 0.6f);
+    s.tomRun({end - 2, end}, 55.0f, 43.0f, 0.25, 0.3f, 0.45f);
     static constexpr int Run[8] = {81, 79, 77, 76, 74, 72, 70, 69};
     for (int i = 0; i < 8; ++i) s.add(Bell, end - 4 + 0.5 * i, 0.5, static_cast<float>(Run[i]), 0.45f, 0.3f, 0.5f - 0.14f * i);
 }
@@ -683,16 +683,16 @@ void hexagons(Score& s) {
     Progression finale{{ChordDm, ChordDm, ChordBb, ChordBb}, 8, start};
 
     s.add(Crash, start, 1, 60, 0.6f, 0.9f);
-    s.pads(finale, start, resolve - 8, 0.9f, 0.35f, 0, 0.25f);
-    s.pads({{ChordGm, ChordA}, 4, resolve - 8}, resolve - 8, resolve, 0.9f, 0.3f);
+    s.pads(finale, start, resolve - 8, 0.75f, 0.35f, 0, 0.25f);
+    s.pads({{ChordGm, ChordA}, 4, resolve - 8}, resolve - 8, resolve, 0.8f, 0.3f);
     s.pads({{ChordD}, 20, resolve}, resolve, end, 1.0f, 0.4f);
     s.pads({{ChordD}, 20, resolve}, resolve, end, 0.3f, 0.3f, 12);
     for (const timing::Accent& strike : timing::bellStrikes())
         if (strike.beat >= start) s.add(Tenor, strike.beat, 4, 50, strike.strength, 1.0f);
     std::vector<MelodyNote> slow(Theme.begin(), Theme.begin() + 10);
     slow.back().pitch = 66;  // F sharp: the major third of the chord to come
-    s.melody(Lead, slow, start, resolve, 32, 0.65f, 0.35f, 0, 2.0, true);
-    s.add(Lead, resolve, 12, 74, 0.5f, 0.25f);
+    s.melody(Lead, slow, start, resolve, 32, 0.5f, 0.35f, 0, 2.0, true);
+    s.add(Lead, resolve, 12, 74, 0.4f, 0.25f);
     s.add(Bell, resolve, 1, 78, 0.5f, 1.0f);
     s.add(Bell, resolve + 0.5, 1, 81, 0.4f, 1.0f);
     s.arpeggio(Pluck, "0...2...1...3...", finale, start, resolve - 8, 0.4f, 0.3f);
