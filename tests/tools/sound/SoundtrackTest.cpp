@@ -14,6 +14,7 @@
 #include "demo/SharedLists.h"
 #include "sound/Arrangement.h"
 #include "sound/Mp3Encoder.h"
+#include "sound/SoundFigures.h"
 #include "sound/Soundtrack.h"
 #include "timing/TimingSheet.h"
 
@@ -135,6 +136,36 @@ TEST_F(SoundtrackTest, EndsInSilence) {
     EXPECT_GT(10.0 * std::log10(middle), -25.0);
 }
 
+// The mix as a listener's player decodes it: streaming loudness with headroom for the peaks
+// between samples, the climax the loudest section, lows a small speaker can play, air in the
+// presence band and a wide image wherever the beat runs.
+TEST_F(SoundtrackTest, TheDecodedMixMeetsItsFigures) {
+    ASSERT_EQ(decoded->channels, 2);
+    std::vector<float> left(decoded->frames()), right(decoded->frames());
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = decoded->samples[2 * i];
+        right[i] = decoded->samples[2 * i + 1];
+    }
+    MixFigures figures = measureMix(left, right);
+    SCOPED_TRACE(formatFigures(figures));
+    EXPECT_NEAR(figures.integratedLufs, -14.0, 1.0);
+    EXPECT_LE(figures.truePeakDb, -1.0);
+    const SectionFigures* climax = nullptr;
+    for (const SectionFigures& s : figures.sections)
+        if (s.startBeat == timing::event("fullest").beats.start) climax = &s;
+    ASSERT_NE(climax, nullptr);
+    for (const SectionFigures& s : figures.sections) {
+        SCOPED_TRACE(std::string(s.name));
+        if (&s != climax) EXPECT_GE(climax->lufs - s.lufs, 1.5);
+        EXPECT_LE(s.below40, 0.25);
+        bool beat = s.name != "Tension" && s.name != "AllIsBlack" && s.name != "Hexagons";
+        if (beat) {
+            EXPECT_GE(s.band2to8k, 0.01);
+            EXPECT_GE(s.sideOverMid, 0.25);
+        }
+    }
+}
+
 // The bake is reproducible: rendering and encoding again gives the very bytes the build wrote.
 TEST_F(SoundtrackTest, RenderingAgainGivesTheBakedBytes) {
     std::ifstream file(*path, std::ios::binary);
@@ -168,6 +199,57 @@ TEST(SoundtrackScoreTest, BoxTrackPlaysTheBoxPattern) {
     }
     EXPECT_EQ(steps, 64);
     for (int v = 1; v < 7; ++v) EXPECT_GT(pitchOfBox[v], pitchOfBox[v - 1]);
+}
+
+// The score develops: no drum bar plays more than four times in a row anywhere, and the finale
+// sings the theme's opening at half the speed the Intro does.
+TEST(SoundtrackScoreTest, DrumBarsVaryAndTheFinaleThemeIsAtHalfSpeed) {
+    std::vector<Track> tracks = arrangeSoundtrack();
+    for (const timing::Section& section : timing::Sections) {
+        SCOPED_TRACE(std::string(section.name));
+        EXPECT_LE(longestDrumBarRun(tracks, section.beats.start, section.beats.end), 4);
+    }
+    auto lead = std::find_if(tracks.begin(), tracks.end(), [](const Track& t) { return t.name == "lead"; });
+    ASSERT_NE(lead, tracks.end());
+    auto firstNotesFrom = [&](double beat) {
+        std::vector<const Note*> notes;
+        for (const Note& note : lead->notes)
+            if (note.beat >= beat - 1e-9 && notes.size() < 4) notes.push_back(&note);
+        return notes;
+    };
+    std::vector<const Note*> intro = firstNotesFrom(96), finale = firstNotesFrom(timing::Sections.back().beats.start);
+    ASSERT_EQ(intro.size(), 4u);
+    ASSERT_EQ(finale.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(finale[i]->pitch, intro[i]->pitch);
+        EXPECT_NEAR(finale[i]->beat - finale[0]->beat, 2.0 * (intro[i]->beat - intro[0]->beat), 1e-9);
+    }
+}
+
+// The bass never sits a semitone under a note the pads hold (a minor ninth against the chord): its
+// passing sevenths are the ones the key gives each chord (an A over B flat, not the A flat a fixed
+// minor seventh would play). A major seventh above the bass is a colour of the chord, not a rub.
+TEST(SoundtrackScoreTest, TheBassNeverRubsAgainstThePads) {
+    std::vector<Track> tracks = arrangeSoundtrack();
+    auto find = [&](std::string_view name) {
+        return std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.name == name; });
+    };
+    auto bass = find("bass"), pad = find("pad");
+    ASSERT_NE(bass, tracks.end());
+    ASSERT_NE(pad, tracks.end());
+    int checked = 0;
+    for (const Note& note : bass->notes) {
+        bool held = false;
+        for (const Note& chord : pad->notes) {
+            if (chord.beat > note.beat + 1e-9 || note.beat >= chord.beat + chord.length - 1e-9) continue;
+            held = true;
+            int distance = ((static_cast<int>(chord.pitch) - static_cast<int>(note.pitch)) % 12 + 12) % 12;
+            EXPECT_NE(distance, 1)
+                << "bass " << note.pitch << " against pad " << chord.pitch << " at beat " << note.beat;
+        }
+        checked += held;
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST(Mp3EncoderTest, SameSamplesGiveSameBytes) {

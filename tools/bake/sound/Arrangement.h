@@ -3,6 +3,7 @@
 // the show has its own groove, harmony and lead, and the named moments of the sheet are played
 // where the picture shows them (the drop, the bells, the box pattern, the risers, the finale).
 // Building the score is cheap and pure; rendering it is the sequencer's job (Soundtrack).
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,14 @@ struct Track {
 
 // The whole song. The track named "kick" drives the ducking of the others.
 std::vector<Track> arrangeSoundtrack();
+
+// The longest run of bars in [startBeat, endBeat) whose drums play exactly the same hits (bars
+// without drums break a run).
+int longestDrumBarRun(const std::vector<Track>& tracks, double startBeat, double endBeat);
+
+// The score as text a musician can read: per section its key, chords bar by bar, the instruments
+// playing in each four-bar phrase, and how the drum bars vary.
+std::string scoreSheet();
 
 // Master level over the song (fade-out to silence at the end of the show).
 float masterLevelAt(double beat);

@@ -79,9 +79,22 @@ void limit(std::vector<float>& left, std::vector<float>& right, float ceiling, f
     const size_t frames = left.size();
     const size_t lookAhead = SampleRate / 200;  // 5 ms
     // needed[i]: the gain that brings frame i under the ceiling.
+    // The peak of a frame includes the waveform between it and the next (a cubic through four
+    // samples at a quarter, a half and three quarters), so the limited signal stays under the
+    // ceiling between samples too, where a player's reconstruction filter puts its peaks.
+    auto between = [&](const std::vector<float>& x, size_t i) {
+        float peak = std::fabs(x[i]);
+        if (i == 0 || i + 2 >= x.size()) return peak;
+        float p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+        for (float t : {0.25f, 0.5f, 0.75f}) {
+            float v = p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
+            peak = std::max(peak, std::fabs(v));
+        }
+        return peak;
+    };
     std::vector<float> gain(frames);
     for (size_t i = 0; i < frames; ++i) {
-        float peak = std::max(std::fabs(left[i]), std::fabs(right[i]));
+        float peak = std::max(between(left, i), between(right, i));
         gain[i] = peak > ceiling ? ceiling / peak : 1.0f;
     }
     // Minimum over the window [i - lookAhead, i], then a moving average over [i, i + lookAhead]:

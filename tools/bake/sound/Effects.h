@@ -15,8 +15,9 @@ void addPingPongDelay(const std::vector<float>& send, int delayFrames, float fee
 // so they may run on two threads.
 void addReverb(const std::vector<float>& send, float roomSize, float damping, int spread, std::vector<float>& out);
 
-// Brickwall peak limiter with a short look-ahead: after it no sample exceeds `ceiling`, and the gain
-// moves smoothly (ramps over the look-ahead, recovers over `releaseSeconds`).
+// Brickwall peak limiter with a short look-ahead: after it no sample, nor the waveform between two
+// samples, exceeds `ceiling`, and the gain moves smoothly (ramps over the look-ahead, recovers over
+// `releaseSeconds`).
 void limit(std::vector<float>& left, std::vector<float>& right, float ceiling, float releaseSeconds);
 
 }  // namespace selvara::sound

@@ -26,15 +26,21 @@ void renderMono(StereoBlock& block, float seconds, Voice voice) {
     }
 }
 
+// A short, tuned body: the pitch sweeps down onto the note (the fifth of the key, so the kick sits
+// in the chord), a band-passed click carries the hit on small speakers.
 void kick(const Note& note, StereoBlock& block, uint32_t seed) {
     Oscillator body;
     Noise noise(seed);
-    float drive = 1.0f + note.tone * 5.0f;
+    Svf click;
+    click.set(3200.0f, 0.35f);
+    float hz = midiToHz(note.pitch);
+    float drive = 1.0f + note.tone * 4.0f;
     float norm = note.velocity / saturate(drive);
-    Decay sweep(0.028f * 6.9f), snap(0.004f * 6.9f), amp(0.45f + 0.1f * note.tone), click(0.0018f * 6.9f);
-    renderMono(block, 0.5f, [&](float) {
-        body.advance(44.0f + 120.0f * sweep.next() + 30.0f * snap.next());
-        float s = fastSine(body.phase) * amp.next() + noise.next() * 0.25f * click.next();
+    Decay sweep(0.03f * 6.9f), snap(0.004f * 6.9f), amp(0.28f + 0.08f * note.tone), tick(0.005f * 6.9f);
+    renderMono(block, 0.36f + 0.08f * note.tone, [&](float) {
+        body.advance(hz + hz * 2.4f * sweep.next() + 260.0f * snap.next());
+        click.process(noise.next());
+        float s = fastSine(body.phase) * amp.next() + click.band * 0.5f * tick.next();
         return saturate(s * drive) * norm;
     });
 }
@@ -131,20 +137,30 @@ void crash(const Note& note, StereoBlock& block, uint32_t seed) {
     }
 }
 
+// Saw and square through a resonant low-pass with a filter snap per note. Towards tone 1 it is the
+// acid bass: a sharp, resonant snap, accents that open it further and play louder, and slides that
+// glide from the previous note.
 void bass(const Note& note, StereoBlock& block, uint32_t) {
-    Oscillator saw, sub;
+    Oscillator saw, square;
     Svf filter;
     float hz = midiToHz(note.pitch);
     float seconds = noteSeconds(note);
-    float sweep = 300.0f + note.tone * 2600.0f;
-    float resonance = 0.15f + 0.6f * note.tone;
-    renderMono(block, seconds + 0.08f, [&, i = 0](float t) mutable {
-        if ((i++ & 15) == 0) filter.set(110.0f + hz * 1.5f + sweep * note.velocity * std::exp(-t / 0.11f), resonance);
-        saw.advance(hz);
-        sub.advance(hz * 0.5f);
-        filter.process(saw.saw() * 0.7f + sub.square() * 0.3f);
+    float snapDepth = (350.0f + note.tone * 3400.0f) * (note.accent ? 1.7f : 1.0f);
+    float snapTime = (note.accent ? 0.07f : 0.11f) + 0.08f * (1.0f - note.tone);
+    float resonance = std::min(0.15f + 0.72f * note.tone + (note.accent ? 0.08f : 0.0f), 0.94f);
+    float level = note.velocity * (note.accent ? 1.25f : 1.0f);
+    float squareMix = 0.3f * (1.0f - 0.6f * note.tone);
+    float f = hz;
+    renderMono(block, seconds + 0.06f, [&, i = 0](float t) mutable {
+        if ((i++ & 15) == 0) {
+            f = note.slide != 0.0f ? hz * std::exp2(note.slide * std::exp(-t / 0.045f) / 12.0f) : hz;
+            filter.set(90.0f + f * 1.5f + snapDepth * note.velocity * std::exp(-t / snapTime), resonance);
+        }
+        saw.advance(f);
+        square.advance(f);
+        filter.process(saw.saw() * 0.7f + square.square() * squareMix);
         float amp = adsr(t, seconds, 0.003f, 0.25f, 0.75f, 0.03f);
-        return saturate(filter.low * 1.6f) * amp * note.velocity;
+        return saturate(filter.low * 1.6f) * amp * level;
     });
 }
 
@@ -158,7 +174,7 @@ void pad(const Note& note, StereoBlock& block, uint32_t seed) {
     }
     Svf filterLeft, filterRight;
     float seconds = noteSeconds(note);
-    float base = 300.0f + note.tone * 2600.0f;
+    float base = 450.0f + note.tone * 4200.0f;
     block.resize(framesFor(seconds + 2.2f));
     float amp = 0.0f, ampStep = 0.0f;
     for (size_t i = 0; i < block.left.size(); ++i) {
@@ -183,40 +199,86 @@ void pad(const Note& note, StereoBlock& block, uint32_t seed) {
     }
 }
 
-void lead(const Note& note, StereoBlock& block, uint32_t) {
-    Oscillator saw, pulse, vibrato;
-    Svf filter;
+// Six saws detuned around the note, three to each side, through a low-pass per side, then a
+// chorus whose delays swing in opposite directions left and right: a wide, singing lead. Vibrato
+// grows on held notes; a slide glides in from the previous note.
+void lead(const Note& note, StereoBlock& block, uint32_t seed) {
+    static constexpr float Detune[6] = {-0.17f, -0.06f, 0.05f, -0.04f, 0.07f, 0.16f};  // semitones
+    constexpr int Line = 1024;
+    Oscillator saws[6], vibrato, chorusLfo;
+    float ratio[6];
+    for (int k = 0; k < 6; ++k) {
+        saws[k].phase = static_cast<float>((seed * 29 + k * 17) % 100) / 100.0f;
+        ratio[k] = std::exp2(Detune[k] / 12.0f);
+    }
+    Svf filterLeft, filterRight;
     float hz = midiToHz(note.pitch);
     float seconds = noteSeconds(note);
-    float amp = 0.0f, ampStep = 0.0f;
-    renderMono(block, seconds + 0.4f, [&, i = 0](float t) mutable {
-        if ((i++ & 15) == 0) {
-            filter.set(500.0f + hz + note.tone * 4000.0f * (0.35f + 0.65f * std::exp(-t / 0.25f)), 0.3f);
-            ampStep = (adsr(t + 16.0f * Dt, seconds, 0.012f, 0.4f, 0.7f, 0.12f) * note.velocity - amp) / 16.0f;
+    float lineLeft[Line] = {}, lineRight[Line] = {};
+    float amp = 0.0f, ampStep = 0.0f, f = hz;
+    block.resize(framesFor(seconds + 0.45f));
+    for (size_t i = 0; i < block.left.size(); ++i) {
+        float t = static_cast<float>(i) * Dt;
+        if ((i & 15) == 0) {
+            float cutoff = 700.0f + hz * 1.5f + note.tone * 6500.0f * (0.4f + 0.6f * std::exp(-t / 0.3f));
+            filterLeft.set(cutoff, 0.25f);
+            filterRight.set(cutoff * 1.05f, 0.25f);
+            ampStep = (adsr(t + 16.0f * Dt, seconds, 0.015f, 0.4f, 0.75f, 0.15f) * note.velocity - amp) / 16.0f;
+            f = note.slide != 0.0f ? hz * std::exp2(note.slide * std::exp(-t / 0.05f) / 12.0f) : hz;
         }
         amp += ampStep;
         vibrato.advance(5.2f);
-        float depth = std::min(std::max(t - 0.25f, 0.0f) * 0.4f, 0.15f);
-        // 2^(x/12) ~ 1 + 0.0578 x for the fraction of a semitone the vibrato swings.
-        float f = hz * (1.0f + 0.0578f * depth * fastSine(vibrato.phase));
-        saw.advance(f);
-        pulse.advance(f * 1.003f);
-        filter.process(saw.saw() * 0.6f + pulse.square(0.3f) * 0.4f);
-        return filter.low * amp;
-    });
+        float depth = std::min(std::max(t - 0.3f, 0.0f) * 0.4f, 0.15f);
+        float g = f * (1.0f + 0.0578f * depth * fastSine(vibrato.phase));
+        float left = 0.0f, right = 0.0f;
+        for (int k = 0; k < 6; ++k) {
+            saws[k].advance(g * ratio[k]);
+            (k < 3 ? left : right) += saws[k].saw();
+        }
+        filterLeft.process(left * 0.3f);
+        filterRight.process(right * 0.3f);
+        float dryLeft = filterLeft.low * amp, dryRight = filterRight.low * amp;
+        // Chorus: 7 ms ± 3 ms, the two sides in opposite phase.
+        chorusLfo.advance(0.6f);
+        size_t write = i % Line;
+        lineLeft[write] = dryLeft;
+        lineRight[write] = dryRight;
+        float swing = fastSine(chorusLfo.phase) * 0.003f * SampleRate;
+        auto tap = [&](const float* line, float delayFrames) {
+            float position = static_cast<float>(i) - delayFrames;
+            if (position < 0.0f) return 0.0f;
+            size_t whole = static_cast<size_t>(position);
+            float fraction = position - static_cast<float>(whole);
+            return line[whole % Line] + (line[(whole + 1) % Line] - line[whole % Line]) * fraction;
+        };
+        float base = 0.007f * SampleRate;
+        block.left[i] = dryLeft + 0.6f * tap(lineRight, base + swing);
+        block.right[i] = dryRight + 0.6f * tap(lineLeft, base - swing);
+    }
 }
 
 void pluck(const Note& note, StereoBlock& block, uint32_t) {
-    Oscillator saw, square;
-    Svf filter;
+    Oscillator sawLeft, sawRight, square;
+    Svf filterLeft, filterRight;
     float hz = midiToHz(note.pitch);
-    renderMono(block, 0.5f, [&, i = 0](float t) mutable {
-        if ((i++ & 7) == 0) filter.set(hz + 300.0f + note.tone * 6000.0f * std::exp(-t / 0.07f), 0.35f);
-        saw.advance(hz);
+    block.resize(framesFor(0.5f));
+    for (size_t i = 0; i < block.left.size(); ++i) {
+        float t = static_cast<float>(i) * Dt;
+        if ((i & 7) == 0) {
+            float cutoff = hz + 400.0f + note.tone * 7000.0f * std::exp(-t / 0.08f);
+            filterLeft.set(cutoff, 0.35f);
+            filterRight.set(cutoff * 1.1f, 0.35f);
+        }
+        sawLeft.advance(hz * 0.9977f);
+        sawRight.advance(hz * 1.0023f);
         square.advance(hz * 2.0f);
-        filter.process(saw.saw() + 0.3f * square.square());
-        return filter.low * decay(t, 0.4f) * std::min(t / 0.002f, 1.0f) * note.velocity;
-    });
+        float octave = 0.3f * square.square();
+        filterLeft.process(sawLeft.saw() + octave);
+        filterRight.process(sawRight.saw() + octave);
+        float envelope = decay(t, 0.4f) * std::min(t / 0.002f, 1.0f) * note.velocity;
+        block.left[i] = filterLeft.low * envelope;
+        block.right[i] = filterRight.low * envelope;
+    }
 }
 
 // A struck bell: hum, prime, minor-third tierce, quint and nominal partials, the prime and the
@@ -288,24 +350,28 @@ void riser(const Note& note, StereoBlock& block, uint32_t seed) {
     });
 }
 
+// A sine with a little second harmonic, so the line still reads where the speaker cannot play
+// the fundamental.
 void sub(const Note& note, StereoBlock& block, uint32_t) {
     Oscillator sine;
     float hz = midiToHz(note.pitch);
     float seconds = noteSeconds(note);
     renderMono(block, seconds + 0.5f, [&](float t) {
         sine.advance(hz);
-        return fastSine(sine.phase) * adsr(t, seconds, 0.04f, 1.0f, 1.0f, 0.25f) * note.velocity;
+        float s = fastSine(sine.phase) + 0.3f * fastSine(2.0f * sine.phase);
+        return s * adsr(t, seconds, 0.04f, 1.0f, 1.0f, 0.25f) * note.velocity;
     });
 }
 
 void boom(const Note& note, StereoBlock& block, uint32_t seed) {
     Oscillator body;
     Noise noise(seed);
-    OnePole rumble;
-    float coefficient = onePoleCoefficient(300.0f);
-    renderMono(block, 2.2f, [&](float t) {
-        body.advance(28.0f + 60.0f * std::exp(-t / 0.12f));
-        float s = fastSine(body.phase) * decay(t, 2.0f) + rumble.process(noise.next(), coefficient) * 1.5f * decay(t, 0.7f);
+    Svf rumble;
+    rumble.set(420.0f, 0.3f);
+    renderMono(block, 1.6f, [&](float t) {
+        body.advance(48.0f + 90.0f * std::exp(-t / 0.09f));
+        rumble.process(noise.next());
+        float s = fastSine(body.phase) * decay(t, 1.1f) + rumble.band * 1.2f * decay(t, 0.6f);
         return saturate(s * 1.3f) * note.velocity;
     });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The soundtrack's voices. Each note renders on its own into a stereo block that starts at the
 // note's first sample and lasts as long as the voice rings (its length plus its tail); the
-// sequencer then places and pans the block. A voice depends only on its note and seed, never on
-// neighbouring notes, which is what lets tracks render on several threads with identical results.
+// sequencer then places and pans the block. A voice depends only on its note and seed (a slide from
+// the previous note is written into the note by the score), which is what lets tracks render on
+// several threads with identical results.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace selvara::sound {
 
 enum class Instrument {
-    Kick,   // tone: drive (0 round, 1 hard and distorted)
+    Kick,   // tone: drive (0 round, 1 hard and distorted); pitch: the body's tuning
     Snare,  // tone: brightness of the rattle
     Clap,
     Hat,    // tone: 0 closed, up to 1 open
@@ -34,6 +35,10 @@ struct Note {
     float velocity = 1.0f;
     float tone = 0.5f;
     float pan = 0.0f;  // -1 left … 1 right, added to the track's pan
+    // Semitones the voice starts away from its pitch and glides home from (a bass or lead slide
+    // from the previous note); 0 for a plain attack.
+    float slide = 0.0f;
+    bool accent = false;  // the acid bass's accent: louder, brighter, a sharper filter snap
 };
 
 struct StereoBlock {

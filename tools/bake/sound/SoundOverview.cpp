@@ -99,7 +99,7 @@ bool writeSoundOverview(const StereoSignal& mix, const std::string& pngPath) {
         for (int x = 0; x < Width; ++x) {
             float db = 10.0f * std::log10(bands[band][x] + 1e-12f);
             float r, g, b;
-            heat((db + 80.0f) / 55.0f, r, g, b);
+            heat((db + 72.0f) / 60.0f, r, g, b);
             int y0 = WaveHeight + (Bands - 1 - band) * BandHeight;
             for (int y = y0; y < y0 + BandHeight; ++y) image.set(x, y, r, g, b);
         }

@@ -14,6 +14,7 @@
 #include "sound/Dsp.h"
 #include "sound/Effects.h"
 #include "sound/Mp3Encoder.h"
+#include "sound/SoundFigures.h"
 #include "timing/TimingSheet.h"
 
 namespace selvara::sound {
@@ -21,9 +22,11 @@ namespace selvara::sound {
 namespace {
 
 constexpr double FramesPerBeat = SampleRate * timing::SecondsPerBeat;
-constexpr float MasterGain = 0.62f;
-// About -1.5 dBFS: room for the overshoot MP3 encoding adds to peaks.
-constexpr float Ceiling = 0.84f;
+// Streaming loudness, -14 LUFS as the listener decodes it: the encoder's low-pass above about 19 kHz
+// takes some 0.3 LU of what is rendered.
+constexpr double TargetLufs = -13.7;
+// About -3.1 dBFS: room for the overshoot MP3 encoding adds to the peaks (one to two dB).
+constexpr float Ceiling = 0.7f;
 
 // Everything one render thread produces: its share of the dry mix and of the two sends.
 struct Bus {
@@ -93,6 +96,38 @@ double trackCost(const Track& track) {
     return cost;
 }
 
+// Pre-delays the reverb send and takes its lows away (a second-order high-pass).
+void prepareReverbSend(std::vector<float>& send, size_t delayFrames, float lowCutHz) {
+    Svf highPass;
+    highPass.set(lowCutHz, 0.0f);
+    for (float& s : send) {
+        highPass.process(s);
+        s = highPass.high;
+    }
+    send.insert(send.begin(), delayFrames, 0.0f);
+    send.resize(send.size() - delayFrames);
+}
+
+// The master's tone: a gentle lift above 3 kHz for air, a rumble cut under 30 Hz, and the side
+// signal high-passed at 120 Hz so the lows stay mono.
+void masterEqualize(std::vector<float>& left, std::vector<float>& right) {
+    Svf shelfLeft, shelfRight, rumbleCut, sideCut;
+    shelfLeft.set(3200.0f, 0.0f);
+    shelfRight.set(3200.0f, 0.0f);
+    rumbleCut.set(30.0f, 0.0f);
+    sideCut.set(120.0f, 0.0f);
+    const float lift = dbToGain(3.0f) - 1.0f;
+    for (size_t i = 0; i < left.size(); ++i) {
+        rumbleCut.process(0.5f * (left[i] + right[i]));
+        sideCut.process(0.5f * (left[i] - right[i]));
+        float l = rumbleCut.high + sideCut.high, r = rumbleCut.high - sideCut.high;
+        shelfLeft.process(l);
+        shelfRight.process(r);
+        left[i] = l + lift * shelfLeft.high;
+        right[i] = r + lift * shelfRight.high;
+    }
+}
+
 }  // namespace
 
 size_t soundtrackFrames() { return frameAt(timing::EndBeat); }
@@ -139,17 +174,34 @@ StereoSignal renderSoundtrack() {
     std::vector<float> echoLeft(frames, 0.0f), echoRight(frames, 0.0f);
     addPingPongDelay(first.delay, static_cast<int>(std::lround(0.75 * FramesPerBeat)), 0.42f, echoLeft, echoRight);
     for (size_t i = 0; i < frames; ++i) first.reverb[i] += 0.25f * (echoLeft[i] + echoRight[i]);
+    // The room hears its send 22 ms late and without its lows: the dry hit stays in front, and no
+    // boom builds up in the tail.
+    prepareReverbSend(first.reverb, static_cast<size_t>(0.022 * SampleRate), 280.0f);
     std::vector<float> roomLeft(frames, 0.0f), roomRight(frames, 0.0f);
-    std::thread reverbWorker([&] { addReverb(first.reverb, 0.82f, 0.35f, 0, roomLeft); });
-    addReverb(first.reverb, 0.82f, 0.35f, 23, roomRight);
+    std::thread reverbWorker([&] { addReverb(first.reverb, 0.8f, 0.4f, 0, roomLeft); });
+    addReverb(first.reverb, 0.8f, 0.4f, 23, roomRight);
     reverbWorker.join();
 
     for (size_t i = 0; i < frames; ++i) {
-        float level = MasterGain * masterLevelAt(static_cast<double>(i) / FramesPerBeat);
+        float level = masterLevelAt(static_cast<double>(i) / FramesPerBeat);
         mix.left[i] = (mix.left[i] + echoLeft[i] + roomLeft[i]) * level;
         mix.right[i] = (mix.right[i] + echoRight[i] + roomRight[i]) * level;
     }
-    limit(mix.left, mix.right, Ceiling, 0.08f);
+    masterEqualize(mix.left, mix.right);
+
+    // Level to the target loudness, then limit; the limiter takes a little loudness, so the gain is
+    // corrected once from the limited result.
+    const std::vector<float> unlimitedLeft = mix.left, unlimitedRight = mix.right;
+    double gainDb = TargetLufs - integratedLoudness(mix.left, mix.right);
+    for (int pass = 0; pass < 3; ++pass) {
+        float gain = dbToGain(static_cast<float>(gainDb));
+        for (size_t i = 0; i < frames; ++i) {
+            mix.left[i] = unlimitedLeft[i] * gain;
+            mix.right[i] = unlimitedRight[i] * gain;
+        }
+        limit(mix.left, mix.right, Ceiling, 0.08f);
+        if (pass < 2) gainDb += TargetLufs - integratedLoudness(mix.left, mix.right);
+    }
     return mix;
 }
 
@@ -171,8 +223,8 @@ bool bakeSoundtrack(const std::string& dataDir) {
         return false;
     }
     std::chrono::duration<double> renderTime = rendered - start, encodeTime = encoded - rendered;
-    std::printf("soundtrack: rendered in %.2f s, encoded in %.2f s (%zu bytes)\n", renderTime.count(),
-                encodeTime.count(), mp3.size());
+    std::printf("soundtrack: rendered in %.2f s, encoded in %.2f s (%zu bytes), %.1f LUFS\n", renderTime.count(),
+                encodeTime.count(), mp3.size(), integratedLoudness(mix.left, mix.right));
     return true;
 }
 
