@@ -173,7 +173,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--without") == 0 && hasValue && effects.turnOff(argv[i + 1]).empty()) ++i;
         else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME] [--without NAME,...]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
+                         "       [--without NAME,...]\n",
                          argv[0]);
             return 2;
         }
