@@ -13,8 +13,11 @@
 // the lights were charged to the directional light), so on a software renderer use the default.
 //
 //   PassCostBench [--size 640x400] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]
+//                 [--without NAME,...]
 //
-// --part (repeatable) measures only the named parts.
+// --part (repeatable) measures only the named parts; --without renders with the named effects off
+// (the names of selvara-capture --without), so that a table with and one without shows an effect's
+// share of each pass.
 //
 // Under Mesa's no-op driver (GALLIUM_NOOP=1) the GPU's work costs nothing, so the table would say
 // nothing; instead the benchmark renders every frame of each part at 30 frames per second, as a
@@ -54,6 +57,7 @@ const char* const passNames[PassCount] = {
     "light: linear",   "light: cube",        "light: ambient", "light: projective", "light particles",
     "after lights",    "post: dof blur",     "post: motion blur", "post: radial blur", "post: glow",
     "post: light streaks", "post: ssao",     "composite",
+    "antialiasing",
 };
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
     int32_t repeats = 3;
     bool queries = false;
     std::vector<std::string> onlyParts;
+    selvara::EffectSwitches effects;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
@@ -166,8 +171,11 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
         else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--without") == 0 && hasValue && effects.turnOff(argv[i + 1]).empty()) ++i;
         else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
+                         "       [--without NAME,...]\n",
                          argv[0]);
             return 2;
         }
@@ -177,6 +185,7 @@ int main(int argc, char** argv) {
     if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;
 
     selvara::OffscreenShow show(width, height);
+    show.setEffects(effects);
     if (!show.open()) {
         std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
         return 1;

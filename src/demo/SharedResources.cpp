@@ -25,6 +25,19 @@ namespace selvara {
 
 namespace {
 
+// The pictures that tile the show's walls, floors and ground, seen at grazing angles into the
+// distance: they are filtered anisotropically (where the driver can), so that far rows of tiles keep
+// their detail instead of blurring into mip levels and shimmering. Sprites, look-up tables, noise and
+// projector images are sampled face-on or in screen space and gain nothing from it.
+constexpr std::array AnisotropicTextures = {
+    "brick03.jpg",    "floor-diff.jpg",  "floor-dot3.jpg",    "floor-spec.jpg",       "owall-diff.jpg",
+    "metal2-diff.jpg", "metal2-spec.jpg", "metal2-dot3.jpg",  "metal-detail.jpg",     "metal-detail2.jpg",
+    "metal-detail-dot3.jpg", "1375-diffuse.jpg", "mud.jpg",   "snow.jpg",             "stone.jpg",
+    "terrain_detail.jpg", "terrain_detail-dot3.jpg", "hexagon.jpg", "hexagon2.jpg",   "hexagon-lum.jpg",
+};
+// Taps along the longer axis of a pixel's footprint.
+constexpr float SurfaceAnisotropy = 8.0f;
+
 // Every program is built once: no name stands twice in the two groups together.
 constexpr bool eachProgramListedOnce() {
     std::array<std::string_view, SharedProgramsA.size() + SharedProgramsB.size()> names{};
@@ -354,6 +367,13 @@ bool loadSharedTextures(const std::string& textureDirectory) {
     // The colour look-up table and the projector image must not bleed across their edges.
     clampRegistered("color_map5.png");
     clampRegistered("cubemaps/viruslight_c04.png");
+    for (const char* name : AnisotropicTextures) {
+        const Ref<Texture>& texture = TextureRegistry::get(name);
+        if (!texture) continue;
+        SamplerState state = texture->sampler;
+        state.anisotropy = SurfaceAnisotropy;
+        applySampling(*texture, state);
+    }
     return true;
 }
 

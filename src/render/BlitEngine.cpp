@@ -7,6 +7,7 @@
 
 #include "engine/resources/Registry.h"
 #include "engine/core/Assert.h"
+#include "render/AntialiasingEngine.h"
 #include "render/BlurEngine.h"
 #include "render/GlowEngine.h"
 #include "render/GradientNoise.h"
@@ -142,12 +143,17 @@ bool BlitEngine::init(int32_t backBufferWidth, int32_t backBufferHeight, std::st
             return false;
         }
     }
+    if (effects.on(selvara::Effect::Antialiasing)) {
+        antialiasing = new AntialiasingEngine;
+        if (!antialiasing->init(width, height)) return false;
+    }
     if (!sharedQuad) sharedQuad = createUnitQuad();
     quad = sharedQuad;
     return true;
 }
 
 void BlitEngine::releaseAll() {
+    antialiasing.reset();
     for (Ref<Program>& program : variantPrograms) program.reset();
     for (Ref<SamplerSet>& set : variantSamplers) set.reset();
     for (EngineRecord& record : engines) {
@@ -249,24 +255,40 @@ void BlitEngine::render(Device& device) {
         run(device, AmbientOcclusionRecord, 1);
     }
 
-    PassScope timed(RenderPass::Composite);
-    device.bindDefaultFramebuffer(width, height);
-    const Ref<Program>& program = variantPrograms[variant];
-    device.bindProgram(program);
-    float t = time * noiseSpeed;
-    setUniform(*program, "lut_fade", lutFade);
-    setUniform(*program, "distortParams", distortParams[0], distortParams[1], distortParams[2]);
-    setUniform(*program, "gammaParams", gammaParams[0], gammaParams[1]);
-    setUniform(*program, "noiseParams", noise1(t), noise1(t + 0.1f), effects.on(selvara::Effect::Grain) ? noiseAmount : 0.0f);
-    setUniform(*program, "invViewport", float(width) / 256.0f / float(width), float(height) / 256.0f / float(height));
-    if (enabled[DepthOfField]) {
-        setUniform4(*program, "CameraRange", cameraRange);
-        dofParams[3] = dofParams[2] - dofParams[1];
-        setUniform4(*program, "DOFParams", dofParams);
+    const float t = time * noiseSpeed;
+    const float noise[3] = {noise1(t), noise1(t + 0.1f), effects.on(selvara::Effect::Grain) ? noiseAmount : 0.0f};
+    const float invViewport[2] = {float(width) / 256.0f / float(width), float(height) / 256.0f / float(height)};
+    {
+        PassScope timed(RenderPass::Composite);
+        if (antialiasing) {
+            // The picture is not cleared between frames: it is written whole, with blending off.
+            static const BlendState off;
+            device.applyBlendState(off);
+            device.bindFramebuffer(antialiasing->picture());
+        } else {
+            device.bindDefaultFramebuffer(width, height);
+        }
+        const Ref<Program>& program = variantPrograms[variant];
+        device.bindProgram(program);
+        setUniform(*program, "lut_fade", lutFade);
+        setUniform(*program, "distortParams", distortParams[0], distortParams[1], distortParams[2]);
+        setUniform(*program, "gammaParams", gammaParams[0], gammaParams[1]);
+        // With antialiasing the grain comes after the smoothing.
+        setUniform(*program, "noiseParams", noise[0], noise[1], antialiasing ? 0.0f : noise[2]);
+        setUniform(*program, "invViewport", invViewport[0], invViewport[1]);
+        if (enabled[DepthOfField]) {
+            setUniform4(*program, "CameraRange", cameraRange);
+            dofParams[3] = dofParams[2] - dofParams[1];
+            setUniform4(*program, "DOFParams", dofParams);
+        }
+        device.bindSamplerSet(variantSamplers[variant]);
+        device.bindVertexBuffer(quad);
+        drawUnitQuad();
     }
-    device.bindSamplerSet(variantSamplers[variant]);
-    device.bindVertexBuffer(quad);
-    drawUnitQuad();
+    if (antialiasing) {
+        PassScope timed(RenderPass::Antialiasing);
+        antialiasing->apply(device, quad, cameraRange, noise, invViewport);
+    }
 }
 
 BlurEngine& BlitEngine::depthOfFieldBlur() const {

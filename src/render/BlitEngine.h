@@ -2,7 +2,8 @@
 // The last stage of every frame. It runs the screen-space effects a part has switched on (depth of
 // field or motion blur; one of glow, light streaks or radial blur; ambient occlusion) and draws one
 // full-screen quad into the back buffer with the composite program for exactly that combination,
-// which grades the lit image with a colour look-up table and adds distortion, film noise and gamma.
+// which grades the lit image with a colour look-up table and adds distortion, film noise and gamma;
+// then, unless switched off, the morphological antialiasing of the finished picture.
 //
 // A part owns one: in createScene it calls init (back-buffer size, look-up texture name) and read
 // (its data file's settings block); each frame, after DeferredScene::render, it sets `time` and any
@@ -18,6 +19,7 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "render/AntialiasingEngine.h"
 #include "render/EffectSwitches.h"
 #include "render/MultiPassEngine.h"
 
@@ -112,9 +114,11 @@ public:
     // The current beat; parts set it every frame.
     float time = 0.0f;
     float noiseAmount = 0.0f;
-    // Grain off draws no film noise whatever noiseAmount says; antialiasing off skips the edge pass.
-    // Set before init.
+    // Grain off draws no film noise whatever noiseAmount says. With antialiasing on (set before init)
+    // the composite draws into the antialiasing engine's picture, which smooths it into the back
+    // buffer and adds the grain after the smoothing.
     EffectSwitches effects;
+    greyfern::Ref<AntialiasingEngine> antialiasing;
     int32_t width = 0;
     int32_t height = 0;
 

@@ -27,6 +27,7 @@ enum class RenderPass : int32_t {
     LightStreaks,
     AmbientOcclusion,
     Composite,
+    Antialiasing,
     Count
 };
 

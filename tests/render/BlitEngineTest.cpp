@@ -57,6 +57,9 @@ protected:
     void SetUp() override {
         PostFixture::SetUp();
         initNoiseTables();
+        // The composite's own stages, seen without the edge smoothing that follows them (its test
+        // switches it on).
+        blit->effects.set(Effect::Antialiasing, false);
         ASSERT_TRUE(blit->init(W, H, "identity_lut"));
         blit->setCameraRange(1.0f, 256.0f);
         uploadColour("light_accumulation", uniformImage(W, H, {0, 0, 0, 255}));
@@ -243,6 +246,59 @@ TEST_F(BlitEngineTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
     };
     EXPECT_GT(contrast(40), 200) << "in focus stays sharp";
     EXPECT_LT(contrast(200), 40) << "far behind the focus is blurred";
+}
+
+// A hard, shallow slope: black below y = 40 + x / 4, white above. Smoothed, each column has a pixel
+// between black and white next to the slope (the share of it above the line), while the flat areas and
+// the picture's borders keep their colour; the grain goes on after the smoothing.
+TEST_F(BlitEngineTest, AntialiasingSmoothsStairStepsAndLeavesFlatAreas) {
+    Image slope(size_t(W * H));
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            if (float(y) + 0.5f > 40.0f + (float(x) + 0.5f) * 0.25f) slope[size_t(y * W + x)] = {255, 255, 255, 255};
+    uploadColour("light_accumulation", slope);
+    switchOnly({});
+    const Image hard = renderFrame();
+    blit = Ref<BlitEngine>(new BlitEngine());
+    ASSERT_TRUE(blit->init(W, H, "identity_lut"));
+    ASSERT_TRUE(blit->antialiasing);
+    const Image smooth = renderFrame();
+    savePng("composite_antialiasing", smooth, W, H);
+    int32_t hardGreys = 0, smoothColumns = 0;
+    for (int32_t x = 8; x < W - 8; ++x) {
+        bool grey = false;
+        for (int32_t y = 0; y < H; ++y) {
+            hardGreys += at(hard, W, x, y).r > 8 && at(hard, W, x, y).r < 247;
+            grey = grey || (at(smooth, W, x, y).r > 24 && at(smooth, W, x, y).r < 231);
+        }
+        smoothColumns += grey;
+    }
+    EXPECT_EQ(hardGreys, 0);
+    EXPECT_GT(smoothColumns, (W - 16) * 3 / 4);
+    // Far from the slope nothing changes.
+    EXPECT_EQ(at(smooth, W, 200, 20), at(hard, W, 200, 20));
+    EXPECT_EQ(at(smooth, W, 20, 150), at(hard, W, 20, 150));
+    // Grain: the smoothing runs first, so the flat areas carry the same grain as without it.
+    blit->noiseAmount = 0.2f;
+    blit->noiseSpeed = 1.0f;
+    blit->time = 3.0f;
+    const Image grainy = renderFrame();
+    blit = Ref<BlitEngine>(new BlitEngine());
+    blit->effects.set(Effect::Antialiasing, false);
+    ASSERT_TRUE(blit->init(W, H, "identity_lut"));
+    blit->noiseAmount = 0.2f;
+    blit->noiseSpeed = 1.0f;
+    blit->time = 3.0f;
+    const Image grainyHard = renderFrame();
+    // Rows far below and far above the slope: black and white, grained alike.
+    int32_t grained = 0, unlike = 0;
+    for (int32_t y : {0, 5, 10, 15, 140, 145, 150, 155})
+        for (int32_t x = 0; x < W; ++x) {
+            grained += at(grainy, W, x, y) != at(hard, W, x, y);
+            unlike += at(grainy, W, x, y) != at(grainyHard, W, x, y);
+        }
+    EXPECT_GT(grained, W / 4);
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST_F(BlitEngineTest, MotionBlurRunsOnlyUnderDepthOfField) {

@@ -24,7 +24,7 @@ namespace {
 const char* const CompositePrograms[] = {
     "post/blit", "post/blit_ssao", "post/blit_glow", "post/blit_glow_ssao", "post/blit_dof",
     "post/blit_dof_ssao", "post/blit_dof_glow", "post/blit_dof_glow_ssao", "post/blur", "post/glow",
-    "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur"};
+    "post/lightstreaks", "post/ssao", "post/motion_blur", "post/radial_blur", "post/edge_depth", "post/mlaa"};
 
 }  // namespace
 

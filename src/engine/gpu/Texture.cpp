@@ -1,5 +1,8 @@
 #include "engine/gpu/Texture.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/core/Assert.h"
 
 namespace greyfern {
@@ -142,6 +145,20 @@ void Texture::setFormat(TextureFormat newFormat) {
     sampler.swizzleAlpha = entry.swizzle[3];
 }
 
+float maxTextureAnisotropy() {
+    static const float most = [] {
+        if (!GLEW_EXT_texture_filter_anisotropic && !GLEW_ARB_texture_filter_anisotropic) return 1.0f;
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string_view name = renderer ? renderer : "";
+        for (std::string_view software : {"llvmpipe", "softpipe", "swrast"})
+            if (name.find(software) != std::string_view::npos) return 1.0f;
+        GLfloat value = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+        return std::max(value, 1.0f);
+    }();
+    return most;
+}
+
 void Texture::applySamplerState(const SamplerState& state) {
     GF_ASSERT(name != 0);
     GF_ASSERT(int32_t(state.magFilter) <= 5 && int32_t(state.minFilter) <= 5);
@@ -154,6 +171,8 @@ void Texture::applySamplerState(const SamplerState& state) {
     if (state.wrapS != sampler.wrapS) glTexParameteri(t, GL_TEXTURE_WRAP_S, GLint(toGL(state.wrapS)));
     if (state.wrapT != sampler.wrapT) glTexParameteri(t, GL_TEXTURE_WRAP_T, GLint(toGL(state.wrapT)));
     if (state.wrapR != sampler.wrapR) glTexParameteri(t, GL_TEXTURE_WRAP_R, GLint(toGL(state.wrapR)));
+    if (state.anisotropy != sampler.anisotropy && maxTextureAnisotropy() > 1.0f)
+        glTexParameterf(t, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(state.anisotropy, 1.0f, maxTextureAnisotropy()));
     if (int32_t(format) < int32_t(TextureFormat::DXT1)) {
         glTexParameteri(t, GL_TEXTURE_SWIZZLE_R, GLint(toGL(state.swizzleRed)));
         glTexParameteri(t, GL_TEXTURE_SWIZZLE_G, GLint(toGL(state.swizzleGreen)));

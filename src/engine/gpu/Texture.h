@@ -83,9 +83,19 @@ struct SamplerState {
     TextureSwizzle swizzleBlue = TextureSwizzle::Blue;
     TextureSwizzle swizzleAlpha = TextureSwizzle::Alpha;
     bool depthCompare = false;
+    // Anisotropic filtering: the most texels taken along the longer axis of a pixel's footprint
+    // (1 = off). Capped at what the driver offers; ignored by a driver without it.
+    float anisotropy = 1.0f;
 
     bool operator==(const SamplerState&) const = default;
 };
+
+// The most anisotropy the driver offers for texture filtering (GL_EXT_texture_filter_anisotropic),
+// 1 when it offers none. A software rasteriser (llvmpipe, softpipe, swrast) counts as offering none:
+// its anisotropic path makes every textured pass several times slower (measured with llvmpipe: the
+// G-buffer pass two to four times, even at 2x), which no picture gain pays for. Needs a current
+// context; asked once per process.
+float maxTextureAnisotropy();
 
 class Texture : public Object {
 public:

@@ -75,6 +75,7 @@ const char* passName(RenderPass pass) {
         "light type 4",      "light type 5",     "light type 6",   "light type 7", "light particles",
         "after lights",      "depth of field blur", "motion blur", "radial blur",  "glow",
         "light streaks",     "ambient occlusion", "composite",
+        "antialiasing",
     };
     return names[int32_t(pass)];
 }
