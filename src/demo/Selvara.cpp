@@ -5,21 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
+#include "demo/LiveReload.h"
+#include "demo/PartFactory.h"
 #include "demo/Rehearsal.h"
+#include "demo/RehearsalOverlay.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
-#include "demo/parts/AllIsBlack.h"
-#include "demo/parts/Churchbells.h"
-#include "demo/parts/HexTerrain.h"
-#include "demo/parts/Hexagons.h"
-#include "demo/parts/Intro.h"
-#include "demo/parts/LightShow.h"
-#include "demo/parts/SpikeRoom.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/Device.h"
+#include "engine/resources/PNGWriter.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
 
@@ -135,6 +133,7 @@ bool Selvara::load() {
     rateCounter = lastCounter;
     frameTime = 0.0;
     ending = false;
+    if (options.rehearse) startRehearsal();
     startClock(static_cast<float>(options.fromBeat));
     return true;
 }
@@ -220,6 +219,8 @@ int Selvara::checkData() {
 void Selvara::unload() {
     // A load that failed behind the loading screen leaves it standing.
     releaseLoadingScreen();
+    liveReload = nullptr;
+    overlay = nullptr;
     unloadParts();
     clearRegistries();
     song = nullptr;
@@ -238,7 +239,10 @@ void Selvara::frame() {
     if (options.verbose) reportFrame(beat);
     // Paused, the picture holds still: the same beat with no time passing.
     const float passed = paused ? 0.0f : static_cast<float>(frameTime);
-    if (beat >= static_cast<float>(options.toBeat) || songEnded() || !renderFrame(beat, passed)) {
+    rehearseBeforeFrame();
+    const bool drawn = beat < static_cast<float>(options.toBeat) && !songEnded() && renderFrame(beat, passed);
+    if (drawn) rehearseAfterFrame(beat);
+    if (!drawn) {
         if (options.verbose && !ending)
             std::fprintf(stderr, "selvara: the show ends at beat %.1f\n", static_cast<double>(beat));
         ending = true;
@@ -307,6 +311,57 @@ void Selvara::reportFrame(float beat) {
     }
 }
 
+void Selvara::startRehearsal() {
+    liveReload = std::make_unique<LiveReload>();
+    if (!liveReload->start())
+        std::fprintf(stderr, "selvara: the data folder cannot be watched; F5 reloads whatever changed\n");
+    reloadsSeen = 0;
+    if (!options.overlay) return;
+    overlay = std::make_unique<RehearsalOverlay>();
+    const size_t before = greyfern::LoadReport::problems().size();
+    if (overlay->load()) return;
+    const auto& problems = greyfern::LoadReport::problems();
+    std::fprintf(stderr, "selvara: rehearsing without the overlay: %s\n",
+                 problems.size() > before ? problems[before].c_str() : "it did not load");
+    overlay = nullptr;
+}
+
+// Reloads land between two frames; the song's decoder plays on meanwhile, so a slow one shows as a
+// dropped frame and never as a gap in the sound.
+void Selvara::rehearseBeforeFrame() {
+    if (!liveReload) return;
+    liveReload->applyWatched();
+    if (liveReload->reloadCount() != reloadsSeen) {
+        reloadsSeen = liveReload->reloadCount();
+        resultCounter = lastCounter;
+    }
+}
+
+void Selvara::rehearseAfterFrame(float beat) {
+    if (!options.rehearse) return;
+    const int32_t width = clientWidth > 0 ? clientWidth : settings.width;
+    const int32_t height = clientHeight > 0 ? clientHeight : settings.height;
+    // The show's own picture, before the overlay goes over it.
+    if (saveNextFrame) {
+        saveNextFrame = false;
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        device->bindFramebuffer(nullptr);
+        device->readPixels(width, height, rgba);
+        char name[64];
+        std::snprintf(name, sizeof name, "selvara-frame-%03d.png", ++savedFrames);
+        const std::string failure = greyfern::writeReadBackPng(name, rgba, width, height);
+        if (failure.empty())
+            std::fprintf(stderr, "selvara: saved the frame at beat %.2f to %s\n", static_cast<double>(beat), name);
+        else
+            std::fprintf(stderr, "selvara: %s: %s\n", name, failure.c_str());
+    }
+    if (!overlay || !liveReload) return;
+    const double seconds = static_cast<double>(lastCounter) / static_cast<double>(counterFrequency);
+    const double age = static_cast<double>(lastCounter - resultCounter) / static_cast<double>(counterFrequency);
+    overlay->draw(*device, width, height, beat, seconds, liveReload->lastResult(), liveReload->lastFailed(),
+                  reloadsSeen == 0 ? RehearsalOverlay::ResultSeconds : age);
+}
+
 bool Selvara::renderFrame(float beat, float frameTime) {
     resetDevice();
     clearFrame();
@@ -323,6 +378,10 @@ void Selvara::keyDown(int key, int repeat) {
         case greyfern::KeyPageDown: seek(partStepTarget(beat, 1)); break;
         case greyfern::KeyHome: seek(static_cast<float>(options.fromBeat)); break;
         case ' ': togglePause(); break;
+        case greyfern::KeyF5:
+            if (liveReload) liveReload->applyEverythingChanged();
+            break;
+        case greyfern::KeyF12: saveNextFrame = true; break;
         default: break;
     }
 }
@@ -410,13 +469,7 @@ bool Selvara::createSharedResources() {
 // Every part under its row of the part table, in timeline order. A beat no registered part owns ends
 // the show.
 void Selvara::registerParts() {
-    registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
-    registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
-    registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
-    registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
-    registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
-    registerPart(PartId::HexTerrain, greyfern::Ref<Part>(new HexTerrain));
-    registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
+    for (int32_t id = 0; id < PartCount; ++id) registerPart(PartId(id), createPart(PartId(id)));
 }
 
 }  // namespace selvara

@@ -5,6 +5,7 @@
 // registered part owns the beat, when Esc is released or the window closes.
 // Data is read from the data folder beside the executable, wherever the process was started.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/ApplicationAdapter.h"
@@ -21,6 +22,9 @@ class Device;
 }
 
 namespace selvara {
+
+class LiveReload;
+class RehearsalOverlay;
 
 class Selvara : public greyfern::ApplicationAdapter {
 public:
@@ -98,6 +102,10 @@ private:
     void seek(float beat);
     void togglePause();
     void reportFrame(float beat);
+    // --rehearse: the watch over the data folder, the overlay and F12's saved pictures.
+    void startRehearsal();
+    void rehearseBeforeFrame();
+    void rehearseAfterFrame(float beat);
     // Runs one load stage, timing it under --verbose.
     template <typename Stage>
     bool stage(const char* name, Stage&& run);
@@ -128,6 +136,12 @@ private:
     int64_t rateCounter = 0;
     // The show has reached its end and asked the window to close.
     bool ending = false;
+    std::unique_ptr<LiveReload> liveReload;
+    std::unique_ptr<RehearsalOverlay> overlay;
+    int32_t reloadsSeen = 0;
+    int64_t resultCounter = 0;
+    bool saveNextFrame = false;
+    int32_t savedFrames = 0;
 };
 
 }  // namespace selvara

@@ -357,6 +357,14 @@ bool loadSharedTextures(const std::string& textureDirectory) {
     return true;
 }
 
+Ref<Texture> loadSharedTexture(const std::string& textureDirectory, const std::string& name) {
+    Ref<Texture> texture = loadTextureFile(textureDirectory + name);
+    if (!texture) reportPicture(textureDirectory + name);
+    return texture;
+}
+
+Ref<Texture> loadSharedCubeMap(const std::string& textureDirectory) { return loadCubeMap(textureDirectory); }
+
 bool loadSharedMeshes(const std::string& modelDirectory) {
     Ref<RAWMeshLoader> loader(new RAWMeshLoader);
     for (const char* name : SharedMeshFiles) {

@@ -10,6 +10,7 @@
 
 #include "demo/SharedLists.h"
 #include "engine/gpu/Program.h"
+#include "engine/gpu/Texture.h"
 #include "engine/core/Ref.h"
 
 namespace selvara {
@@ -49,6 +50,11 @@ bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 // exists, .gs, named after it. Null (with the reason in the load report) when the vertex or fragment
 // file is missing, when any stage it reads is empty or has an include that is missing, empty or
 // cyclic, or when the program does not link.
+// One texture file of the shared list, or the cube map from its faces, loaded as the show loads them
+// (for a rehearsal that takes the new picture over in place). Null with the reason in the load report.
+greyfern::Ref<greyfern::Texture> loadSharedTexture(const std::string& textureDirectory, const std::string& name);
+greyfern::Ref<greyfern::Texture> loadSharedCubeMap(const std::string& textureDirectory);
+
 greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
                                               bool withGeometry);
 }  // namespace selvara

@@ -30,6 +30,8 @@ struct ShowOptions {
     bool mute = false;
     bool verbose = false;
     bool rehearse = false;
+    // Rehearsing without the overlay of beat, part, frame rate and reload result.
+    bool overlay = true;
 };
 
 struct ShowOptionsResult {

@@ -1,5 +1,8 @@
 #include "engine/gpu/Shader.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/core/Assert.h"
 
 namespace greyfern {
@@ -30,10 +33,13 @@ bool Shader::compile() {
     GLint status = GL_FALSE;
     glGetShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE) return true;
+    GLint logLength = 0;
+    glGetShaderiv(name, GL_INFO_LOG_LENGTH, &logLength);
+    log.assign(size_t(std::max(logLength, 1)), '\0');
+    glGetShaderInfoLog(name, GLsizei(log.size()), nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
 #ifndef NDEBUG
-    GLchar log[1024] = {};
-    glGetShaderInfoLog(name, sizeof log, nullptr, log);
-    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), log);
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), log.c_str());
 #endif
     glDeleteShader(name);
     name = 0;

@@ -27,6 +27,8 @@ public:
     // them, each once, in the order first met).
     std::string source;
     std::vector<std::string> includes;
+    // The driver's words after a failed compile.
+    std::string log;
     ShaderStage stage;
     GLuint name = 0;
 };

@@ -1,4 +1,4 @@
-#include "BitmapFont.h"
+#include "render/BitmapFont.h"
 
 #include <algorithm>
 #include <array>
