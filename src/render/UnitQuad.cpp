@@ -19,6 +19,17 @@ Ref<VertexBuffer> createUnitQuad() {
     return quad;
 }
 
+Ref<VertexBuffer> SharedUnitQuad::acquire() {
+    if (!quad) quad = createUnitQuad();
+    ++holders;
+    return quad;
+}
+
+void SharedUnitQuad::release() {
+    GF_ASSERT(holders > 0);
+    if (--holders == 0) quad.reset();
+}
+
 void drawUnitQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 void clearColourToBlack() {
