@@ -51,7 +51,14 @@ void ShaderSourceMap::walk(const std::string& text, const std::string& file, int
         const size_t close = text.find('>', nameStart);
         if (close == std::string::npos || depth >= MaxDepth) return;
         const std::string name = text.substr(nameStart, close - nameStart);
-        walk(ShaderLoader::readTextFile(includeFolder + name), includeFolder + name, depth + 1);
+        const std::string included = ShaderLoader::readTextFile(includeFolder + name);
+        // A directive alone on its line gives that line to the include's first line; the include's
+        // last newline hands the rest of the directive's line back to this file.
+        const size_t lineStart = text.rfind('\n', directive);
+        const size_t before = lineStart == std::string::npos ? 0 : lineStart + 1;
+        if (text.find_first_not_of(" \t", before) == directive) lines.back() = {includeFolder + name, 1};
+        walk(included, includeFolder + name, depth + 1);
+        if (!included.empty() && included.back() == '\n') lines.back() = {file, local};
         position = close + 1;
     }
 }
