@@ -230,13 +230,14 @@ void LiveReload::succeed(const std::string& message) {
     ++reloads;
     result = message;
     failed = false;
-    std::fprintf(stderr, "selvara: %s\n", message.c_str());
+    if (tell) std::fprintf(stderr, "selvara: %s\n", message.c_str());
 }
 
 void LiveReload::fail(const std::string& first, const std::string& details) {
     ++reloads;
     result = first;
     failed = true;
+    if (!tell) return;
     std::string told = details.empty() ? first : details;
     while (!told.empty() && told.back() == '\n') told.pop_back();
     std::fprintf(stderr, "selvara: %s\n", told.c_str());

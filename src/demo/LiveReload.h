@@ -40,6 +40,9 @@ public:
     // Counts reloads tried; the overlay shows a result for a while after it changes.
     int32_t reloadCount() const { return reloads; }
 
+    // Each outcome goes to stderr; a benchmark that reloads over and over keeps quiet.
+    bool tell = true;
+
 private:
     bool reloadPrograms(const std::string& path);
     bool reloadTexture(const std::string& path);

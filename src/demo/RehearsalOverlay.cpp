@@ -45,15 +45,16 @@ bool RehearsalOverlay::load() {
     return true;
 }
 
-void RehearsalOverlay::setText(const char* first, const char* second, bool failed) {
-    if (std::strcmp(first, shown[0]) == 0 && std::strcmp(second, shown[1]) == 0 && failed == shownFailed) return;
-    std::snprintf(shown[0], sizeof shown[0], "%s", first);
-    std::snprintf(shown[1], sizeof shown[1], "%s", second);
+void RehearsalOverlay::setText(const char (&lines)[Lines][Columns + 1], bool failed) {
+    bool same = failed == shownFailed;
+    for (int32_t i = 0; i < Lines; ++i) same = same && std::strcmp(lines[i], shown[i]) == 0;
+    if (same) return;
+    std::memcpy(shown, lines, sizeof shown);
     shownFailed = failed;
     std::fill(pixels.begin(), pixels.end(), uint8_t(0));
-    BitmapFont::draw(pixels, PictureWidth, PictureHeight, Margin, Margin, shown[0], 1, Ink);
-    BitmapFont::draw(pixels, PictureWidth, PictureHeight, Margin, Margin + LineHeight, shown[1], 1,
-                     failed ? Bad : Good);
+    for (int32_t i = 0; i < Lines; ++i)
+        BitmapFont::draw(pixels, PictureWidth, PictureHeight, Margin, Margin + i * LineHeight, shown[i], 1,
+                         i == 0 ? Ink : failed ? Bad : Good);
     picture->bind();
     picture->upload(pixels.data());
     picture->unbind();
@@ -69,15 +70,19 @@ void RehearsalOverlay::draw(Device& device, int32_t windowWidth, int32_t windowH
         frames = 0;
         rateStart = now;
     }
-    const int32_t part = partAt(beat);
-    char first[Columns + 1];
-    std::snprintf(first, sizeof first, "beat %.2f  %s  %.1f fps", static_cast<double>(beat),
-                  part >= 0 ? PartTable[size_t(part)].name : "-", rate);
-    const bool showResult = !result.empty() && resultAge < ResultSeconds;
-    setText(first, showResult ? result.c_str() : "", failed);
-
     // Each texel a square of whole pixels, larger on larger windows.
     const int32_t scale = std::max(1, std::min(windowWidth / 640 + 1, windowHeight / 400 + 1));
+    const int32_t part = partAt(beat);
+    char lines[Lines][Columns + 1] = {};
+    std::snprintf(lines[0], sizeof lines[0], "beat %.2f  %s  %.1f fps", static_cast<double>(beat),
+                  part >= 0 ? PartTable[size_t(part)].name : "-", rate);
+    // The result runs on over the lines below as far as the window is wide.
+    const size_t fit = size_t(std::clamp((windowWidth / scale - 2 * Margin) / BitmapFont::Advance, 1, Columns));
+    if (!result.empty() && resultAge < ResultSeconds)
+        for (size_t i = 1, at = 0; i < size_t(Lines) && at < result.size(); ++i, at += fit)
+            std::snprintf(lines[i], sizeof lines[i], "%.*s", int(std::min(fit, result.size() - at)), result.c_str() + at);
+    setText(lines, failed);
+
     const float width = 2.0f * float(PictureWidth * scale) / float(windowWidth);
     const float height = 2.0f * float(PictureHeight * scale) / float(windowHeight);
     device.resetState();

@@ -23,7 +23,8 @@ public:
     // How long a reload's result stays up.
     static constexpr double ResultSeconds = 4.0;
     static constexpr int32_t Columns = 64;
-    static constexpr int32_t Lines = 2;
+    // The status line, then up to two lines of the reload's result.
+    static constexpr int32_t Lines = 3;
 
     // False (with the reason in the load report) when its program does not build.
     bool load();
@@ -32,7 +33,7 @@ public:
               const std::string& result, bool failed, double resultAge);
 
 private:
-    void setText(const char* first, const char* second, bool failed);
+    void setText(const char (&lines)[Lines][Columns + 1], bool failed);
 
     greyfern::Ref<greyfern::Program> program;
     greyfern::Ref<greyfern::Texture2D> picture;
