@@ -110,4 +110,13 @@ TEST(ShowOptionsTest, HelpWinsAndTheUsageNamesEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(ShowOptionsTest, TheOverlayIsOnWhileRehearsingUnlessNoOverlaySaysOtherwise) {
+    EXPECT_TRUE(parseShowOptions(words("--rehearse"), LastBeat).options.overlay);
+    const ShowOptionsResult bare = parseShowOptions(words("--rehearse --no-overlay"), LastBeat);
+    EXPECT_EQ(bare.error, "");
+    EXPECT_FALSE(bare.options.overlay);
+    EXPECT_EQ(parseShowOptions(words("--no-overlay"), LastBeat).error.rfind("--no-overlay goes with --rehearse", 0), 0u);
+    EXPECT_NE(showUsage().find("--no-overlay"), std::string::npos);
+}
+
 }  // namespace
