@@ -81,15 +81,24 @@ void FileWatcher::run() {
             if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) found.insert(path);
         }
         if (found.empty()) continue;
+        const auto now = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> hold(lock);
-        changed.merge(found);
+        for (const std::string& path : found) changed[path] = now;
     }
 }
 
 std::set<std::string> FileWatcher::takeChanged() {
     std::set<std::string> taken;
+    const auto quietSince = std::chrono::steady_clock::now() - std::chrono::milliseconds(SettleMs);
     std::lock_guard<std::mutex> hold(lock);
-    taken.swap(changed);
+    for (auto it = changed.begin(); it != changed.end();) {
+        if (it->second > quietSince) {
+            ++it;
+            continue;
+        }
+        taken.insert(it->first);
+        it = changed.erase(it);
+    }
     return taken;
 }
 

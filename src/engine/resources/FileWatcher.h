@@ -1,9 +1,11 @@
 #pragma once
 // Watches a folder and every folder below it for files written or moved into place, on a thread of
 // its own (inotify). Only the paths cross to the caller: `takeChanged` hands over, once each, the files
-// changed since the last call, as the folder's path joined with the file's path below it. Folders
+// changed since the last call, as the folder's path joined with the file's path below it, once they
+// have been quiet for SettleMs (an editor that saves in more than one write is seen once). Folders
 // made later are watched as they appear. Start and stop on one thread; takeChanged from any.
-#include <atomic>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,6 +16,8 @@ namespace greyfern {
 
 class FileWatcher {
 public:
+    static constexpr int SettleMs = 50;
+
     FileWatcher() = default;
     ~FileWatcher();
     FileWatcher(const FileWatcher&) = delete;
@@ -24,7 +28,7 @@ public:
     void stop();
     bool watching() const { return thread.joinable(); }
 
-    // The files changed since the last call, each once, in path order.
+    // The files changed since the last call and quiet since, each once, in path order.
     std::set<std::string> takeChanged();
 
 private:
@@ -38,7 +42,8 @@ private:
     // Watch descriptor to the folder it watches; the watching thread's own once started.
     std::unordered_map<int, std::string> folders;
     std::mutex lock;
-    std::set<std::string> changed;
+    // Changed files and when each last changed.
+    std::map<std::string, std::chrono::steady_clock::time_point> changed;
 };
 
 }  // namespace greyfern

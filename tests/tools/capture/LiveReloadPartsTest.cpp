@@ -16,6 +16,7 @@
 #include "OffscreenShow.h"
 #include "demo/LiveReload.h"
 #include "demo/PartTable.h"
+#include "demo/SharedLists.h"
 #include "demo/Timeline.h"
 
 namespace selvara {
@@ -61,7 +62,9 @@ TEST(LiveReloadParts, APartReloadedFromItsFilesTakesItsPlaceAndDrawsTheSameFrame
         SCOPED_TRACE(part.name);
         const float beat = part.startBeat + 0.5f * (part.endBeat - part.startBeat);
         const std::vector<uint8_t> before = frameAt(show, beat);
-        for (const char* file : {part.dataFile, part.sceneFile}) {
+        std::vector<const char*> files = {part.dataFile, part.sceneFile};
+        if (std::string(part.name) == "Hexagons") files.push_back(HexagonField);
+        for (const char* file : files) {
             SCOPED_TRACE(file);
             const Part* old = partNamed(part.name);
             ASSERT_TRUE(live.reloadFile(file));
