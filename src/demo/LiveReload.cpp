@@ -144,6 +144,10 @@ bool LiveReload::reloadPrograms(const std::string& path) {
     std::sort(users.begin(), users.end(), [](const auto& a, const auto& b) { return a->programName < b->programName; });
     Ref<ShaderLoader> loader(new ShaderLoader);
     loader->includeDirectory = shaderFolder;
+    // A broken include breaks every program built on it the same way: each fault is told once, with
+    // the programs it keeps at their last good version.
+    std::vector<std::string> rebuilt;
+    std::map<std::string, std::vector<std::string>> faults;
     for (const Ref<Program>& program : users) {
         const size_t before = LoadReport::problems().size();
         Ref<Shader> stages[3];
@@ -152,13 +156,12 @@ bool LiveReload::reloadPrograms(const std::string& path) {
         for (int i = 0; i < 3 && read; ++i)
             if (old[i]) read = bool(stages[i] = loader->load(old[i]->fileName, old[i]->stage));
         if (!read) {
-            const std::string told = problemsSince(before);
-            fail(firstLine(told), program->programName + " keeps its last good version:\n" + told);
+            faults[problemsSince(before)].push_back(program->programName);
             continue;
         }
         std::string log;
         if (program->relink(stages[0], stages[1], stages[2], log)) {
-            succeed(program->programName + " reloaded");
+            rebuilt.push_back(program->programName);
             continue;
         }
         std::string details;
@@ -168,8 +171,16 @@ bool LiveReload::reloadPrograms(const std::string& path) {
                 break;
             }
         if (details.empty()) details = stages[0]->fileName + ": does not link: " + log + "\n";
-        fail(firstLine(details), program->programName + " keeps its last good version:\n" + details);
+        faults[details].push_back(program->programName);
     }
+    auto named = [](const std::vector<std::string>& names) {
+        return names.size() == 1 ? names.front()
+                                 : names.front() + " and " + std::to_string(names.size() - 1) + " more programs";
+    };
+    if (!rebuilt.empty()) succeed(named(rebuilt) + " reloaded");
+    for (const auto& [details, names] : faults)
+        fail(firstLine(details), named(names) + (names.size() == 1 ? " keeps its" : " keep their") +
+                                     " last good version:\n" + details);
     return !users.empty();
 }
 
