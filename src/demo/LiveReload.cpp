@@ -75,6 +75,34 @@ bool takeOver(Texture& kept, Texture& fresh) {
     return true;
 }
 
+// The textures and meshes the parts register while they load (not the shared resources'). A part
+// registers its own only when the name is free, so they are withdrawn while a fresh part loads, and
+// the fresh part's take their place.
+struct PartRegistrations {
+    std::map<std::string, Ref<Texture>> textures;
+    std::map<std::string, Ref<Mesh>> meshes;
+
+    static PartRegistrations current() {
+        PartRegistrations found;
+        TextureRegistry::forEach([&](const std::string& name, const Ref<Texture>& texture) {
+            if (!isSharedResourceName(name)) found.textures[name] = texture;
+        });
+        MeshRegistry::forEach([&](const std::string& name, const Ref<Mesh>& mesh) {
+            if (!isSharedResourceName(name)) found.meshes[name] = mesh;
+        });
+        return found;
+    }
+    void withdraw() const {
+        for (const auto& entry : textures) TextureRegistry::remove(entry.first);
+        for (const auto& entry : meshes) MeshRegistry::remove(entry.first);
+    }
+    // Registers again whatever of these is not registered now.
+    void restoreMissing() const {
+        for (const auto& [name, texture] : textures) TextureRegistry::add(name, texture);
+        for (const auto& [name, mesh] : meshes) MeshRegistry::add(name, mesh);
+    }
+};
+
 }  // namespace
 
 LiveReload::LiveReload(std::string folder) : dataFolder(std::move(folder)) {}
@@ -220,17 +248,26 @@ bool LiveReload::reloadPart(const std::string& path) {
                                   [&](const PartEntry& e) { return e.name == info.name; });
         if (entry == registeredParts().end()) return false;
         const size_t before = LoadReport::problems().size();
+        const PartRegistrations kept = PartRegistrations::current();
+        kept.withdraw();
         Ref<Part> fresh = createPart(PartId(id));
         if (!fresh->load()) {
             fresh->unload();
+            PartRegistrations::current().withdraw();
+            kept.restoreMissing();
             std::string told = problemsSince(before);
             if (told.empty()) told = path + ": the part did not load\n";
             fail(firstLine(told), std::string(info.name) + " keeps playing as it was:\n" + told);
             return true;
         }
+        // The other parts' registrations go back; the old part's unload may drop names the fresh one
+        // holds too, which go back after it.
+        kept.restoreMissing();
+        const PartRegistrations registered = PartRegistrations::current();
         const Ref<Part> old = entry->part;
         replacePart(info.name, fresh);
         old->unload();
+        registered.restoreMissing();
         succeed(std::string(info.name) + " reloaded");
         return true;
     }

@@ -365,6 +365,16 @@ Ref<Texture> loadSharedTexture(const std::string& textureDirectory, const std::s
 
 Ref<Texture> loadSharedCubeMap(const std::string& textureDirectory) { return loadCubeMap(textureDirectory); }
 
+bool isSharedResourceName(std::string_view name) {
+    for (const TargetRow& row : targetRows)
+        if (name == row.name) return true;
+    for (const char* file : SharedTextureFiles)
+        if (name == file) return true;
+    for (const char* file : SharedMeshFiles)
+        if (name == file) return true;
+    return name == CubeMapName;
+}
+
 bool loadSharedMeshes(const std::string& modelDirectory) {
     Ref<RAWMeshLoader> loader(new RAWMeshLoader);
     for (const char* name : SharedMeshFiles) {

@@ -7,6 +7,7 @@
 // failure. Every registration keeps an object already registered under the same name.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "demo/SharedLists.h"
 #include "engine/gpu/Program.h"
@@ -54,6 +55,10 @@ bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 // (for a rehearsal that takes the new picture over in place). Null with the reason in the load report.
 greyfern::Ref<greyfern::Texture> loadSharedTexture(const std::string& textureDirectory, const std::string& name);
 greyfern::Ref<greyfern::Texture> loadSharedCubeMap(const std::string& textureDirectory);
+
+// Whether name is one the shared resources register a texture or mesh under (texture files, the cube
+// map, render targets, mesh files), as against what the parts add while they load.
+bool isSharedResourceName(std::string_view name);
 
 greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
                                               bool withGeometry);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "demo/LiveReload.h"
 #include "demo/PartTable.h"
 #include "demo/SharedLists.h"
+#include "demo/Selvara.h"
 #include "demo/Timeline.h"
+#include "demo/parts/Hexagons.h"
 
 namespace selvara {
 namespace {
@@ -99,6 +102,51 @@ TEST(LiveReloadParts, EveryProgramRebuiltFromItsStagesDrawsEveryPartAsBefore) {
     const std::vector<std::vector<uint8_t>> after = framesOfEveryPart(show);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i] == before[i], true) << PartTable[i].name;
+}
+
+// A part's own buffer texture, registered under a name while it loads, comes from the fresh part once
+// its file is edited: the edit shows, and the file put back gives the first frame back.
+TEST(LiveReloadParts, AnEditedHexagonFieldShowsThroughThePartsOwnRegisteredTexture) {
+    enterExecutableDirectory();
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/selvara-live-parts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    fs::create_directories(folder + "/data");
+    for (const fs::directory_entry& entry : fs::directory_iterator("data"))
+        if (entry.path().filename() != "hexagons.hex")
+            fs::create_symlink(fs::absolute(entry.path()), folder + "/data/" + entry.path().filename().string());
+    fs::copy_file("data/hexagons.hex", folder + "/data/hexagons.hex");
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    Selvara::setDataFolderParent(folder);
+    {
+        OffscreenShow show(Width, Height);
+        ASSERT_TRUE(show.open()) << show.error();
+        LiveReload live;
+        live.tell = false;
+        const PartInfo& part = partInfo(PartId::Hexagons);
+        const float beat = part.startBeat + 0.5f * (part.endBeat - part.startBeat);
+        const std::vector<uint8_t> before = frameAt(show, beat);
+
+        std::ifstream in(HexagonField, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)), {});
+        // Every hexagon made like the first.
+        std::string edited = original;
+        for (size_t at = 4 + Hexagons::HexagonRecordSize; at + Hexagons::HexagonRecordSize <= edited.size();
+             at += Hexagons::HexagonRecordSize)
+            edited.replace(at, Hexagons::HexagonRecordSize, original, 4, Hexagons::HexagonRecordSize);
+        std::ofstream(HexagonField, std::ios::binary | std::ios::trunc) << edited;
+        ASSERT_TRUE(live.reloadFile(HexagonField));
+        EXPECT_FALSE(live.lastFailed()) << live.lastResult();
+        EXPECT_NE(frameAt(show, beat), before);
+
+        std::ofstream(HexagonField, std::ios::binary | std::ios::trunc) << original;
+        ASSERT_TRUE(live.reloadFile(HexagonField));
+        EXPECT_EQ(frameAt(show, beat) == before, true);
+    }
+    Selvara::setDataFolderParent("");
+    enterExecutableDirectory();
+    fs::remove_all(folder);
 }
 
 }  // namespace
