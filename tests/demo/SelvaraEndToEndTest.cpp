@@ -501,6 +501,8 @@ struct LiveEdit {
     const char* named;
 };
 
+void PrintTo(const LiveEdit& edit, std::ostream* out) { *out << edit.name; }
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     if (at == std::string::npos) return "the text to replace is not in the file: " + from;
@@ -593,7 +595,8 @@ protected:
 
 TEST_P(LiveEditing, AnEditShowsAtOnceABrokenOneKeepsThePictureAndRestoringGivesTheFirstFrameBack) {
     const LiveEdit& edit = GetParam();
-    placeSoundtrack(90.0);
+    // Long enough for the pause to land however slowly frames come on a busy machine.
+    placeSoundtrack(300.0);
     const std::string path = ownCopy(edit.file);
     const std::string original = readAll(path);
     const std::string edited = edit.edit(original);
@@ -604,6 +607,8 @@ TEST_P(LiveEditing, AnEditShowsAtOnceABrokenOneKeepsThePictureAndRestoringGivesT
     ASSERT_TRUE(show) << errors();
     ASSERT_TRUE(waitFor("selvara: part Churchbells at beat", 1)) << errors();
     ASSERT_TRUE(pressFor(*show, "space", "selvara: paused at beat ")) << errors();
+    // Wherever the pause landed, Home takes the paused show back to the start beat.
+    ASSERT_TRUE(pressFor(*show, "Home", std::string("selvara: seek to beat ") + edit.beat + ".0")) << errors();
 
     const std::string first = frame(*show);
     ASSERT_EQ(frame(*show), first) << "a paused picture holds still";
