@@ -233,9 +233,7 @@ bool AllIsBlack::buildRails(PipeFunctor& path) {
     storage->stride = int32_t(sizeof(RailFrame));
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
     if (!storage->create()) return false;
-    storage->bind();
     storage->setData(sizeof frames, frames.data(), BufferUsage::StaticDraw);
-    storage->unbind();
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return false;
     TextureRegistry::remove(RailTextureName);

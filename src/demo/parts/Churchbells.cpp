@@ -195,9 +195,7 @@ Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* progr
                                                        pincushion->width * pincushion->height)));
     // The grid's size never changes while the show runs: the programs keep it from now on.
     const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
-    program->use();
-    setUniform4(*program, "pincushion_texel_size", texelSize);
-    program->release();
+    program->setConstant("pincushion_texel_size", texelSize, 4);
     return node;
 }
 

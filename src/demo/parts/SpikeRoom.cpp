@@ -286,10 +286,8 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
     if (!pinProgram) return false;
     Ref<Node> programNode = attach(root, new ProgramNode(pinProgram));
     // The grid's size never changes, so the program keeps it from here on.
-    pinProgram->use();
-    setUniform(*pinProgram, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
-               pincushion->invHeight);
-    pinProgram->release();
+    const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
+    pinProgram->setConstant("pincushion_texel_size", texelSize, 4);
 
     const Ref<Mesh>& pins = MeshRegistry::get("pincushion_box-1.rmsh");
     Ref<Node> model = vaoModel(programNode, pinProgram, pins);
