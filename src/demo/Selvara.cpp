@@ -19,6 +19,7 @@
 #include "demo/parts/LightShow.h"
 #include "demo/parts/SpikeRoom.h"
 #include "engine/core/LoadReport.h"
+#include "engine/resources/DataManifest.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
@@ -204,6 +205,11 @@ int Selvara::checkData() {
     settings.alwaysOnTop = false;
     settings.width = options.hasSize() ? options.width : 320;
     settings.height = options.hasSize() ? options.height : 200;
+    // First the folder against the content tool's list of what it made, then the load as the show
+    // runs it, which names what fails to load.
+    const std::vector<std::string> differences = greyfern::DataManifest::check(resolveDataPath(""));
+    for (const std::string& difference : differences) std::printf("%s\n", difference.c_str());
+    std::fflush(stdout);
     if (!init()) {
         std::fprintf(stderr, "selvara: no OpenGL 3.3 window could be opened (is there a display?)\n");
         return 1;
@@ -212,9 +218,11 @@ int Selvara::checkData() {
     for (const std::string& problem : greyfern::LoadReport::problems()) std::printf("%s\n", problem.c_str());
     if (!checkLoaded && greyfern::LoadReport::problems().empty())
         std::printf("the show did not load, and no file was named as the cause\n");
-    if (checkLoaded) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && differences.empty()) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && !differences.empty())
+        std::printf("selvara: every file loaded, but the data folder is not the one the content tool made\n");
     std::fflush(stdout);
-    return checkLoaded ? 0 : 1;
+    return checkLoaded && differences.empty() ? 0 : 1;
 }
 
 void Selvara::unload() {
