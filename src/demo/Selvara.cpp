@@ -163,8 +163,17 @@ bool Selvara::loadEveryPart() {
         const size_t before = greyfern::LoadReport::problems().size();
         if (entry.part->load()) continue;
         ok = false;
-        if (greyfern::LoadReport::problems().size() == before)
-            greyfern::LoadReport::problem(entry.name, "the part did not load");
+        // A part that failed without saying why is named with the files it is built from.
+        if (greyfern::LoadReport::problems().size() == before) {
+            const PartInfo* info = nullptr;
+            for (const PartInfo& row : PartTable)
+                if (entry.name == row.name) info = &row;
+            if (info)
+                greyfern::LoadReport::problem(info->sceneFile, entry.name + " cannot be built from it and " +
+                                                                   info->dataFile);
+            else
+                greyfern::LoadReport::problem(entry.name, "the part did not load");
+        }
         // The show stops at its first failure; a check goes on to name every broken file.
         if (!checking) return false;
     }

@@ -200,8 +200,8 @@ Ref<Scene> AllIsBlack::createScene() {
     if (!buildTree(root)) return nullptr;
     if (!buildTrail(pathFunctor)) return nullptr;
 
-    textProgram = ProgramRegistry::get("terrain/vector_text_lit");
-    const Ref<Mesh>& text = MeshRegistry::get("text-1.rmsh");
+    textProgram = requireProgram("terrain/vector_text_lit");
+    const Ref<Mesh> text = requireMesh("text-1.rmsh", 0);
     if (!textProgram || !text) return nullptr;
     textSamplers = buildSamplerSet(textProgram, {{"vec_text.png", "font"}, {"normal_depth", "normal_depth"}});
     textVertexArray = createVertexArray(textProgram, text);
@@ -246,7 +246,7 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
     if (!particleSystem->create(ParticleCount)) return false;
     layTrail(particleSystem->particles, path);
     particleSystem->upload();
-    Ref<Program> program = ProgramRegistry::get("terrain/particle");
+    Ref<Program> program = requireProgram("terrain/particle");
     if (!program) return false;
     return particlePass.init(program, particleSystem->buffer,
                              buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
@@ -254,15 +254,14 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
 }
 
 bool AllIsBlack::buildTree(const Ref<Node>& root) {
-    terrainProgram = ProgramRegistry::get("terrain/terrain");
-    Ref<Program> railProgram = ProgramRegistry::get("terrain/rails");
-    textGeometryProgram = ProgramRegistry::get("terrain/vector_text");
-    Ref<Program> geometryProgram = ProgramRegistry::get("deferred/geometry");
-    const Ref<Mesh>& terrain = MeshRegistry::get("terrain-1.rmsh");
-    const Ref<Mesh>& rails = MeshRegistry::get("rails-1.rmsh");
-    const Ref<Mesh>& virus = MeshRegistry::get("virus-1.rmsh");
-    if (!terrainProgram || !railProgram || !textGeometryProgram || !geometryProgram || !terrain || !rails || !virus ||
-        terrain->ranges.empty() || rails->ranges.empty() || virus->ranges.empty())
+    terrainProgram = requireProgram("terrain/terrain");
+    Ref<Program> railProgram = requireProgram("terrain/rails");
+    textGeometryProgram = requireProgram("terrain/vector_text");
+    Ref<Program> geometryProgram = requireProgram("deferred/geometry");
+    const Ref<Mesh> terrain = requireMesh("terrain-1.rmsh");
+    const Ref<Mesh> rails = requireMesh("rails-1.rmsh");
+    const Ref<Mesh> virus = requireMesh("virus-1.rmsh");
+    if (!terrainProgram || !railProgram || !textGeometryProgram || !geometryProgram || !terrain || !rails || !virus)
         return false;
 
     // The terrain.

@@ -47,11 +47,6 @@ Churchbells::Churchbells() : PartScene(PartId::Churchbells, ChurchbellsData::Lay
 
 Churchbells::~Churchbells() = default;
 
-bool Churchbells::fail(const std::string& file, const std::string& what) {
-    LoadReport::problem(file, what);
-    return false;
-}
-
 std::string Churchbells::bellLayoutProblem(const std::vector<SceneItem>& items) {
     if (items.size() < size_t(BellPartCount))
         return "holds " + std::to_string(items.size()) + " items, the bell needs " + std::to_string(BellPartCount) +

@@ -71,7 +71,6 @@ private:
     bool buildTree(const greyfern::Ref<greyfern::Node>& root);
     greyfern::Ref<greyfern::ProgramNode> buildGrid(const greyfern::Ref<greyfern::Node>& root, const char* programName,
                                                    int32_t range, float start, float end);
-    bool fail(const std::string& file, const std::string& what);
 };
 
 }  // namespace selvara
