@@ -37,6 +37,8 @@ struct Window {
     float start, end;
 };
 constexpr Window RadialBlurWindows[2] = {{366.0f, 372.5f}, {394.0f, 401.0f}};
+// Below this normalised depth the radial blur's centre would run off to infinity.
+constexpr float MinBlurDepth = 1e-3f;
 
 Vector3 pathAt(PipeFunctor& path, float t) {
     float radius = 0.0f;
@@ -104,8 +106,15 @@ void AllIsBlack::radialBlurOrigin(const Matrix4& viewProjection, const Vector3& 
                     viewProjection(2, 3);
     const float w = viewProjection(3, 0) * point.x + viewProjection(3, 1) * point.y + viewProjection(3, 2) * point.z +
                     viewProjection(3, 3);
-    origin[0] = 0.5f * (x / w) / (z / w) + 0.5f;
-    origin[1] = 0.5f * (y / w) / (z / w) + 0.5f;
+    // The screen position divided once more by the normalised depth, which passes through 0 a
+    // little in front of the camera: that close (or behind the eye) the blur centres on the screen.
+    const float depth = z / w;
+    if (!(w > 0.0f) || !(std::fabs(depth) > MinBlurDepth)) {
+        origin[0] = origin[1] = 0.5f;
+        return;
+    }
+    origin[0] = 0.5f * (x / w) / depth + 0.5f;
+    origin[1] = 0.5f * (y / w) / depth + 0.5f;
 }
 
 std::array<AllIsBlack::RailFrame, AllIsBlack::RailCount> AllIsBlack::railFrames(PipeFunctor& path) {

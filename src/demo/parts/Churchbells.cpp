@@ -66,9 +66,12 @@ std::string Churchbells::bellLayoutProblem(const std::vector<SceneItem>& items) 
     return {};
 }
 
-void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<const MeshRange> ranges,
+bool Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<const MeshRange> ranges,
                                  const Ref<Node>& model) {
     bellParts.clear();
+    if (!bellLayoutProblem(items).empty()) return false;
+    for (int32_t i = 0; i < BellPartCount; ++i)
+        if (items[size_t(i)].layer < 1 || size_t(items[size_t(i)].layer) > ranges.size()) return false;
     bellParts.reserve(BellPartCount);
     for (int32_t i = 0; i < BellPartCount; ++i) {
         const SceneItem& item = items[size_t(i)];
@@ -114,6 +117,7 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
         else
             insertSibling(parent->firstChild, bellParts[size_t(i)], false);
     }
+    return true;
 }
 
 Ref<Scene> Churchbells::createScene() {
@@ -164,7 +168,10 @@ Ref<Scene> Churchbells::createScene() {
     Ref<Node> bellModel(new Model(bell));
     bellModel->mask = CaptureMask;
     addChild(captureProgramNode, bellModel);
-    buildBellParts(sceneReader().sceneItems(), bell->ranges, bellModel);
+    if (!buildBellParts(sceneReader().sceneItems(), bell->ranges, bellModel)) {
+        fail(BellMesh, "has no range for a layer the bell's parts are drawn with");
+        return nullptr;
+    }
 
     if (!buildTree(root)) return nullptr;
     return closePart(root);

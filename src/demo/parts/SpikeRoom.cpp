@@ -1,5 +1,7 @@
 #include "demo/parts/SpikeRoom.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "demo/parts/CameraMotion.h"
@@ -105,8 +107,15 @@ bool SpikeRoom::checkSceneLayout(const std::vector<SceneItem>& items, std::strin
     return true;
 }
 
+namespace {
+// The darkest the post fade goes: a gain of 256 at most.
+constexpr float MinFadeLevel = 1.0f / 256.0f;
+}  // namespace
+
 void SpikeRoom::fadeColour(float fade, float colour[4]) {
-    const float level = 1.0f - fade;
+    // The gain is 1 / level: a fade of 1 (or more, or not a number) from the data file would make it
+    // infinite, so the level stops short of 0.
+    const float level = std::max(MinFadeLevel, 1.0f - fade);
     colour[0] = colour[1] = colour[2] = level;
     colour[3] = 1.0f / level;
 }
