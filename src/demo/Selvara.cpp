@@ -16,6 +16,7 @@
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
 #include "engine/core/LoadReport.h"
+#include "engine/resources/DataManifest.h"
 #include "engine/gpu/Device.h"
 #include "engine/resources/PNGWriter.h"
 #include "engine/resources/Registry.h"
@@ -161,8 +162,17 @@ bool Selvara::loadEveryPart() {
         const size_t before = greyfern::LoadReport::problems().size();
         if (entry.part->load()) continue;
         ok = false;
-        if (greyfern::LoadReport::problems().size() == before)
-            greyfern::LoadReport::problem(entry.name, "the part did not load");
+        // A part that failed without saying why is named with the files it is built from.
+        if (greyfern::LoadReport::problems().size() == before) {
+            const PartInfo* info = nullptr;
+            for (const PartInfo& row : PartTable)
+                if (entry.name == row.name) info = &row;
+            if (info)
+                greyfern::LoadReport::problem(info->sceneFile, entry.name + " cannot be built from it and " +
+                                                                   info->dataFile);
+            else
+                greyfern::LoadReport::problem(entry.name, "the part did not load");
+        }
         // The show stops at its first failure; a check goes on to name every broken file.
         if (!checking) return false;
     }
@@ -203,6 +213,11 @@ int Selvara::checkData() {
     settings.alwaysOnTop = false;
     settings.width = options.hasSize() ? options.width : 320;
     settings.height = options.hasSize() ? options.height : 200;
+    // First the folder against the content tool's list of what it made, then the load as the show
+    // runs it, which names what fails to load.
+    const std::vector<std::string> differences = greyfern::DataManifest::check(resolveDataPath(""));
+    for (const std::string& difference : differences) std::printf("%s\n", difference.c_str());
+    std::fflush(stdout);
     if (!init()) {
         std::fprintf(stderr, "selvara: no OpenGL 3.3 window could be opened (is there a display?)\n");
         return 1;
@@ -211,9 +226,11 @@ int Selvara::checkData() {
     for (const std::string& problem : greyfern::LoadReport::problems()) std::printf("%s\n", problem.c_str());
     if (!checkLoaded && greyfern::LoadReport::problems().empty())
         std::printf("the show did not load, and no file was named as the cause\n");
-    if (checkLoaded) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && differences.empty()) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && !differences.empty())
+        std::printf("selvara: every file loaded, but the data folder is not the one the content tool made\n");
     std::fflush(stdout);
-    return checkLoaded ? 0 : 1;
+    return checkLoaded && differences.empty() ? 0 : 1;
 }
 
 void Selvara::unload() {

@@ -43,8 +43,10 @@ public:
 
     // How this run opens and plays (the command line); the defaults are the show's usual start.
     void setOptions(const ShowOptions& chosen) { options = chosen; }
-    // Loads everything the show loads in a hidden window, prints one line per problem on stdout and
-    // returns the exit status: 0 when every file loaded, 1 otherwise.
+    // Compares the data folder with the content tool's manifest (a line for every missing, changed or
+    // unexpected file), then loads everything the show loads in a hidden window, prints one line per
+    // problem on stdout and returns the exit status: 0 when the folder matches and every file loaded,
+    // 1 otherwise.
     int checkData();
 
     bool setup() override;

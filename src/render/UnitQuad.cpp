@@ -13,9 +13,7 @@ Ref<VertexBuffer> createUnitQuad() {
     GF_ASSERT(created);
     quad->stride = 8;
     quad->addAttribute(AttributeSemantic::Position, 0, 2);
-    quad->bind();
     quad->setData(sizeof(corners), corners, BufferUsage::StaticDraw);
-    quad->unbind();
     return quad;
 }
 
@@ -32,9 +30,9 @@ void SharedUnitQuad::release() {
 
 void drawUnitQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
-void clearColourToBlack() {
+void clearColourToBlack(Device& device) {
     static const float black[4] = {0, 0, 0, 0};
-    glClearBufferfv(GL_COLOR, 0, black);
+    device.clearColour(0, black);
 }
 
 }  // namespace selvara

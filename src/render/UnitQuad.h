@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/gpu/BufferObject.h"
+#include "engine/gpu/Device.h"
 #include "engine/core/Ref.h"
 
 namespace selvara {
@@ -27,7 +28,7 @@ private:
 };
 // Draws the quad whose vertex array or vertex buffer is bound.
 void drawUnitQuad();
-// Clears colour attachment 0 of the bound framebuffer to (0, 0, 0, 0), the frame's clear colour.
-void clearColourToBlack();
+// Clears colour attachment 0 of the device's framebuffer to (0, 0, 0, 0), the frame's clear colour.
+void clearColourToBlack(greyfern::Device& device);
 
 }  // namespace selvara

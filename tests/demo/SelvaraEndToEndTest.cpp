@@ -27,6 +27,7 @@
 #include "demo/parts/PartDataLayout.h"
 #include "engine/animation/Envelope.h"
 #include "engine/core/Ref.h"
+#include "engine/resources/DataManifest.h"
 #include "support/Mp3Writer.h"
 
 extern char** environ;
@@ -107,8 +108,12 @@ protected:
         fs::remove_all(folder);
     }
 
+    // The folder then is one the content tool could have made with a shorter song: its manifest
+    // lists that song.
     void placeSoundtrack(double seconds) {
         ASSERT_TRUE(selvara::test::writeToneMp3(folder + "/data/Selvara-Skaldmere.mp3", seconds));
+        fs::remove(folder + "/data/" + greyfern::DataManifest::FileName);
+        ASSERT_TRUE(greyfern::DataManifest::write(folder + "/data"));
     }
 
     // Started from another working directory, so that only the executable's own folder can lead it

@@ -325,11 +325,21 @@ const AttributeInfo& Program::attribute(AttributeSemantic semantic) const {
     return found->second;
 }
 
-void Program::use() const {
+bool Program::setConstant(std::string_view uniformName, const float* values, int32_t count) const {
     GF_ASSERT(name != 0);
-    glUseProgram(name);
+    const UniformInfo* info = findUniform(uniformName);
+    if (!info || info->block >= 0 || count < 1 || count > 4) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    if (GLuint(previous) != name) glUseProgram(name);
+    switch (count) {
+        case 1: glUniform1fv(info->location, 1, values); break;
+        case 2: glUniform2fv(info->location, 1, values); break;
+        case 3: glUniform3fv(info->location, 1, values); break;
+        default: glUniform4fv(info->location, 1, values); break;
+    }
+    if (GLuint(previous) != name) glUseProgram(GLuint(previous));
+    return true;
 }
-
-void Program::release() const { glUseProgram(0); }
 
 }  // namespace greyfern

@@ -114,9 +114,11 @@ public:
     const AttributeInfo& attribute(AttributeSemantic semantic) const;
     bool declaresMatrix(StandardMatrix matrix) const { return (standardMatrixMask >> int32_t(matrix)) & 1; }
 
-    // glUseProgram with the program (which must be linked) and with 0.
-    void use() const;
-    void release() const;
+    // Sets a float uniform of 1 to 4 components that the program keeps from now on (a size fixed at
+    // load). The program is made current for the call and whatever was current before (the device
+    // remembers it) is current again afterwards. False when the program does not declare the name
+    // outside a uniform block or count is not 1 to 4.
+    bool setConstant(std::string_view uniformName, const float* values, int32_t count) const;
 
     Ref<Shader> vertexShader;
     Ref<Shader> fragmentShader;

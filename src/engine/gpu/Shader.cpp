@@ -1,7 +1,9 @@
 #include "engine/gpu/Shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Assert.h"
 
@@ -44,6 +46,22 @@ bool Shader::compile() {
     glDeleteShader(name);
     name = 0;
     return false;
+}
+
+std::string Shader::faultyInclude() const {
+    // Drivers write the source string and the line as "0:12(5): error", "0(12) : error" or
+    // "ERROR: 0:12:"; the text is one source string, number 0.
+    for (size_t at = log.find('0'); at != std::string::npos; at = log.find('0', at + 1)) {
+        if (at > 0 && std::isdigit(static_cast<unsigned char>(log[at - 1]))) continue;
+        if (at + 2 >= log.size() || (log[at + 1] != ':' && log[at + 1] != '(')) continue;
+        if (!std::isdigit(static_cast<unsigned char>(log[at + 2]))) continue;
+        const long line = std::strtol(log.c_str() + at + 2, nullptr, 10) - 1;
+        std::string include;
+        for (const Origin& origin : origins)
+            if (origin.line <= line) include = origin.include;
+        return include;
+    }
+    return {};
 }
 
 }  // namespace greyfern

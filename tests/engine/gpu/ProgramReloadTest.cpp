@@ -59,11 +59,11 @@ TEST_F(ProgramReloadTest, RelinkKeepsAttributeLocationsSamplerUnitsAndUniformVal
     const GLuint before = program->name;
     const auto attributes = program->attributes;
     const auto samplers = program->samplers;
-    program->use();
+    glUseProgram(program->name);
     glUniform4f(program->findUniform("tint")->location, 0.25f, 0.5f, 0.75f, 1.0f);
     const GLfloat weights[3] = {1.0f, 2.0f, 3.0f};
     glUniform1fv(program->findUniform("weights")->location, 3, weights);
-    program->release();
+    glUseProgram(0);
 
     // The new version lists its samplers the other way round and adds one.
     std::string log;
