@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
-  libpng-dev libjpeg-dev zlib1g-dev
+  libpng-dev libjpeg-dev zlib1g-dev nettle-dev
   libmpg123-dev libmp3lame-dev
   libgtk-3-dev libwayland-dev
   xvfb xauth xdotool x11-utils xfonts-base

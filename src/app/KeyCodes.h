@@ -22,6 +22,7 @@ enum KeyCode : int {
     KeyPageUp = 280,
     KeyPageDown = 281,
     KeyF1 = 282,
+    KeyF5 = 286,
     KeyF12 = 293,
     KeyRightShift = 303,
     KeyLeftShift = 304,

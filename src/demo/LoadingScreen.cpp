@@ -44,9 +44,7 @@ bool LoadingScreen::load() {
     vertexBuffer->stride = 8;
     vertexBuffer->addAttribute(AttributeSemantic::Position, 0, 2);
     vertexBuffer->create();
-    vertexBuffer->bind();
     vertexBuffer->setData(sizeof Quad, Quad, BufferUsage::StaticDraw);
-    vertexBuffer->unbind();
 
     Ref<Texture> image = imageLoader.load(LoadingImage);
     if (!image) {

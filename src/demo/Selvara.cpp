@@ -5,22 +5,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/KeyCodes.h"
 #include "app/SetupDialog.h"
 #include "demo/DataFolder.h"
+#include "demo/LiveReload.h"
+#include "demo/PartFactory.h"
 #include "demo/Rehearsal.h"
+#include "demo/RehearsalOverlay.h"
 #include "demo/SharedResources.h"
 #include "demo/Timeline.h"
-#include "demo/parts/AllIsBlack.h"
-#include "demo/parts/Churchbells.h"
-#include "demo/parts/HexTerrain.h"
-#include "demo/parts/Hexagons.h"
-#include "demo/parts/Intro.h"
-#include "demo/parts/LightShow.h"
-#include "demo/parts/SpikeRoom.h"
 #include "engine/core/LoadReport.h"
+#include "engine/resources/DataManifest.h"
 #include "engine/gpu/Device.h"
+#include "engine/resources/PNGWriter.h"
 #include "engine/resources/Registry.h"
 #include "render/GradientNoise.h"
 
@@ -139,6 +138,7 @@ bool Selvara::load() {
     rateCounter = lastCounter;
     frameTime = 0.0;
     ending = false;
+    if (options.rehearse) startRehearsal();
     startClock(static_cast<float>(options.fromBeat));
     return true;
 }
@@ -166,8 +166,17 @@ bool Selvara::loadEveryPart() {
         const size_t before = greyfern::LoadReport::problems().size();
         if (entry.part->load()) continue;
         ok = false;
-        if (greyfern::LoadReport::problems().size() == before)
-            greyfern::LoadReport::problem(entry.name, "the part did not load");
+        // A part that failed without saying why is named with the files it is built from.
+        if (greyfern::LoadReport::problems().size() == before) {
+            const PartInfo* info = nullptr;
+            for (const PartInfo& row : PartTable)
+                if (entry.name == row.name) info = &row;
+            if (info)
+                greyfern::LoadReport::problem(info->sceneFile, entry.name + " cannot be built from it and " +
+                                                                   info->dataFile);
+            else
+                greyfern::LoadReport::problem(entry.name, "the part did not load");
+        }
         // The show stops at its first failure; a check goes on to name every broken file.
         if (!checking) return false;
     }
@@ -208,6 +217,11 @@ int Selvara::checkData() {
     settings.alwaysOnTop = false;
     settings.width = options.hasSize() ? options.width : 320;
     settings.height = options.hasSize() ? options.height : 200;
+    // First the folder against the content tool's list of what it made, then the load as the show
+    // runs it, which names what fails to load.
+    const std::vector<std::string> differences = greyfern::DataManifest::check(resolveDataPath(""));
+    for (const std::string& difference : differences) std::printf("%s\n", difference.c_str());
+    std::fflush(stdout);
     if (!init()) {
         std::fprintf(stderr, "selvara: no OpenGL 3.3 window could be opened (is there a display?)\n");
         return 1;
@@ -216,14 +230,18 @@ int Selvara::checkData() {
     for (const std::string& problem : greyfern::LoadReport::problems()) std::printf("%s\n", problem.c_str());
     if (!checkLoaded && greyfern::LoadReport::problems().empty())
         std::printf("the show did not load, and no file was named as the cause\n");
-    if (checkLoaded) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && differences.empty()) std::printf("selvara: every file loaded\n");
+    if (checkLoaded && !differences.empty())
+        std::printf("selvara: every file loaded, but the data folder is not the one the content tool made\n");
     std::fflush(stdout);
-    return checkLoaded ? 0 : 1;
+    return checkLoaded && differences.empty() ? 0 : 1;
 }
 
 void Selvara::unload() {
     // A load that failed behind the loading screen leaves it standing.
     releaseLoadingScreen();
+    liveReload = nullptr;
+    overlay = nullptr;
     unloadParts();
     clearRegistries();
     song = nullptr;
@@ -242,7 +260,10 @@ void Selvara::frame() {
     if (options.verbose) reportFrame(beat);
     // Paused, the picture holds still: the same beat with no time passing.
     const float passed = paused ? 0.0f : static_cast<float>(frameTime);
-    if (beat >= static_cast<float>(options.toBeat) || songEnded() || !renderFrame(beat, passed)) {
+    rehearseBeforeFrame();
+    const bool drawn = beat < static_cast<float>(options.toBeat) && !songEnded() && renderFrame(beat, passed);
+    if (drawn) rehearseAfterFrame(beat);
+    if (!drawn) {
         if (options.verbose && !ending)
             std::fprintf(stderr, "selvara: the show ends at beat %.1f\n", static_cast<double>(beat));
         ending = true;
@@ -311,6 +332,57 @@ void Selvara::reportFrame(float beat) {
     }
 }
 
+void Selvara::startRehearsal() {
+    liveReload = std::make_unique<LiveReload>();
+    if (!liveReload->start())
+        std::fprintf(stderr, "selvara: the data folder cannot be watched; F5 reloads whatever changed\n");
+    reloadsSeen = 0;
+    if (!options.overlay) return;
+    overlay = std::make_unique<RehearsalOverlay>();
+    const size_t before = greyfern::LoadReport::problems().size();
+    if (overlay->load()) return;
+    const auto& problems = greyfern::LoadReport::problems();
+    std::fprintf(stderr, "selvara: rehearsing without the overlay: %s\n",
+                 problems.size() > before ? problems[before].c_str() : "it did not load");
+    overlay = nullptr;
+}
+
+// Reloads land between two frames; the song's decoder plays on meanwhile, so a slow one shows as a
+// dropped frame and never as a gap in the sound.
+void Selvara::rehearseBeforeFrame() {
+    if (!liveReload) return;
+    liveReload->applyWatched();
+    if (liveReload->reloadCount() != reloadsSeen) {
+        reloadsSeen = liveReload->reloadCount();
+        resultCounter = lastCounter;
+    }
+}
+
+void Selvara::rehearseAfterFrame(float beat) {
+    if (!options.rehearse) return;
+    const int32_t width = clientWidth > 0 ? clientWidth : settings.width;
+    const int32_t height = clientHeight > 0 ? clientHeight : settings.height;
+    // The show's own picture, before the overlay goes over it.
+    if (saveNextFrame) {
+        saveNextFrame = false;
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        device->bindFramebuffer(nullptr);
+        device->readPixels(width, height, rgba);
+        char name[64];
+        std::snprintf(name, sizeof name, "selvara-frame-%03d.png", ++savedFrames);
+        const std::string failure = greyfern::writeReadBackPng(name, rgba, width, height);
+        if (failure.empty())
+            std::fprintf(stderr, "selvara: saved the frame at beat %.2f to %s\n", static_cast<double>(beat), name);
+        else
+            std::fprintf(stderr, "selvara: %s: %s\n", name, failure.c_str());
+    }
+    if (!overlay || !liveReload) return;
+    const double seconds = static_cast<double>(lastCounter) / static_cast<double>(counterFrequency);
+    const double age = static_cast<double>(lastCounter - resultCounter) / static_cast<double>(counterFrequency);
+    overlay->draw(*device, width, height, beat, seconds, liveReload->lastResult(), liveReload->lastFailed(),
+                  reloadsSeen == 0 ? RehearsalOverlay::ResultSeconds : age);
+}
+
 bool Selvara::renderFrame(float beat, float frameTime) {
     resetDevice();
     clearFrame();
@@ -327,6 +399,10 @@ void Selvara::keyDown(int key, int repeat) {
         case greyfern::KeyPageDown: seek(partStepTarget(beat, 1)); break;
         case greyfern::KeyHome: seek(static_cast<float>(options.fromBeat)); break;
         case ' ': togglePause(); break;
+        case greyfern::KeyF5:
+            if (liveReload) liveReload->applyEverythingChanged();
+            break;
+        case greyfern::KeyF12: saveNextFrame = true; break;
         default: break;
     }
 }
@@ -414,17 +490,11 @@ bool Selvara::createSharedResources() {
 // Every part under its row of the part table, in timeline order. A beat no registered part owns ends
 // the show. Each part learns the effect switches before it loads.
 void Selvara::registerParts() {
-    auto add = [&](PartId id, Part* part) {
+    for (int32_t id = 0; id < PartCount; ++id) {
+        greyfern::Ref<Part> part = createPart(PartId(id));
         part->setEffects(options.effects);
-        registerPart(id, greyfern::Ref<Part>(part));
-    };
-    add(PartId::Intro, new Intro);
-    add(PartId::Churchbells, new Churchbells);
-    add(PartId::SpikeRoom, new SpikeRoom);
-    add(PartId::AllIsBlack, new AllIsBlack);
-    add(PartId::LightShow, new LightShow);
-    add(PartId::HexTerrain, new HexTerrain);
-    add(PartId::Hexagons, new Hexagons);
+        registerPart(PartId(id), part);
+    }
 }
 
 }  // namespace selvara

@@ -6,6 +6,7 @@
 // Data is read from the data folder beside the executable, or else from the installed tree's
 // (demo/DataFolder.h), wherever the process was started.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/ApplicationAdapter.h"
@@ -22,6 +23,9 @@ class Device;
 }
 
 namespace selvara {
+
+class LiveReload;
+class RehearsalOverlay;
 
 class Selvara : public greyfern::ApplicationAdapter {
 public:
@@ -42,8 +46,10 @@ public:
     void setOptions(const ShowOptions& chosen) { options = chosen; }
     // Which switchable effects the parts draw (all of them unless the options turned some off).
     void setEffects(const EffectSwitches& chosen) { options.effects = chosen; }
-    // Loads everything the show loads in a hidden window, prints one line per problem on stdout and
-    // returns the exit status: 0 when every file loaded, 1 otherwise.
+    // Compares the data folder with the content tool's manifest (a line for every missing, changed or
+    // unexpected file), then loads everything the show loads in a hidden window, prints one line per
+    // problem on stdout and returns the exit status: 0 when the folder matches and every file loaded,
+    // 1 otherwise.
     int checkData();
 
     bool setup() override;
@@ -101,6 +107,10 @@ private:
     void seek(float beat);
     void togglePause();
     void reportFrame(float beat);
+    // --rehearse: the watch over the data folder, the overlay and F12's saved pictures.
+    void startRehearsal();
+    void rehearseBeforeFrame();
+    void rehearseAfterFrame(float beat);
     // Runs one load stage, timing it under --verbose.
     template <typename Stage>
     bool stage(const char* name, Stage&& run);
@@ -131,6 +141,12 @@ private:
     int64_t rateCounter = 0;
     // The show has reached its end and asked the window to close.
     bool ending = false;
+    std::unique_ptr<LiveReload> liveReload;
+    std::unique_ptr<RehearsalOverlay> overlay;
+    int32_t reloadsSeen = 0;
+    int64_t resultCounter = 0;
+    bool saveNextFrame = false;
+    int32_t savedFrames = 0;
 };
 
 }  // namespace selvara

@@ -242,16 +242,24 @@ void reportBuildFailure(const Program& program) {
     for (const Shader* shader : stages) {
         if (!shader || shader->name != 0) continue;
         std::string what = "does not compile";
+        // The driver's first error lies in an include: that is the file to look at.
+        const std::string faulty = shader->faultyInclude();
+        if (!faulty.empty()) what += ": the error is in its include " + faulty;
         for (size_t i = 0; i < shader->includes.size(); ++i)
             what += (i == 0 ? " (with its includes " : ", ") + shader->includes[i];
         if (!shader->includes.empty()) what += ")";
         LoadReport::problem(shader->fileName, what);
         return;
     }
-    std::string files;
-    for (const Shader* shader : stages)
-        if (shader) files += (files.empty() ? "" : ", ") + shader->fileName;
-    LoadReport::problem(files, "do not link into one program");
+    std::string files, includes;
+    for (const Shader* shader : stages) {
+        if (!shader) continue;
+        files += (files.empty() ? "" : ", ") + shader->fileName;
+        for (const std::string& include : shader->includes)
+            if (includes.find(include) == std::string::npos) includes += (includes.empty() ? "" : ", ") + include;
+    }
+    LoadReport::problem(files, "do not link into one program" +
+                                   (includes.empty() ? std::string() : " (with their includes " + includes + ")"));
 }
 
 }  // namespace
@@ -375,6 +383,24 @@ bool loadSharedTextures(const std::string& textureDirectory) {
         applySampling(*texture, state);
     }
     return true;
+}
+
+Ref<Texture> loadSharedTexture(const std::string& textureDirectory, const std::string& name) {
+    Ref<Texture> texture = loadTextureFile(textureDirectory + name);
+    if (!texture) reportPicture(textureDirectory + name);
+    return texture;
+}
+
+Ref<Texture> loadSharedCubeMap(const std::string& textureDirectory) { return loadCubeMap(textureDirectory); }
+
+bool isSharedResourceName(std::string_view name) {
+    for (const TargetRow& row : targetRows)
+        if (name == row.name) return true;
+    for (const char* file : SharedTextureFiles)
+        if (name == file) return true;
+    for (const char* file : SharedMeshFiles)
+        if (name == file) return true;
+    return name == CubeMapName;
 }
 
 bool loadSharedMeshes(const std::string& modelDirectory) {

@@ -7,9 +7,11 @@
 // failure. Every registration keeps an object already registered under the same name.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "demo/SharedLists.h"
 #include "engine/gpu/Program.h"
+#include "engine/gpu/Texture.h"
 #include "engine/core/Ref.h"
 
 namespace selvara {
@@ -49,6 +51,15 @@ bool loadSharedMeshes(const std::string& modelDirectory = MeshFolder);
 // exists, .gs, named after it. Null (with the reason in the load report) when the vertex or fragment
 // file is missing, when any stage it reads is empty or has an include that is missing, empty or
 // cyclic, or when the program does not link.
+// One texture file of the shared list, or the cube map from its faces, loaded as the show loads them
+// (for a rehearsal that takes the new picture over in place). Null with the reason in the load report.
+greyfern::Ref<greyfern::Texture> loadSharedTexture(const std::string& textureDirectory, const std::string& name);
+greyfern::Ref<greyfern::Texture> loadSharedCubeMap(const std::string& textureDirectory);
+
+// Whether name is one the shared resources register a texture or mesh under (texture files, the cube
+// map, render targets, mesh files), as against what the parts add while they load.
+bool isSharedResourceName(std::string_view name);
+
 greyfern::Ref<greyfern::Program> buildProgram(const std::string& shaderDirectory, const std::string& name,
                                               bool withGeometry);
 }  // namespace selvara

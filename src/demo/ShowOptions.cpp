@@ -81,6 +81,8 @@ ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double 
             options.rehearse = true;
         } else if (name == "--no-antialiasing") {
             options.effects.set(Effect::Antialiasing, false);
+        } else if (name == "--no-overlay") {
+            options.overlay = false;
         } else if (name == "--check") {
             options.check = true;
         } else {
@@ -95,6 +97,7 @@ ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double 
     if (haveTo && (options.toBeat <= 0.0 || options.toBeat > lastBeat))
         return fail("--to " + formatBeat(options.toBeat) + " is outside the show (0 to " + last + ")");
     if (options.fromBeat >= options.toBeat) return fail("--from must come before --to");
+    if (!options.overlay && !options.rehearse) return fail("--no-overlay goes with --rehearse");
     if (options.check && (haveFrom || haveTo || options.rehearse || askedForDialog))
         return fail("--check plays nothing: it takes no --from, --to, --rehearse or --dialog");
     return result;
@@ -116,7 +119,10 @@ std::string showUsage() {
            "  --verbose               on stderr: each part as it starts, the load time of each stage and\n"
            "                          the frame rate every few seconds\n"
            "  --rehearse              seeking keys: Left/Right 4 beats back/on, Page Up/Page Down the\n"
-           "                          previous/next part, Space pause, Home restart (Esc ends as always)\n"
+           "                          previous/next part, Space pause, Home restart (Esc ends as always);\n"
+           "                          edited shaders, textures and part files reload as they are saved,\n"
+           "                          F5 reloads whatever changed, F12 saves the picture to a PNG\n"
+           "  --no-overlay            rehearse without the overlay of beat, part, frame rate and reloads\n"
            "  --no-antialiasing       leave the edges unsmoothed (faster on slow machines)\n"
            "  --check                 load everything the show loads, print one line per problem and\n"
            "                          exit with 0 when the data folder is sound, 1 otherwise\n"

@@ -35,6 +35,8 @@ struct ShowOptions {
     bool rehearse = false;
     // --no-antialiasing turns the composite's antialiasing off; everything else stays on.
     EffectSwitches effects;
+    // Rehearsing without the overlay of beat, part, frame rate and reload result.
+    bool overlay = true;
 };
 
 struct ShowOptionsResult {

@@ -39,6 +39,16 @@ bool renderParts(greyfern::Device& device, float beat, float frameTime) {
     return matches > 0;
 }
 
+bool replacePart(const std::string& name, const greyfern::Ref<Part>& part) {
+    GF_ASSERT(part);
+    for (PartEntry& entry : timeline()) {
+        if (entry.name != name) continue;
+        entry.part = part;
+        return true;
+    }
+    return false;
+}
+
 void unloadParts() {
     for (PartEntry& entry : timeline()) {
         GF_ASSERT(entry.part);

@@ -30,6 +30,10 @@ bool loadParts();
 // non-negative beat (the show is over); a negative beat draws nothing and keeps the show running.
 bool renderParts(greyfern::Device& device, float beat, float frameTime);
 
+// Puts part in the place of the entry named name, keeping its beats; false when no entry has the name.
+// The caller unloads the part it replaces.
+bool replacePart(const std::string& name, const greyfern::Ref<Part>& part);
+
 // Unloads and releases every registered part, loaded or not, and empties the list.
 void unloadParts();
 

@@ -19,9 +19,7 @@ Ref<VertexBuffer> createGeneratedVertexBuffer(uint32_t count, BufferUsage usage)
     buffer->addAttribute(AttributeSemantic::Position, offsetof(GeneratedVertex, position), 3);
     buffer->addAttribute(AttributeSemantic::Normal, offsetof(GeneratedVertex, normal), 3);
     buffer->addAttribute(AttributeSemantic::TexCoord, offsetof(GeneratedVertex, u), 2);
-    buffer->bind();
     buffer->setData(size_t(count) * sizeof(GeneratedVertex), nullptr, usage);
-    buffer->unbind();
     return buffer;
 }
 
@@ -30,9 +28,7 @@ Ref<IndexBuffer> createIndexBuffer(uint32_t count, int32_t indexSize, BufferUsag
     Ref<IndexBuffer> buffer(new IndexBuffer());
     buffer->create();
     buffer->indexSize = indexSize;
-    buffer->bind();
     buffer->setData(size_t(count) * size_t(indexSize), nullptr, usage);
-    buffer->unbind();
     return buffer;
 }
 

@@ -64,8 +64,8 @@ void Pincushion::render(greyfern::Camera& camera, greyfern::Device& device, grey
     device.applyDepthStencilState(captureDepthStencil());
     device.applyRasterizerState(captureRasterizer());
     const float clearCoordinate[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glClearBufferfv(GL_COLOR, 0, clearCoordinate);
-    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    device.clearColour(0, clearCoordinate);
+    device.clearDepthStencil(1.0f, 0);
 
     camera.projectionMatrix = greyfern::perspective(camera.fov, widthF / heightF, camera.nearPlane, camera.farPlane);
     greyfern::Matrix4 inverse = camera.projectionMatrix.inverse();

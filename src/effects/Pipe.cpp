@@ -83,8 +83,6 @@ Ref<Mesh> Pipe::build(PipeFunctor& path, float t0, float t1) {
     Ref<VertexBuffer> vertices = createGeneratedVertexBuffer(vertexCount, BufferUsage::StaticDraw);
     Ref<IndexBuffer> indices = createIndexBuffer(indexCount, longIndices ? 4 : 2, BufferUsage::StaticDraw);
 
-    vertices->bind();
-    indices->bind();
     auto* vertexData = static_cast<GeneratedVertex*>(vertices->map());
     void* indexData = indices->map();
     if (vertexData && indexData) {
@@ -95,8 +93,6 @@ Ref<Mesh> Pipe::build(PipeFunctor& path, float t0, float t1) {
     }
     if (indexData) indices->unmap();
     if (vertexData) vertices->unmap();
-    indices->unbind();
-    vertices->unbind();
     if (!vertexData || !indexData) return {};
 
     Ref<Mesh> mesh(new Mesh());

@@ -240,15 +240,10 @@ greyfern::Ref<greyfern::Mesh> Road::build() {
     uint32_t budget = vertexBudget();
     greyfern::Ref<greyfern::VertexBuffer> vertices =
         createGeneratedVertexBuffer(budget, greyfern::BufferUsage::StaticDraw);
-    vertices->bind();
     auto* data = static_cast<GeneratedVertex*>(vertices->map());
-    if (!data) {
-        vertices->unbind();
-        return {};
-    }
+    if (!data) return {};
     uint32_t count = generate(data, budget);
     vertices->unmap();
-    vertices->unbind();
 
     greyfern::Ref<greyfern::Mesh> mesh(new greyfern::Mesh());
     mesh->setVertexBuffer(vertices);

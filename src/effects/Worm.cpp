@@ -98,10 +98,15 @@ bool Worm::init(float length) {
     prepare(length);
     for (Ref<greyfern::Mesh>& mesh : meshes) {
         mesh = new greyfern::Mesh();
-        mesh->setVertexBuffer(createGeneratedVertexBuffer(vertexCapacity(), BufferUsage::StaticDraw));
-        mesh->setIndexBuffer(createIndexBuffer(indexCapacity(), indexSize(), BufferUsage::StaticDraw));
+        mesh->setVertexBuffer(createGeneratedVertexBuffer(vertexCapacity(), BufferUsage::DynamicDraw));
+        mesh->setIndexBuffer(createIndexBuffer(indexCapacity(), indexSize(), BufferUsage::DynamicDraw));
         mesh->setRanges({MeshRange{0, 0, 0, 0, 0, GL_TRIANGLES}});
     }
+    vertexScratch.assign(vertexCapacity(), GeneratedVertex{});
+    if (indexSize() == 2)
+        shortIndexScratch.assign(indexCapacity(), 0);
+    else
+        longIndexScratch.assign(indexCapacity(), 0u);
     return true;
 }
 
@@ -113,23 +118,16 @@ void Worm::update(float head, float length) {
     }
     int32_t next = 1 - current;
     greyfern::Mesh& mesh = *meshes[next];
-    mesh.vertexBuffer->bind();
-    mesh.indexBuffer->bind();
-    auto* vertices = static_cast<GeneratedVertex*>(mesh.vertexBuffer->map());
-    void* indices = mesh.indexBuffer->map();
-    bool mapped = vertices && indices;
-    if (mapped) {
-        if (indexSize() == 2)
-            generate(head, length, vertices, static_cast<uint16_t*>(indices));
-        else
-            generate(head, length, vertices, static_cast<uint32_t*>(indices));
-    }
-    if (indices) mesh.indexBuffer->unmap();
-    if (vertices) mesh.vertexBuffer->unmap();
-    mesh.indexBuffer->unbind();
-    mesh.vertexBuffer->unbind();
-    if (!mapped) return;
     uint32_t n = uint32_t(sides);
+    const size_t indexBytes = tubeIndexCount(n, uint32_t(rings)) * size_t(indexSize());
+    if (indexSize() == 2) {
+        generate(head, length, vertexScratch.data(), shortIndexScratch.data());
+        mesh.indexBuffer->write(shortIndexScratch.data(), indexBytes);
+    } else {
+        generate(head, length, vertexScratch.data(), longIndexScratch.data());
+        mesh.indexBuffer->write(longIndexScratch.data(), indexBytes);
+    }
+    mesh.vertexBuffer->write(vertexScratch.data(), tubeVertexCount(n, uint32_t(rings)) * sizeof(GeneratedVertex));
     mesh.ranges[0] = MeshRange{0, 0, int32_t(tubeIndexCount(n, uint32_t(rings))), 0,
                                int32_t(tubeVertexCount(n, uint32_t(rings)) - 1), GL_TRIANGLES};
     current = next;

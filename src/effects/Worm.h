@@ -19,6 +19,10 @@ class Worm : public greyfern::Object {
 public:
     std::vector<ProfilePoint> profile;
     std::vector<GeneratedVertex> capScratch;
+    // A frame's worm is made here at the capacities below, then written into the mesh's buffers.
+    std::vector<GeneratedVertex> vertexScratch;
+    std::vector<uint16_t> shortIndexScratch;
+    std::vector<uint32_t> longIndexScratch;
     std::unique_ptr<WormFunctor> path;
     greyfern::Ref<greyfern::Mesh> meshes[2];
     // The mesh written last, the one to draw.
@@ -35,12 +39,11 @@ public:
     void setRepeat(float u, float v);
     void setShape(float a, float b, float m, float n1, float n2, float n3, float scale);
 
-    // Sizes both meshes for maxLength (static buffers, 16-bit indices when the index capacity is below
-    // 65536) and builds the profile. path, sides (at least 3) and segmentsPerUnit must be set.
+    // Sizes both meshes for maxLength (buffers rewritten often, 16-bit indices when the index capacity
+    // is below 65536) and builds the profile. path, sides (at least 3) and segmentsPerUnit must be set.
     bool init(float maxLength);
     // Rebuilds the worm into the other mesh and makes it current. A length shorter than two rings
-    // empties the current mesh's range instead and keeps it current. When the driver cannot map the
-    // buffers the previous frame's worm stays current.
+    // empties the current mesh's range instead and keeps it current.
     void update(float head, float length);
 
     // The parts of init and update that need no GL, for callers writing into their own memory.

@@ -32,8 +32,8 @@ const RenderPass recordPasses[BlitEngine::RecordCount] = {
     RenderPass::AmbientOcclusion, RenderPass::MotionBlur, RenderPass::RadialBlur,
 };
 
-// The module's own reference; each initialised composite holds one more.
-Ref<VertexBuffer> sharedQuad;
+// The composites' quad; each initialised composite is one holder.
+SharedUnitQuad sharedQuad;
 
 const char* const variantProgramNames[BlitEngine::VariantCount] = {
     "post/blit",     "post/blit_ssao",     "post/blit_glow",     "post/blit_glow_ssao",
@@ -115,7 +115,7 @@ Ref<SamplerSet> buildSamplerSet(const Program& program, std::span<const Binding>
 
 BlitEngine::~BlitEngine() { releaseAll(); }
 
-bool BlitEngine::sharedQuadExists() { return bool(sharedQuad); }
+bool BlitEngine::sharedQuadExists() { return sharedQuad.exists(); }
 
 bool BlitEngine::init(int32_t backBufferWidth, int32_t backBufferHeight, std::string_view lutTextureName) {
     GF_ASSERT(backBufferWidth >= 1 && backBufferHeight >= 1);
@@ -147,8 +147,7 @@ bool BlitEngine::init(int32_t backBufferWidth, int32_t backBufferHeight, std::st
         antialiasing = new AntialiasingEngine;
         if (!antialiasing->init(width, height)) return false;
     }
-    if (!sharedQuad) sharedQuad = createUnitQuad();
-    quad = sharedQuad;
+    quad = sharedQuad.acquire();
     return true;
 }
 
@@ -163,7 +162,7 @@ void BlitEngine::releaseAll() {
     }
     if (!quad) return;
     quad.reset();
-    if (sharedQuad && sharedQuad->referenceCount() == 1) sharedQuad.reset();
+    sharedQuad.release();
 }
 
 bool BlitEngine::read(std::istream& in) {

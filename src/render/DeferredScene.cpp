@@ -189,9 +189,8 @@ bool DeferredScene::loadLightPrograms() {
     lightBuffer->addAttribute(AttributeSemantic::Color, 24, 3);
     lightBuffer->addAttribute(AttributeSemantic::TexCoord, 36, 3);
     lightBuffer->create();
-    lightBuffer->bind();
     lightBuffer->setData(lights.size() * LightRecordSize, nullptr, BufferUsage::StreamDraw);
-    lightBuffer->unbind();
+    lightRecords.assign(lights.size() * (LightRecordSize / sizeof(float)), 0.0f);
 
     for (const Ref<Program>& program : lightPrograms)
         lightArrays.push_back(createVertexArray(program, lightBuffer, nullptr));
@@ -236,12 +235,9 @@ void DeferredScene::fillLightBuffer() {
     // Directions go to view space through the inverse transpose, which keeps them right under any
     // scaling the view might carry.
     Matrix3 normal = view.upper3x3().inverse().transposed();
-    lightBuffer->bind();
-    auto* out = static_cast<float*>(lightBuffer->map());
-    if (!out) {
-        lightBuffer->unbind();
-        return;
-    }
+    // Made in the records kept for it, then written in one go.
+    lightRecords.resize(lights.size() * (LightRecordSize / sizeof(float)));
+    float* out = lightRecords.data();
     for (Light* light : lights) {
         const Matrix4& world = light->transform.worldMatrix;
         const Vector3 axis(world(0, 2), world(1, 2), world(2, 2));
@@ -291,8 +287,7 @@ void DeferredScene::fillLightBuffer() {
         write(out, light->color * light->intensity);
         write(out, extra);
     }
-    lightBuffer->unmap();
-    lightBuffer->unbind();
+    lightBuffer->write(lightRecords.data(), lightRecords.size() * sizeof(float));
 }
 
 void DeferredScene::renderGeometry(Device& device) {
@@ -306,9 +301,9 @@ void DeferredScene::renderGeometry(Device& device) {
     device.applyBlendState(geometryBlend());
     device.applyDepthStencilState(geometryDepthStencil());
     device.applyRasterizerState(geometryRasterizer());
-    glClearBufferfv(GL_COLOR, 0, gbufferClearDiffuse);
-    glClearBufferfv(GL_COLOR, 1, gbufferClearNormal);
-    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    device.clearColour(0, gbufferClearDiffuse);
+    device.clearColour(1, gbufferClearNormal);
+    device.clearDepthStencil(1.0f, 0);
     scene->render(activeCamera().viewMatrix, stateSet, 0);
 }
 
@@ -334,7 +329,7 @@ void DeferredScene::renderLights(Device& device, float beat) {
     device.applyBlendState(lightBlend());
     device.applyDepthStencilState(lightDepthStencil());
     device.applyRasterizerState(lightRasterizer());
-    glClearBufferfv(GL_COLOR, 0, clearColour);
+    device.clearColour(0, clearColour);
 
     const Matrix4& view = activeCamera().viewMatrix;
     for (int32_t t = 0; t < LightTypeCount; ++t) {
@@ -356,7 +351,10 @@ void DeferredScene::renderLights(Device& device, float beat) {
             bool hasProjector = program.findSampler("proj_tex") != nullptr;
             for (int32_t i = first; i < first + count; ++i) {
                 auto* light = static_cast<ProjectiveLight*>(lights[size_t(i)]);
-                if (hasProjector && light->texture) device.bindTexture("proj_tex", light->texture);
+                // The projector is a 2-D image. A light given a cube map (the scene files' type-6
+                // lights) cannot show it and keeps the image already on the unit, as it always has.
+                if (hasProjector && light->texture && light->texture->target() == GL_TEXTURE_2D)
+                    device.bindTexture("proj_tex", light->texture);
                 device.setMatrix(StandardMatrix::Texture, light->textureMatrix);
                 drawPoints(i, 1);
             }

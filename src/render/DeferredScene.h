@@ -76,6 +76,8 @@ public:
     // Every light of the scene, ordered by kind (stable: one type keeps its scene order).
     std::vector<greyfern::Light*> lights;
     greyfern::Ref<greyfern::VertexBuffer> lightBuffer;
+    // The light buffer's contents as a frame makes them, LightRecordSize bytes a light.
+    std::vector<float> lightRecords;
     std::vector<greyfern::Ref<greyfern::VertexArrayObject>> lightArrays;
     // Lights of type t occupy [lightStart[t], lightStart[t + 1]); lightStart[8] is the light count.
     int32_t lightStart[LightProgramCount] = {};

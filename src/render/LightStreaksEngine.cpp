@@ -33,7 +33,7 @@ void LightStreaksEngine::apply(Device& device, const SamplerSetList& inputs, int
     if (passes % 2 == 1) ++passes;
     blendOff(device);
     device.bindFramebuffer(output);
-    clearColourToBlack();
+    clearColourToBlack(device);
     float b = 1.0f;
     const float* drawColour = color;
     for (int32_t k = 0; k < passes; ++k) {

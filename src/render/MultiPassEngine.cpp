@@ -9,8 +9,8 @@ using namespace greyfern;
 
 namespace {
 
-// The module's own reference; each initialised engine holds one more.
-Ref<VertexBuffer> sharedQuad;
+// The engines' quad; each initialised engine is one holder.
+SharedUnitQuad sharedQuad;
 
 }  // namespace
 
@@ -21,15 +21,14 @@ MultiPassEngine::~MultiPassEngine() {
     engineProgram.reset();
 }
 
-bool MultiPassEngine::sharedQuadExists() { return bool(sharedQuad); }
+bool MultiPassEngine::sharedQuadExists() { return sharedQuad.exists(); }
 
 bool MultiPassEngine::init(const Ref<Framebuffer>& temporaryTarget, const Ref<Framebuffer>& outputTarget) {
     GF_ASSERT(engineProgram);
     if (!outputTarget) return false;
     temporary = temporaryTarget;
     output = outputTarget;
-    if (!sharedQuad) sharedQuad = createUnitQuad();
-    quad = sharedQuad;
+    if (!quad) quad = sharedQuad.acquire();
     vertexArray = createVertexArray(engineProgram, quad, nullptr);
     return true;
 }
@@ -40,7 +39,7 @@ void MultiPassEngine::release() {
     vertexArray.reset();
     if (!quad) return;
     quad.reset();
-    if (sharedQuad && sharedQuad->referenceCount() == 1) sharedQuad.reset();
+    sharedQuad.release();
 }
 
 void MultiPassEngine::drawQuad(Device& device) {

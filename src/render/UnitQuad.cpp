@@ -13,17 +13,26 @@ Ref<VertexBuffer> createUnitQuad() {
     GF_ASSERT(created);
     quad->stride = 8;
     quad->addAttribute(AttributeSemantic::Position, 0, 2);
-    quad->bind();
     quad->setData(sizeof(corners), corners, BufferUsage::StaticDraw);
-    quad->unbind();
     return quad;
+}
+
+Ref<VertexBuffer> SharedUnitQuad::acquire() {
+    if (!quad) quad = createUnitQuad();
+    ++holders;
+    return quad;
+}
+
+void SharedUnitQuad::release() {
+    GF_ASSERT(holders > 0);
+    if (--holders == 0) quad.reset();
 }
 
 void drawUnitQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
-void clearColourToBlack() {
+void clearColourToBlack(Device& device) {
     static const float black[4] = {0, 0, 0, 0};
-    glClearBufferfv(GL_COLOR, 0, black);
+    device.clearColour(0, black);
 }
 
 }  // namespace selvara

@@ -31,6 +31,7 @@
 #include "demo/Selvara.h"
 #include "demo/Timeline.h"
 #include "engine/core/LoadReport.h"
+#include "engine/resources/DataManifest.h"
 #include "engine/resources/Registry.h"
 #include "support/GlTestContext.h"
 
@@ -333,5 +334,71 @@ TEST_P(BrokenData, EveryBrokenFileFailsTheLoadNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, BrokenData, ::testing::Range(0, ShardCount));
+
+// The same damage seen by `selvara --check` before any load: the folder against the content tool's
+// manifest. Every file under data/ (the hand-written ones and the manifest too) is broken in the five
+// ways of a damaged copy; each case must be named on a line of its own, and a whole folder gives none.
+enum class Break { Missing, Empty, SeventeenBytes, Half, HeaderFlipped };
+
+std::string broken(const std::string& original, Break how) {
+    switch (how) {
+        case Break::Missing:
+        case Break::Empty: return {};
+        case Break::SeventeenBytes: return original.substr(0, 17);
+        case Break::Half: return original.substr(0, original.size() / 2);
+        case Break::HeaderFlipped: {
+            std::string bytes = original;
+            for (size_t i = 0; i < 4 && i < bytes.size(); ++i) bytes[i] = char(~bytes[i]);
+            return bytes;
+        }
+    }
+    return original;
+}
+
+TEST(DataManifest, TheCheckNamesEveryMissingChangedOrUnexpectedFileOfEveryKind) {
+    char pattern[] = "/tmp/selvara-manifest-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    fs::copy(buildFolder() + "/data", folder / "data", fs::copy_options::recursive);
+    ASSERT_EQ(greyfern::DataManifest::check(folder.string()), std::vector<std::string>{});
+
+    // One file of each kind the folder holds (by extension), each broken five ways; with
+    // SELVARA_EVERY_FILE=1 in the environment every file instead (about half a minute).
+    const bool everyFile = std::getenv("SELVARA_EVERY_FILE") != nullptr;
+    std::map<std::string, std::string> kinds;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "data"))
+        if (entry.is_regular_file()) {
+            const std::string file = fs::relative(entry.path(), folder).string();
+            kinds.emplace(everyFile ? file : entry.path().extension().string(), file);
+        }
+    ASSERT_TRUE(kinds.count(everyFile ? "data/manifest.txt" : ".txt")) << "the manifest is missing";
+    int cases = 0, named = 0;
+    for (const auto& [extension, file] : kinds) {
+        const fs::path path = folder / file;
+        const std::string original = readFile(path);
+        for (Break how : {Break::Missing, Break::Empty, Break::SeventeenBytes, Break::Half, Break::HeaderFlipped}) {
+            if (how == Break::Missing)
+                fs::remove(path);
+            else
+                writeFile(path, broken(original, how));
+            const bool same = how != Break::Missing && broken(original, how) == original;
+            const std::vector<std::string> lines = greyfern::DataManifest::check(folder.string());
+            writeFile(path, original);
+            if (same) continue;  // a file of 17 bytes or less cut to 17 bytes, say
+            ++cases;
+            const bool found = std::any_of(lines.begin(), lines.end(),
+                                           [&](const std::string& line) { return line.rfind(file + ": ", 0) == 0; });
+            named += found;
+            EXPECT_TRUE(found) << file << " broken (" << int(how) << ") is not named";
+            EXPECT_EQ(lines.size(), 1u) << file << " broken (" << int(how) << ") names other files too";
+        }
+    }
+    // A file nobody made.
+    writeFile(folder / "data" / "textures" / "stray.png", "not a picture");
+    EXPECT_EQ(greyfern::DataManifest::check(folder.string()),
+              std::vector<std::string>{"data/textures/stray.png: was not made by the content tool"});
+    std::printf("data manifest: %zu kinds of file, %d broken copies, %d named\n", kinds.size(), cases, named);
+    fs::remove_all(folder);
+}
 
 }  // namespace

@@ -24,6 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "demo/parts/PartDataLayout.h"
+#include "engine/animation/Envelope.h"
+#include "engine/core/Ref.h"
+#include "engine/resources/DataManifest.h"
 #include "support/Mp3Writer.h"
 
 extern char** environ;
@@ -104,8 +108,12 @@ protected:
         fs::remove_all(folder);
     }
 
+    // The folder then is one the content tool could have made with a shorter song: its manifest
+    // lists that song.
     void placeSoundtrack(double seconds) {
         ASSERT_TRUE(selvara::test::writeToneMp3(folder + "/data/Selvara-Skaldmere.mp3", seconds));
+        fs::remove(folder + "/data/" + greyfern::DataManifest::FileName);
+        ASSERT_TRUE(greyfern::DataManifest::write(folder + "/data"));
     }
 
     // Started from another working directory, so that only the executable's own folder can lead it
@@ -482,5 +490,177 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"MissingShaderInclude", "shaders/include/gbuffer.glsl", "gbuffer.glsl", -1},
                       BrokenFile{"TruncatedPartData", "Intro.dat", "Intro.dat", 100}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+// Live editing while the show rehearses: the show is paused at a beat and F12 saves its picture, so
+// frames before and after an edit can be compared byte for byte.
+struct LiveEdit {
+    const char* name;
+    // Under data/.
+    const char* file;
+    const char* beat;
+    // The edited and the broken version of the file's bytes.
+    std::string (*edit)(const std::string& original);
+    std::string (*broken)(const std::string& original);
+    // What stderr says after a good reload, and what it must name after a broken one.
+    const char* reloaded;
+    const char* named;
+};
+
+void PrintTo(const LiveEdit& edit, std::ostream* out) { *out << edit.name; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return "the text to replace is not in the file: " + from;
+    return text.replace(at, from.size(), to);
+}
+
+constexpr const char* AlbedoLine = "    vec3 albedo = texture(diffuse, texCoord).rgb * detailFactor(";
+
+// The records of a data file: its envelopes end it (the Churchbells file has no float groups after
+// them), so the offsets where they start are found by reading records from each offset until one
+// chain ends exactly at the end of the file.
+std::vector<size_t> envelopeOffsets(const std::string& bytes, int count) {
+    for (size_t start = 0; start + 20 <= bytes.size(); ++start) {
+        std::istringstream in(bytes.substr(start));
+        std::vector<size_t> offsets;
+        for (int i = 0; i < count; ++i) {
+            offsets.push_back(start + size_t(in.tellg()));
+            greyfern::Ref<greyfern::Envelope> envelope(new greyfern::Envelope);
+            if (!envelope->read(in)) break;
+        }
+        if (offsets.size() == size_t(count) && !in.fail() && in.peek() == EOF) return offsets;
+    }
+    return {};
+}
+
+std::string brighterGamma(const std::string& original) {
+    const std::vector<size_t> offsets = envelopeOffsets(original, selvara::ChurchbellsData::Count);
+    if (offsets.empty()) return "no envelopes found";
+    std::string edited = original;
+    const size_t record = offsets[selvara::ChurchbellsData::Gamma];
+    int32_t keys = 0;
+    std::memcpy(&keys, edited.data() + record + 16, 4);
+    for (int32_t k = 0; k < keys; ++k) {
+        float value = 0.0f;
+        char* at = edited.data() + record + 20 + size_t(k) * 40;
+        std::memcpy(&value, at, 4);
+        value *= 1.8f;
+        std::memcpy(at, &value, 4);
+    }
+    return edited;
+}
+
+std::string cutInTheGamma(const std::string& original) {
+    const std::vector<size_t> offsets = envelopeOffsets(original, selvara::ChurchbellsData::Count);
+    if (offsets.empty()) return original.substr(0, 10);
+    return original.substr(0, offsets[selvara::ChurchbellsData::Gamma] + 30);
+}
+
+class LiveEditing : public ShowRun, public ::testing::WithParamInterface<LiveEdit> {
+protected:
+    // Presses the key until stderr has one more line with `told` than before.
+    bool pressFor(const Window& show, const char* key, const std::string& told) {
+        const size_t before = occurrences(told);
+        for (int attempt = 0; attempt < 8 && running(); ++attempt) {
+            shell("xdotool windowfocus --sync " + show.id);
+            shell(std::string("xdotool key ") + key);
+            for (int i = 0; i < 150; ++i) {
+                if (occurrences(told) > before) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    }
+    bool waitFor(const std::string& told, size_t count) {
+        for (int i = 0; i < 1200 && running(); ++i) {
+            if (occurrences(told) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    size_t occurrences(const std::string& told) const {
+        const std::string all = errors();
+        size_t count = 0;
+        for (size_t at = all.find(told); at != std::string::npos; at = all.find(told, at + 1)) ++count;
+        return count;
+    }
+    // F12, then the bytes of the picture it saved.
+    std::string frame(const Window& show) {
+        if (!pressFor(show, "F12", "selvara: saved the frame at beat ")) return "no frame saved";
+        char name[64];
+        std::snprintf(name, sizeof name, "/selvara-frame-%03d.png", ++saved);
+        return readAll(folder + name);
+    }
+    void rewrite(const std::string& path, const std::string& bytes) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << bytes;
+    }
+    int saved = 0;
+};
+
+TEST_P(LiveEditing, AnEditShowsAtOnceABrokenOneKeepsThePictureAndRestoringGivesTheFirstFrameBack) {
+    const LiveEdit& edit = GetParam();
+    // Long enough for the pause to land however slowly frames come on a busy machine.
+    placeSoundtrack(300.0);
+    const std::string path = ownCopy(edit.file);
+    const std::string original = readAll(path);
+    const std::string edited = edit.edit(original);
+    const std::string broken = edit.broken(original);
+    ASSERT_NE(edited, original);
+    start(true, {"--no-dialog", "--window", "--size", "160x100", "--rehearse", "--verbose", "--from", edit.beat});
+    const std::optional<Window> show = waitForWindow(WindowTitle, [](const Window& w) { return w.width == 160; }, 180);
+    ASSERT_TRUE(show) << errors();
+    ASSERT_TRUE(waitFor("selvara: part Churchbells at beat", 1)) << errors();
+    ASSERT_TRUE(pressFor(*show, "space", "selvara: paused at beat ")) << errors();
+    // Wherever the pause landed, Home takes the paused show back to the start beat.
+    ASSERT_TRUE(pressFor(*show, "Home", std::string("selvara: seek to beat ") + edit.beat + ".0")) << errors();
+
+    const std::string first = frame(*show);
+    ASSERT_EQ(frame(*show), first) << "a paused picture holds still";
+    rewrite(path, edited);
+    ASSERT_TRUE(waitFor(edit.reloaded, 1)) << errors();
+    const std::string changed = frame(*show);
+    EXPECT_NE(changed, first);
+
+    rewrite(path, broken);
+    ASSERT_TRUE(waitFor(edit.named, 1)) << errors();
+    EXPECT_EQ(frame(*show), changed) << "a broken edit keeps what was there";
+
+    rewrite(path, original);
+    ASSERT_TRUE(waitFor(edit.reloaded, 2)) << errors();
+    EXPECT_EQ(frame(*show), first) << errors();
+    EXPECT_EQ(occurrences(edit.named), 1u) << "told once per save:\n" << errors();
+
+    // The pictures stay beside the tests to be looked at: first, edited, kept through the broken edit.
+    fs::create_directories(buildFolder() + "/screenshots");
+    for (int i : {1, 3, 4}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/selvara-frame-%03d.png", i);
+        fs::copy_file(folder + name, buildFolder() + "/screenshots/live-edit-" + edit.name + "-" + std::to_string(i) + ".png",
+                      fs::copy_options::overwrite_existing);
+    }
+    press(*show, "Escape");
+    ASSERT_TRUE(waitForExit(120, [&] { press(*show, "Escape"); })) << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneFile, LiveEditing,
+    ::testing::Values(
+        LiveEdit{"FragmentShader", "shaders/deferred/geometry_dot3.fs", "170",
+                 [](const std::string& text) {
+                     return replaced(text, AlbedoLine, "    vec3 albedo = vec3(1.0, 0.25, 0.1) * detailFactor(");
+                 },
+                 [](const std::string& text) { return replaced(text, AlbedoLine, "    vec3 albedo = ) * ("); },
+                 "selvara: deferred/geometry_dot3 reloaded", "data/shaders/deferred/geometry_dot3.fs:21: "},
+        LiveEdit{"PartDataEnvelope", "Churchbells.dat", "170", brighterGamma, cutInTheGamma,
+                 "selvara: Churchbells reloaded", "data/Churchbells.dat: "},
+        LiveEdit{"Texture", "textures/metal2-diff.jpg", "170",
+                 [](const std::string&) {
+                     std::ifstream other(buildFolder() + "/data/textures/metal2-spec.jpg", std::ios::binary);
+                     return std::string(std::istreambuf_iterator<char>(other), {});
+                 },
+                 [](const std::string& bytes) { return bytes.substr(0, 200); },
+                 "selvara: metal2-diff.jpg reloaded", "data/textures/metal2-diff.jpg: "}),
+    [](const ::testing::TestParamInfo<LiveEdit>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST(ShowOptionsTest, HelpWinsAndTheUsageNamesEveryOption) {
     EXPECT_TRUE(parseShowOptions(words("--window --help --bogus"), LastBeat).options.help);
     const std::string usage = showUsage();
     for (const char* option : {"--window", "--fullscreen", "--size", "--vsync", "--no-vsync", "--no-dialog", "--dialog",
-<<<<<<< HEAD
-                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--help", "--version"})
+                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--no-overlay", "--check",
+                               "--no-antialiasing", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -127,10 +127,6 @@ TEST(ShowOptionsTest, VersionWinsLikeHelpAndTakesNoValue) {
     EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << text;
     EXPECT_EQ(text.find("\nCopyright (C) ", 0), first.size()) << text;
     EXPECT_EQ(text.back(), '\n');
-=======
-                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--no-antialiasing",
-                               "--help"})
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(ShowOptionsTest, AntialiasingIsOnUnlessTurnedOff) {
@@ -140,7 +136,15 @@ TEST(ShowOptionsTest, AntialiasingIsOnUnlessTurnedOff) {
     EXPECT_TRUE(off.effects.on(Effect::Grain));
     // It changes the picture, not how the show opens: the dialog still asks.
     EXPECT_TRUE(parseShowOptions(words("--no-antialiasing"), LastBeat).options.dialog);
->>>>>>> effects
+}
+
+TEST(ShowOptionsTest, TheOverlayIsOnWhileRehearsingUnlessNoOverlaySaysOtherwise) {
+    EXPECT_TRUE(parseShowOptions(words("--rehearse"), LastBeat).options.overlay);
+    const ShowOptionsResult bare = parseShowOptions(words("--rehearse --no-overlay"), LastBeat);
+    EXPECT_EQ(bare.error, "");
+    EXPECT_FALSE(bare.options.overlay);
+    EXPECT_EQ(parseShowOptions(words("--no-overlay"), LastBeat).error.rfind("--no-overlay goes with --rehearse", 0), 0u);
+    EXPECT_NE(showUsage().find("--no-overlay"), std::string::npos);
 }
 
 }  // namespace

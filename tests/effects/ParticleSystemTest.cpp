@@ -11,27 +11,6 @@ namespace {
 using test::GlCallRecorder;
 using test::GlRecording;
 
-// Counts glMapBuffer calls (and keeps the access of the last) while it lives, by taking GLEW's pointer.
-class MapCounter {
-public:
-    MapCounter() {
-        real = __glewMapBuffer;
-        maps = 0;
-        __glewMapBuffer = &counting;
-    }
-    ~MapCounter() { __glewMapBuffer = real; }
-    static inline int maps = 0;
-    static inline GLenum access = 0;
-
-private:
-    static void* GLAPIENTRY counting(GLenum target, GLenum how) {
-        ++maps;
-        access = how;
-        return real(target, how);
-    }
-    static inline PFNGLMAPBUFFERPROC real = nullptr;
-};
-
 class ParticleSystemTest : public test::GlTest {
 protected:
     static std::vector<float> readBack(greyfern::VertexBuffer& buffer, size_t floats) {
@@ -71,21 +50,20 @@ TEST_F(ParticleSystemTest, CreateMakesDefaultRecordsAndAStreamingBufferOfTheirSi
     EXPECT_EQ(usage, GL_STREAM_DRAW);
 }
 
-TEST_F(ParticleSystemTest, UploadCopiesEveryRecordThroughOneWriteOnlyMapping) {
+TEST_F(ParticleSystemTest, UploadCopiesEveryRecordInOneWriteThatMovesNoBindingTheDeviceKeeps) {
     greyfern::Ref<ParticleSystem> system(new ParticleSystem);
     system->create(4);
     for (int i = 0; i < 4; ++i)
         for (int f = 0; f < 12; ++f) system->particles[i].values[f] = float(i * 100 + f);
     {
-        MapCounter counter;
         GlRecording recording;
         system->upload();
-        EXPECT_EQ(MapCounter::maps, 1);
-        EXPECT_EQ(MapCounter::access, GLenum(GL_WRITE_ONLY));
-        // No reallocation: the buffer is bound, mapped and unbound, nothing else.
+        // No reallocation: one write through the copy-write point, which no draw reads, left empty after.
         EXPECT_EQ(GlCallRecorder::count("glBufferData"), 0) << GlCallRecorder::describe();
+        EXPECT_EQ(GlCallRecorder::count("glBufferSubData"), 1) << GlCallRecorder::describe();
         ASSERT_EQ(GlCallRecorder::count("glBindBuffer"), 2);
-        EXPECT_EQ(GlCallRecorder::calls().front().arguments.at(0), double(GL_ARRAY_BUFFER));
+        EXPECT_EQ(GlCallRecorder::calls().front().arguments.at(0), double(GL_COPY_WRITE_BUFFER));
+        EXPECT_EQ(GlCallRecorder::calls().back().arguments.at(1), 0.0);
     }
     std::vector<float> first = readBack(*system->buffer, 48);
     for (int i = 0; i < 48; ++i) EXPECT_EQ(first[i], float((i / 12) * 100 + i % 12));

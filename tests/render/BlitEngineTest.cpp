@@ -384,6 +384,9 @@ TEST_F(BlitEngineTest, CompositesShareOneQuadWhileAnyLives) {
         EXPECT_EQ(second.quad, blit->quad);
     }
     EXPECT_TRUE(BlitEngine::sharedQuadExists());
+    // A frame leaves the quad bound on the device; the device's reference must not keep the shared
+    // copy alive past its last composite (into the next load's context).
+    blit->render(*device);
     blit.reset();
     EXPECT_FALSE(BlitEngine::sharedQuadExists());
     EXPECT_FALSE(MultiPassEngine::sharedQuadExists());

@@ -193,23 +193,6 @@ public:
     std::vector<std::pair<int32_t, int32_t>> draws;
 };
 
-// Counts the light buffer's mappings by standing in for GLEW's glMapBuffer pointer.
-struct MapCounter {
-    MapCounter() : saved(__glewMapBuffer) {
-        count = 0;
-        original = saved;
-        __glewMapBuffer = &counting;
-    }
-    ~MapCounter() { __glewMapBuffer = saved; }
-    static void* GLAPIENTRY counting(GLenum target, GLenum access) {
-        ++count;
-        return original(target, access);
-    }
-    PFNGLMAPBUFFERPROC saved;
-    static inline PFNGLMAPBUFFERPROC original = nullptr;
-    static inline int32_t count = 0;
-};
-
 // The shared targets at the test size and the light and geometry programs, once per executable.
 class DeferredSceneTest : public ::testing::Test {
 protected:
@@ -388,7 +371,7 @@ TEST_F(DeferredSceneTest, LightsAreGroupedByTypeKeepingSceneOrder) {
     EXPECT_EQ(part->lights[3]->type(), LightType::Projective);
 }
 
-TEST_F(DeferredSceneTest, OneDrawPerLightTypeButOnePerCubeAndProjectiveLightAndOneMappingPerFrame) {
+TEST_F(DeferredSceneTest, OneDrawPerLightTypeButOnePerCubeAndProjectiveLightAndOneLightWritePerFrame) {
     const Vector3 white(1, 1, 1);
     Ref<TestScene> part(new TestScene({
         placed(new CubeLight(white, 1, 3, whiteCube), {0, 1, -6}),
@@ -407,9 +390,9 @@ TEST_F(DeferredSceneTest, OneDrawPerLightTypeButOnePerCubeAndProjectiveLightAndO
         part->draws.clear();
         {
             selvara::test::GlRecording recording;
-            MapCounter mappings;
             part->render(*device, 0.0f, 0.0f);
-            EXPECT_EQ(MapCounter::count, 1);
+            EXPECT_EQ(selvara::test::GlCallRecorder::count("glMapBuffer"), 0);
+            EXPECT_EQ(selvara::test::GlCallRecorder::count("glBufferSubData"), 1);
             EXPECT_EQ(selvara::test::GlCallRecorder::count("glBufferData"), 0);
         }
         // Points [0, 2) together, cubes [2, 4) one by one, the projective light [4, 5) alone; then the

@@ -13,7 +13,6 @@ namespace selvara::test {
 namespace {
 
 bool recording = false;
-bool installed = false;
 
 std::vector<GlCall>& record() {
     static std::vector<GlCall> calls;
@@ -46,7 +45,8 @@ struct Hook {
 
 template <class Tag, class R, class... A>
 void hook(R(GLAPIENTRY*& pointer)(A...)) {
-    if (!pointer) return;
+    // A context made since (GLEW initialised again) has put the driver's pointer back.
+    if (!pointer || pointer == &Hook<Tag, R, A...>::call) return;
     Hook<Tag, R, A...>::original = pointer;
     pointer = &Hook<Tag, R, A...>::call;
 }
@@ -68,6 +68,8 @@ void installHooks() {
     GF_HOOK(UseProgram);
     GF_HOOK(BindBuffer);
     GF_HOOK(BufferData);
+    GF_HOOK(BufferSubData);
+    GF_HOOK(MapBuffer);
     GF_HOOK(BindVertexArray);
     GF_HOOK(ActiveTexture);
     GF_HOOK(VertexAttribPointer);
@@ -104,10 +106,7 @@ F realFunction(const char* name) {
 }  // namespace
 
 void GlCallRecorder::start() {
-    if (!installed) {
-        installHooks();
-        installed = true;
-    }
+    installHooks();
     record().clear();
     recording = true;
 }

@@ -1,4 +1,5 @@
 #include "Bake.h"
+#include "engine/resources/DataManifest.h"
 
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,8 @@ bool bakeAll(const std::string& dataDir) {
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - familyStart;
         std::printf("baked %-12s %6.2f s\n", family.name, took.count());
     }
+    // Last, over the hand-written files copied in and everything baked: what `selvara --check` expects.
+    if (!greyfern::DataManifest::write(dataDir)) return false;
     std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
     std::printf("baked everything in %.2f s\n", total.count());
     return true;

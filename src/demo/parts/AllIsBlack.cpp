@@ -39,6 +39,8 @@ struct Window {
     float start, end;
 };
 constexpr Window RadialBlurWindows[2] = {{366.0f, 372.5f}, {394.0f, 401.0f}};
+// Below this normalised depth the radial blur's centre would run off to infinity.
+constexpr float MinBlurDepth = 1e-3f;
 
 Vector3 pathAt(PipeFunctor& path, float t) {
     float radius = 0.0f;
@@ -106,8 +108,15 @@ void AllIsBlack::radialBlurOrigin(const Matrix4& viewProjection, const Vector3& 
                     viewProjection(2, 3);
     const float w = viewProjection(3, 0) * point.x + viewProjection(3, 1) * point.y + viewProjection(3, 2) * point.z +
                     viewProjection(3, 3);
-    origin[0] = 0.5f * (x / w) / (z / w) + 0.5f;
-    origin[1] = 0.5f * (y / w) / (z / w) + 0.5f;
+    // The screen position divided once more by the normalised depth, which passes through 0 a
+    // little in front of the camera: that close (or behind the eye) the blur centres on the screen.
+    const float depth = z / w;
+    if (!(w > 0.0f) || !(std::fabs(depth) > MinBlurDepth)) {
+        origin[0] = origin[1] = 0.5f;
+        return;
+    }
+    origin[0] = 0.5f * (x / w) / depth + 0.5f;
+    origin[1] = 0.5f * (y / w) / depth + 0.5f;
 }
 
 std::array<AllIsBlack::RailFrame, AllIsBlack::RailCount> AllIsBlack::railFrames(PipeFunctor& path) {
@@ -202,8 +211,8 @@ Ref<Scene> AllIsBlack::createScene() {
     if (!buildTree(root)) return nullptr;
     if (!buildTrail(pathFunctor)) return nullptr;
 
-    textProgram = ProgramRegistry::get("terrain/vector_text_lit");
-    const Ref<Mesh>& text = MeshRegistry::get("text-1.rmsh");
+    textProgram = requireProgram("terrain/vector_text_lit");
+    const Ref<Mesh> text = requireMesh("text-1.rmsh", 0);
     if (!textProgram || !text) return nullptr;
     textSamplers = buildSamplerSet(textProgram, {{"vec_text.png", "font"}, {"normal_depth", "normal_depth"}});
     textVertexArray = createVertexArray(textProgram, text);
@@ -235,9 +244,7 @@ bool AllIsBlack::buildRails(PipeFunctor& path) {
     storage->stride = int32_t(sizeof(RailFrame));
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
     if (!storage->create()) return false;
-    storage->bind();
     storage->setData(sizeof frames, frames.data(), BufferUsage::StaticDraw);
-    storage->unbind();
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return false;
     TextureRegistry::remove(RailTextureName);
@@ -251,7 +258,7 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
     layTrail(particleSystem->particles, path);
     particleSystem->upload();
     sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailRuns[0].count));
-    Ref<Program> program = ProgramRegistry::get("terrain/particle");
+    Ref<Program> program = requireProgram("terrain/particle");
     if (!program) return false;
     return particlePass.init(program, particleSystem->buffer,
                              buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
@@ -259,15 +266,14 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
 }
 
 bool AllIsBlack::buildTree(const Ref<Node>& root) {
-    terrainProgram = ProgramRegistry::get("terrain/terrain");
-    Ref<Program> railProgram = ProgramRegistry::get("terrain/rails");
-    textGeometryProgram = ProgramRegistry::get("terrain/vector_text");
-    Ref<Program> geometryProgram = ProgramRegistry::get("deferred/geometry");
-    const Ref<Mesh>& terrain = MeshRegistry::get("terrain-1.rmsh");
-    const Ref<Mesh>& rails = MeshRegistry::get("rails-1.rmsh");
-    const Ref<Mesh>& virus = MeshRegistry::get("virus-1.rmsh");
-    if (!terrainProgram || !railProgram || !textGeometryProgram || !geometryProgram || !terrain || !rails || !virus ||
-        terrain->ranges.empty() || rails->ranges.empty() || virus->ranges.empty())
+    terrainProgram = requireProgram("terrain/terrain");
+    Ref<Program> railProgram = requireProgram("terrain/rails");
+    textGeometryProgram = requireProgram("terrain/vector_text");
+    Ref<Program> geometryProgram = requireProgram("deferred/geometry");
+    const Ref<Mesh> terrain = requireMesh("terrain-1.rmsh");
+    const Ref<Mesh> rails = requireMesh("rails-1.rmsh");
+    const Ref<Mesh> virus = requireMesh("virus-1.rmsh");
+    if (!terrainProgram || !railProgram || !textGeometryProgram || !geometryProgram || !terrain || !rails || !virus)
         return false;
 
     // The terrain.

@@ -47,11 +47,6 @@ Churchbells::Churchbells() : PartScene(PartId::Churchbells, ChurchbellsData::Lay
 
 Churchbells::~Churchbells() = default;
 
-bool Churchbells::fail(const std::string& file, const std::string& what) {
-    LoadReport::problem(file, what);
-    return false;
-}
-
 std::string Churchbells::bellLayoutProblem(const std::vector<SceneItem>& items) {
     if (items.size() < size_t(BellPartCount))
         return "holds " + std::to_string(items.size()) + " items, the bell needs " + std::to_string(BellPartCount) +
@@ -71,9 +66,12 @@ std::string Churchbells::bellLayoutProblem(const std::vector<SceneItem>& items) 
     return {};
 }
 
-void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<const MeshRange> ranges,
+bool Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<const MeshRange> ranges,
                                  const Ref<Node>& model) {
     bellParts.clear();
+    if (!bellLayoutProblem(items).empty()) return false;
+    for (int32_t i = 0; i < BellPartCount; ++i)
+        if (items[size_t(i)].layer < 1 || size_t(items[size_t(i)].layer) > ranges.size()) return false;
     bellParts.reserve(BellPartCount);
     for (int32_t i = 0; i < BellPartCount; ++i) {
         const SceneItem& item = items[size_t(i)];
@@ -116,6 +114,7 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
         else
             insertSibling(parent->firstChild, bellParts[size_t(i)], false);
     }
+    return true;
 }
 
 float Churchbells::captureStart(int32_t item, int32_t) { return item < SphereItem ? PinStart : SphereStart; }
@@ -172,7 +171,10 @@ Ref<Scene> Churchbells::createScene() {
     Ref<Node> bellModel(new Model(bell));
     bellModel->mask = CaptureMask;
     addChild(captureProgramNode, bellModel);
-    buildBellParts(sceneReader().sceneItems(), bell->ranges, bellModel);
+    if (!buildBellParts(sceneReader().sceneItems(), bell->ranges, bellModel)) {
+        fail(BellMesh, "has no range for a layer the bell's parts are drawn with");
+        return nullptr;
+    }
 
     if (!buildTree(root)) return nullptr;
     return closePart(root);
@@ -199,9 +201,7 @@ Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* progr
                                                        pincushion->width * pincushion->height)));
     // The grid's size never changes while the show runs: the programs keep it from now on.
     const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
-    program->use();
-    setUniform4(*program, "pincushion_texel_size", texelSize);
-    program->release();
+    program->setConstant("pincushion_texel_size", texelSize, 4);
     return node;
 }
 

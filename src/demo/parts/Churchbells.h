@@ -52,9 +52,10 @@ public:
     // What is wrong with the first twenty items as bell parts, or an empty string when they can be
     // built: each an object layer 1-6, each parent -1 or one of the twenty, no part its own ancestor.
     static std::string bellLayoutProblem(const std::vector<greyfern::SceneItem>& items);
-    // The twenty bell parts from items 0-19 (which must pass bellLayoutProblem), with their
-    // controllers, linked under model or under each other; the ring and spike envelopes must be set.
-    void buildBellParts(const std::vector<greyfern::SceneItem>& items, std::span<const greyfern::MeshRange> ranges,
+    // The twenty bell parts from items 0-19, with their controllers, linked under model or under each
+    // other; the ring and spike envelopes must be set. False, building nothing, when the items do not
+    // pass bellLayoutProblem or a layer has no range among ranges.
+    bool buildBellParts(const std::vector<greyfern::SceneItem>& items, std::span<const greyfern::MeshRange> ranges,
                         const greyfern::Ref<greyfern::Node>& model);
     // When bell part `item` (of scene layer `layer`) is in the capture: the three bells through both
     // grids, so the spheres show all of them pressed into the board; their halos of spikes only under
@@ -76,7 +77,6 @@ private:
     bool buildTree(const greyfern::Ref<greyfern::Node>& root);
     greyfern::Ref<greyfern::ProgramNode> buildGrid(const greyfern::Ref<greyfern::Node>& root, const char* programName,
                                                    int32_t range, float start, float end);
-    bool fail(const std::string& file, const std::string& what);
 };
 
 }  // namespace selvara

@@ -43,17 +43,6 @@ int32_t toPixel(float v, int32_t size) {
     return int32_t(std::floor(v));
 }
 
-void upload(BufferObject& buffer, const void* data, size_t bytes) {
-    if (bytes == 0) return;
-    buffer.bind();
-    // A driver that cannot map leaves last frame's lights in place.
-    if (void* target = buffer.map()) {
-        std::memcpy(target, data, bytes);
-        buffer.unmap();
-    }
-    buffer.unbind();
-}
-
 }  // namespace
 
 float CloudLightPass::visibleFraction(float intensity) {
@@ -191,24 +180,18 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     tileBuffer->create();
     tileBuffer->stride = sizeof(LightTileBins::Tile);
     tileBuffer->addAttribute(AttributeSemantic::Position, 0, 4);
-    tileBuffer->bind();
     tileBuffer->setData(bins.tileCapacity() * sizeof(LightTileBins::Tile), nullptr, BufferUsage::StreamDraw);
-    tileBuffer->unbind();
     tileArray = createVertexArray(program, tileBuffer, nullptr);
 
     listBuffer = new BufferObject(BufferKind::Texture);
     listBuffer->create();
-    listBuffer->bind();
     listBuffer->setData(std::max<size_t>(bins.listCapacity(), 4) * sizeof(float), nullptr, BufferUsage::StreamDraw);
-    listBuffer->unbind();
     Ref<TextureBuffer> listTexture(new TextureBuffer);
     listTexture->create(listBuffer);
 
     lightBuffer = new BufferObject(BufferKind::Texture);
     lightBuffer->create();
-    lightBuffer->bind();
     lightBuffer->setData(lightTexels.size() * sizeof(float), lightTexels.data(), BufferUsage::StreamDraw);
-    lightBuffer->unbind();
     Ref<TextureBuffer> lightTexture(new TextureBuffer);
     lightTexture->create(lightBuffer);
 
@@ -244,9 +227,9 @@ void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Ma
                  [&](int32_t tx, int32_t ty) { return reachesTile(cone, tx, ty); });
     }
     bins.finish(float(lightCount));
-    upload(*lightBuffer, lightTexels.data(), lightTexels.size() * sizeof(float));
-    upload(*listBuffer, bins.lists().data(), bins.lists().size_bytes());
-    upload(*tileBuffer, bins.tiles().data(), bins.tiles().size_bytes());
+    lightBuffer->write(lightTexels.data(), lightTexels.size() * sizeof(float));
+    listBuffer->write(bins.lists().data(), bins.lists().size_bytes());
+    tileBuffer->write(bins.tiles().data(), bins.tiles().size_bytes());
 }
 
 void CloudLightPass::draw(Device& device, const SpritePass::Frame& frame) const {

@@ -37,15 +37,7 @@ bool uploadInstances(const std::vector<HexagonInstance>& instances, const char* 
     storage->addAttribute(AttributeSemantic::Normal, 16, 4);
     if (!storage->create()) return false;
     const size_t bytes = instances.size() * sizeof(HexagonInstance);
-    storage->bind();
-    storage->setData(bytes, nullptr, BufferUsage::StaticDraw);
-    void* out = storage->map();
-    if (out) {
-        std::memcpy(out, instances.data(), bytes);
-        storage->unmap();
-    }
-    storage->unbind();
-    if (!out) return false;
+    storage->setData(bytes, instances.data(), BufferUsage::StaticDraw);
 
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return false;
@@ -236,10 +228,8 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     // 5. The pin screen.
     pinNode = new ProgramNode(pinProgram);
     insertSibling(pinCaptureNode, pinNode, false);
-    pinProgram->use();
-    setUniform(*pinProgram, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
-               pincushion->invHeight);
-    pinProgram->release();
+    const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
+    pinProgram->setConstant("pincushion_texel_size", texelSize, 4);
     Ref<Node> pinModel(new VAOModel(createVertexArray(pinProgram, *pins)));
     interpose(pinNode, pinModel);
     Ref<Node> pinSamplers(new SamplerSetNode(buildSamplerSet(

@@ -84,9 +84,7 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
     storage->stride = HexagonRecordSize;
     storage->addAttribute(AttributeSemantic::Position, 0, 4);
     if (!storage->create()) return fail("its hexagons cannot be stored");
-    storage->bind();
     storage->setData(records.size(), records.data(), BufferUsage::StaticDraw);
-    storage->unbind();
 
     Ref<TextureBuffer> texture(new TextureBuffer);
     if (!texture->create(storage)) return fail("its hexagons cannot be stored");

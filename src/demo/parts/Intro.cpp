@@ -171,7 +171,10 @@ Ref<Scene> Intro::createScene() {
     if (!openPart()) return nullptr;
     const std::vector<SceneItem>& items = sceneReader().sceneItems();
     // The five motion paths lead the file; without them there is nothing to morph between.
-    if (int32_t(items.size()) < MorphPathCount) return nullptr;
+    if (int32_t(items.size()) < MorphPathCount) {
+        fail(sceneFile, "holds " + std::to_string(items.size()) + " items, fewer than the five motion paths");
+        return nullptr;
+    }
     morphEnvelope = envelope(IntroData::Morph);
     splatEnvelope = envelope(IntroData::Splat);
     splatRadiusEnvelope = envelope(IntroData::SplatRadius);
@@ -201,7 +204,7 @@ void Intro::buildCloud() {
     Ref<TextureBuffer> coordinates(new TextureBuffer);
     coordinates->create(particleSystem->buffer);
     if (!TextureRegistry::contains("introParticles")) TextureRegistry::add("introParticles", coordinates);
-    Ref<Program> program = ProgramRegistry::get("intro/particle");
+    Ref<Program> program = requireProgram("intro/particle");
     Ref<Texture2D> target = refCast<Texture2D>(TextureRegistry::get("light_accumulation"));
     if (!program || !target) return;
     if (!cloudLights.init(ProgramRegistry::get("intro/cloud_light"), TextureRegistry::get("normal_depth"), target->width,
@@ -218,7 +221,7 @@ void Intro::buildSplats() {
     PartRandom random(1);
     for (ParticleRecord& splat : splatSystem->particles) initSplat(splat, random);
     splatSystem->upload();
-    Ref<Program> program = ProgramRegistry::get("intro/splatting");
+    Ref<Program> program = requireProgram("intro/splatting");
     if (!program) return;
     splatPass.init(program, splatSystem->buffer,
                    buildSamplerSet(program, {{"circle2.png", "particle"},

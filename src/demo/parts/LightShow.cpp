@@ -119,10 +119,10 @@ void LightShow::readData() {
 // root -> "terrain/terrain" -> its textures -> the terrain mesh -> its first range; beside it
 // "deferred/geometry" -> white -> the virus mesh, under which the viruses hang.
 bool LightShow::buildTree(const Ref<Node>& root, Ref<Node>& virusRoot) {
-    terrainProgram = ProgramRegistry::get("terrain/terrain");
-    Ref<Program> geometryProgram = ProgramRegistry::get("deferred/geometry");
-    const Ref<Mesh>& terrain = MeshRegistry::get("terrain-1.rmsh");
-    if (!terrainProgram || !geometryProgram || !terrain || terrain->ranges.empty()) return false;
+    terrainProgram = requireProgram("terrain/terrain");
+    Ref<Program> geometryProgram = requireProgram("deferred/geometry");
+    const Ref<Mesh> terrain = requireMesh("terrain-1.rmsh");
+    if (!terrainProgram || !geometryProgram || !terrain) return false;
 
     Ref<Node> terrainNode(new ProgramNode(terrainProgram));
     interpose(root, terrainNode);
@@ -170,7 +170,7 @@ bool LightShow::buildTrails() {
         fillTrail(records.subspan(size_t(k) * TrailLength, TrailLength), items[size_t(FirstVirusItem + k)]);
     particleSystem->upload();
     sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailLength));
-    Ref<Program> program = ProgramRegistry::get("terrain/particle");
+    Ref<Program> program = requireProgram("terrain/particle");
     if (!program) return false;
     return particlePass.init(
         program, particleSystem->buffer,

@@ -33,6 +33,26 @@ bool PartScene::fail(const std::string& file, const std::string& what) {
     return false;
 }
 
+Ref<Program> PartScene::requireProgram(const char* name) {
+    const Ref<Program>& program = ProgramRegistry::get(name);
+    if (!program) fail(std::string("data/shaders/") + name + ".vs", std::string(info.name) + " draws with this program, which did not load");
+    return program;
+}
+
+Ref<Mesh> PartScene::requireMesh(const char* name, size_t ranges) {
+    const Ref<Mesh>& mesh = MeshRegistry::get(name);
+    if (!mesh) {
+        fail(std::string("data/models/") + name, std::string(info.name) + " draws this mesh, which did not load");
+        return nullptr;
+    }
+    if (mesh->ranges.size() < ranges) {
+        fail(std::string("data/models/") + name, "holds " + std::to_string(mesh->ranges.size()) + " drawable ranges, " +
+                                                     info.name + " draws " + std::to_string(ranges));
+        return nullptr;
+    }
+    return mesh;
+}
+
 bool PartScene::openPart() {
     reader = new LightwaveSceneLoader(SceneTempo);
     if (!reader->load(sceneFile)) return fail(sceneFile, "cannot be read as a scene");

@@ -82,8 +82,14 @@ protected:
     // of the deferred scene, and the given time.
     SpritePass::Frame spriteFrame(const greyfern::Matrix4& view, float time) const;
 
-private:
+    // Records "file: what" as the reason the part does not load; false, for `return fail(...)`.
     bool fail(const std::string& file, const std::string& what);
+    // A shared program or mesh the part builds on, or null with a reason naming its file (for a mesh
+    // also when it has fewer drawable ranges than the part draws).
+    greyfern::Ref<greyfern::Program> requireProgram(const char* name);
+    greyfern::Ref<greyfern::Mesh> requireMesh(const char* name, size_t ranges = 1);
+
+private:
 
     greyfern::Ref<greyfern::LightwaveSceneLoader> reader;
     std::vector<greyfern::Ref<greyfern::Envelope>> dataEnvelopes;

@@ -1,5 +1,7 @@
 #include "demo/parts/SpikeRoom.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "demo/parts/CameraMotion.h"
@@ -105,8 +107,15 @@ bool SpikeRoom::checkSceneLayout(const std::vector<SceneItem>& items, std::strin
     return true;
 }
 
+namespace {
+// The darkest the post fade goes: a gain of 256 at most.
+constexpr float MinFadeLevel = 1.0f / 256.0f;
+}  // namespace
+
 void SpikeRoom::fadeColour(float fade, float colour[4]) {
-    const float level = 1.0f - fade;
+    // The gain is 1 / level: a fade of 1 (or more, or not a number) from the data file would make it
+    // infinite, so the level stops short of 0.
+    const float level = std::max(MinFadeLevel, 1.0f - fade);
     colour[0] = colour[1] = colour[2] = level;
     colour[3] = 1.0f / level;
 }
@@ -287,10 +296,8 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
     Ref<Node> programNode = attach(root, new ProgramNode(pinProgram));
     programNode->enabled = effects().on(Effect::Pins);
     // The grid's size never changes, so the program keeps it from here on.
-    pinProgram->use();
-    setUniform(*pinProgram, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
-               pincushion->invHeight);
-    pinProgram->release();
+    const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
+    pinProgram->setConstant("pincushion_texel_size", texelSize, 4);
 
     const Ref<Mesh>& pins = MeshRegistry::get("pincushion_box-1.rmsh");
     Ref<Node> model = vaoModel(programNode, pinProgram, pins);

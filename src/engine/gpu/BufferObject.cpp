@@ -45,13 +45,32 @@ void BufferObject::unbind() const {
 }
 
 void BufferObject::setData(size_t size, const void* data, BufferUsage newUsage) {
+    GF_ASSERT(name != 0);
     usage = newUsage;
-    glBufferData(bufferTarget(kind), GLsizeiptr(size), data, toGL(usage));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size), data, toGL(usage));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-void* BufferObject::map() { return glMapBuffer(bufferTarget(kind), GL_WRITE_ONLY); }
+void BufferObject::write(const void* data, size_t size) {
+    GF_ASSERT(name != 0);
+    if (size == 0) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(size), data);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
 
-void BufferObject::unmap() { glUnmapBuffer(bufferTarget(kind)); }
+void* BufferObject::map() {
+    GF_ASSERT(name != 0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    return glMapBuffer(GL_COPY_WRITE_BUFFER, GL_WRITE_ONLY);
+}
+
+void BufferObject::unmap() {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
 
 VertexBuffer::VertexBuffer() : BufferObject(BufferKind::Array) {}
 

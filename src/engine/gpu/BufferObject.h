@@ -44,11 +44,17 @@ public:
 
     // Generates the GL name; false (and no change) when the buffer already has one.
     bool create();
+    // To the buffer's own target: the device's binds (bindVertexBuffer, bindIndexBuffer).
     void bind() const;
     void unbind() const;
-    // The buffer must be bound by the caller.
+    // Storage, writing and mapping go through the copy-write binding point, which no vertex array,
+    // draw or texture reads: none of the bindings the device remembers moves, so its caches keep
+    // holding what the driver holds, and nobody needs to bind the buffer first. The point is left
+    // empty after each, so no call repeats the buffer it already holds.
     void setData(size_t size, const void* data, BufferUsage usage);
-    // Write-only mapping of the bound buffer: bind, map, write, unmap.
+    // The first `size` bytes of the storage set by setData.
+    void write(const void* data, size_t size);
+    // Write-only mapping: map, write, unmap (which may follow another buffer's map).
     void* map();
     void unmap();
 

@@ -28,6 +28,7 @@ void setCapability(GLenum capability, bool enabled) {
 }  // namespace
 
 Device::Device() {
+    outsideBindsSeen = Texture::bindsOutsideDevice();
     ownVertexArray = new VertexArrayObject;
     glGenVertexArrays(1, &ownVertexArray->name);
     GF_ASSERT(ownVertexArray->name != 0);
@@ -46,28 +47,38 @@ Device::~Device() {
     boundSamplerSet.reset();
 }
 
-void Device::returnToDefaultFramebuffer() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
+void Device::setTargetSize(int32_t width, int32_t height) {
+    if (send(viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height)) {
+        glViewport(0, 0, width, height);
+        viewport[0] = viewport[1] = 0;
+        viewport[2] = width;
+        viewport[3] = height;
+    }
+    if (send(scissor[0] == 0 && scissor[1] == 0 && scissor[2] == width && scissor[3] == height)) {
+        glScissor(0, 0, width, height);
+        scissor[0] = scissor[1] = 0;
+        scissor[2] = width;
+        scissor[3] = height;
+    }
 }
 
 void Device::bindFramebuffer(const Ref<Framebuffer>& framebuffer) {
-    if (boundFramebuffer) returnToDefaultFramebuffer();
+    if (!send(framebuffer == boundFramebuffer)) return;
+    if (framebuffer) {
+        framebuffer->bind();
+    } else {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    }
     boundFramebuffer = framebuffer;
-    if (!framebuffer) return;
-    framebuffer->bind();
-    glViewport(0, 0, framebuffer->width, framebuffer->height);
-    glScissor(0, 0, framebuffer->width, framebuffer->height);
+    if (framebuffer) setTargetSize(framebuffer->width, framebuffer->height);
 }
 
 void Device::bindDefaultFramebuffer(int32_t width, int32_t height) {
     GF_ASSERT(width > 0 && height > 0);
     if (!boundFramebuffer) return;
-    returnToDefaultFramebuffer();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     boundFramebuffer.reset();
-    glViewport(0, 0, width, height);
-    glScissor(0, 0, width, height);
+    setTargetSize(width, height);
 }
 
 void Device::disableProgramAttributes() {
@@ -143,10 +154,7 @@ void Device::bindIndexBuffer(const Ref<IndexBuffer>& buffer) {
 
 void Device::bindVertexArray(const Ref<VertexArrayObject>& vertexArray) {
     if (!send(vertexArray == boundVertexArray)) return;
-    if (boundVertexArray) {
-        glBindVertexArray(0);
-        boundVertexArray.reset();
-    }
+    boundVertexArray.reset();
     if (!vertexArray) {
         glBindVertexArray(ownVertexArray->name);
         return;
@@ -157,22 +165,61 @@ void Device::bindVertexArray(const Ref<VertexArrayObject>& vertexArray) {
     setIndexSize(vertexArray->indexSize);
 }
 
+void Device::checkOutsideBinds() {
+    const uint32_t outside = Texture::bindsOutsideDevice();
+    if (outside == outsideBindsSeen) return;
+    outsideBindsSeen = outside;
+    for (UnitContents& unit : units) unit.known = false;
+}
+
+void Device::selectUnit(int32_t unit) {
+    if (!send(unit == activeUnit)) return;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    activeUnit = unit;
+}
+
+void Device::bindUnit(int32_t unit, GLenum target, GLuint name) {
+    GF_ASSERT(unit >= 0 && unit < TrackedUnits);
+    UnitContents& held = units[unit];
+    // Nothing on the unit is nothing on any of its targets.
+    if (!send(held.known && held.name == name && (held.target == target || name == 0))) return;
+    selectUnit(unit);
+    if (name == 0 && held.known && cachingOn) {
+        // Emptying a unit takes off what it holds, whatever target the caller thought of.
+        glBindTexture(held.target, 0);
+        held.name = 0;
+        return;
+    }
+    if (held.known && held.name != 0 && held.target != target) glBindTexture(held.target, 0);
+    glBindTexture(target, name);
+    held.target = target;
+    held.name = name;
+    held.known = true;
+}
+
 void Device::unbindSamplerSetTextures() {
     if (!boundSamplerSet) return;
-    for (const SamplerBinding& binding : boundSamplerSet->bindings()) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + binding.unit));
-        glBindTexture(binding.texture->target(), 0);
-    }
+    for (const SamplerBinding& binding : boundSamplerSet->bindings())
+        bindUnit(binding.unit, binding.texture->target(), 0);
 }
 
 void Device::bindSamplerSet(const Ref<SamplerSet>& samplerSet) {
     if (!textureBindingOn) return;
-    unbindSamplerSetTextures();
+    checkOutsideBinds();
+    // The previous set's units the new one does not fill are emptied; the others are only changed.
+    if (boundSamplerSet && boundSamplerSet != samplerSet) {
+        for (const SamplerBinding& old : boundSamplerSet->bindings()) {
+            bool refilled = false;
+            if (samplerSet)
+                for (const SamplerBinding& binding : samplerSet->bindings()) refilled |= binding.unit == old.unit;
+            if (!refilled) bindUnit(old.unit, old.texture->target(), 0);
+        }
+    }
     boundSamplerSet = samplerSet;
     if (!samplerSet) return;
     for (const SamplerBinding& binding : samplerSet->bindings()) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + binding.unit));
-        binding.texture->bind();
+        GF_ASSERT(binding.texture->name != 0 && binding.texture->kind != TextureKind::Renderbuffer);
+        bindUnit(binding.unit, binding.texture->target(), binding.texture->name);
     }
 }
 
@@ -181,9 +228,9 @@ void Device::bindTexture(std::string_view sampler, const Ref<Texture>& texture) 
     GF_ASSERT(boundProgram);
     const SamplerInfo* info = boundProgram->findSampler(sampler);
     GF_ASSERT(info != nullptr);
-    GF_ASSERT(texture);
-    glActiveTexture(GLenum(GL_TEXTURE0 + info->unit));
-    texture->bind();
+    GF_ASSERT(texture && texture->name != 0);
+    checkOutsideBinds();
+    bindUnit(info->unit, texture->target(), texture->name);
 }
 
 void Device::applyBlendState(const BlendState& s) {
@@ -204,8 +251,16 @@ void Device::applyBlendState(const BlendState& s) {
             glEnable(GL_BLEND);
             blend.enabled = true;
         }
-        if (send(s.srcColor == blend.srcColor && s.srcAlpha == blend.srcAlpha && s.dstColor == blend.dstColor &&
-                 s.dstAlpha == blend.dstAlpha)) {
+        // Alpha factors both Zero stand for the colour factors (glBlendFunc sets both): compared as the
+        // driver holds them, so that the same factors written either way are not sent twice.
+        const bool sameAsColour = s.srcAlpha == BlendFactor::Zero && s.dstAlpha == BlendFactor::Zero;
+        const bool heldAsColour = blend.srcAlpha == BlendFactor::Zero && blend.dstAlpha == BlendFactor::Zero;
+        const BlendFactor srcAlpha = sameAsColour ? s.srcColor : s.srcAlpha;
+        const BlendFactor dstAlpha = sameAsColour ? s.dstColor : s.dstAlpha;
+        const BlendFactor heldSrcAlpha = heldAsColour ? blend.srcColor : blend.srcAlpha;
+        const BlendFactor heldDstAlpha = heldAsColour ? blend.dstColor : blend.dstAlpha;
+        if (send(s.srcColor == blend.srcColor && srcAlpha == heldSrcAlpha && s.dstColor == blend.dstColor &&
+                 dstAlpha == heldDstAlpha)) {
             if (s.srcAlpha == BlendFactor::Zero && s.dstAlpha == BlendFactor::Zero)
                 glBlendFunc(toGL(s.srcColor), toGL(s.dstColor));
             else
@@ -377,6 +432,13 @@ void Device::clear(const float colour[4], float depth, int32_t stencil) {
     glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
 }
 
+void Device::clearColour(int32_t drawBuffer, const float colour[4]) {
+    GF_ASSERT(drawBuffer >= 0 && drawBuffer < (boundFramebuffer ? boundFramebuffer->drawBufferCount : 1));
+    glClearBufferfv(GL_COLOR, drawBuffer, colour);
+}
+
+void Device::clearDepthStencil(float depth, int32_t stencil) { glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil); }
+
 void Device::readPixels(int32_t width, int32_t height, std::span<uint8_t> rgba) {
     GF_ASSERT(width > 0 && height > 0 && rgba.size() >= size_t(width) * size_t(height) * 4);
     GF_ASSERT(!boundFramebuffer || boundFramebuffer->drawBufferCount > 0);
@@ -407,13 +469,10 @@ void Device::resetState() {
     storedSinceBind = 0;
     // The device's own vertex array goes back first: disabling attribute arrays and unbinding the
     // element buffer below must act on that array, never on a caller's vertex array left bound.
-    if (boundVertexArray) {
-        glBindVertexArray(0);
-        boundVertexArray.reset();
-    }
-    glBindVertexArray(ownVertexArray->name);
+    if (send(!boundVertexArray)) glBindVertexArray(ownVertexArray->name);
+    boundVertexArray.reset();
     disableProgramAttributes();
-    glUseProgram(0);
+    if (send(!boundProgram)) glUseProgram(0);
     boundProgram.reset();
     if (boundVertexBuffer) {
         glBindBuffer(bufferTarget(boundVertexBuffer->kind), 0);
@@ -423,11 +482,11 @@ void Device::resetState() {
         glBindBuffer(bufferTarget(boundIndexBuffer->kind), 0);
         boundIndexBuffer.reset();
     }
+    checkOutsideBinds();
     unbindSamplerSetTextures();
     boundSamplerSet.reset();
     programBindingOn = true;
     textureBindingOn = true;
-    glEnable(GL_CULL_FACE);
 }
 
 }  // namespace greyfern

@@ -2,11 +2,17 @@
 // The single point through which GL objects are bound and fixed-function state is changed. It
 // remembers what the driver holds and only issues a call when a requested value differs (point size
 // and line width tolerate 0.1; binding the program or vertex array already bound issues nothing), so
-// callers may apply full state records freely. It also holds the fourteen standard matrices and
+// callers may apply full state records freely. The same holds for what binds do besides binding:
+// the viewport and scissor box a framebuffer bind sets, the active texture unit and what each unit
+// holds (draw and read buffers belong to each framebuffer and are set when it is built). It also
+// holds the fourteen standard matrices and
 // uploads each only to programs that declare it. With caching switched off it keeps remembering but
 // sends every value of every record and every bind, which must draw exactly the same pictures.
 // Construct after the GL 3.3 context exists; GL thread only; `resetState` at the start of every frame
-// (the framebuffer binding survives it, and the reset sends its binds whatever is remembered).
+// (the framebuffer binding, viewport, scissor box and texture units survive it). Nothing else changes
+// the state the device remembers: buffers are written through a binding point nobody draws from,
+// programs take their constants with the current program put back, and a texture bound outside the
+// device (an upload) only makes it forget what its units hold.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -32,7 +38,7 @@ public:
     ~Device() override;
 
     // Null returns to the window's framebuffer without touching viewport and scissor; a framebuffer
-    // sets both to its size.
+    // sets both to its size. Binding the bound framebuffer again issues nothing.
     void bindFramebuffer(const Ref<Framebuffer>& framebuffer);
     // Only when a framebuffer is bound: back to the window's, viewport and scissor to the size (> 0).
     void bindDefaultFramebuffer(int32_t width, int32_t height);
@@ -75,13 +81,16 @@ public:
     // to colour, and its depth and stencil. Like a draw, it keeps to the write masks and the scissor
     // box of the state last applied; it changes no state.
     void clear(const float colour[4], float depth, int32_t stencil);
+    // The same for one draw buffer's colour alone, and for depth and stencil alone.
+    void clearColour(int32_t drawBuffer, const float colour[4]);
+    void clearDepthStencil(float depth, int32_t stencil);
     // Copies the lower-left width x height pixels of the bound framebuffer's first colour buffer (the
     // window's back buffer when none is bound) into rgba as 8-bit RGBA rows, bottom row first, with
     // no padding; rgba must hold width * height * 4 bytes.
     void readPixels(int32_t width, int32_t height, std::span<uint8_t> rgba);
 
-    // Default records, identity matrices, nothing bound but the device's own vertex array, both
-    // binding switches on. The framebuffer stays bound.
+    // Default records, identity matrices, nothing bound but the device's own vertex array, the last
+    // sampler set's units emptied, both binding switches on. The framebuffer stays bound.
     void resetState();
 
     // While off, bindProgram does nothing: a caller imposes its own program on a subtree.
@@ -114,8 +123,17 @@ public:
     // Slots 10 to 13.
     const Matrix3& matrix3(StandardMatrix slot) const;
 
+    // The most texture units the device keeps track of (GL 3.3 offers at least 48 combined).
+    static constexpr int32_t TrackedUnits = 48;
+
 private:
-    void returnToDefaultFramebuffer();
+    // The viewport and the scissor box at (0, 0) of that size, each only when it differs.
+    void setTargetSize(int32_t width, int32_t height);
+    void selectUnit(int32_t unit);
+    // Puts name (0: nothing) on the unit's target, taking off a texture of another target first.
+    void bindUnit(int32_t unit, GLenum target, GLuint name);
+    // What the units hold is unknown after a texture was bound outside the device.
+    void checkOutsideBinds();
     void disableProgramAttributes();
     void unbindSamplerSetTextures();
     void setIndexSize(int32_t bytes);
@@ -144,6 +162,17 @@ private:
     // Matrices a bind uploads that were stored while the program was already bound: a bind of that
     // same program, which issues nothing else, still sends them.
     uint32_t storedSinceBind = 0;
+    // -1: not known yet, so the first call goes out.
+    int32_t viewport[4] = {-1, -1, -1, -1};
+    int32_t scissor[4] = {-1, -1, -1, -1};
+    int32_t activeUnit = -1;
+    struct UnitContents {
+        GLenum target = 0;
+        GLuint name = 0;
+        bool known = false;
+    };
+    UnitContents units[TrackedUnits];
+    uint32_t outsideBindsSeen = 0;
 };
 
 }  // namespace greyfern

@@ -70,9 +70,12 @@ bool Framebuffer::build() {
             ++depthStencilCount;
     }
     GF_ASSERT(drawBufferCount + depthStencilCount > 0);
+    // Draw and read buffers belong to the framebuffer object: set once here, they hold at every bind.
     if (drawBufferCount == 0) {
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+    } else {
+        glDrawBuffers(drawBufferCount, drawBuffers);
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -86,12 +89,6 @@ bool Framebuffer::build() {
 void Framebuffer::bind() const {
     GF_ASSERT(name != 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name);
-    if (drawBufferCount > 0) {
-        glDrawBuffers(drawBufferCount, drawBuffers);
-    } else {
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_BACK);
-    }
 }
 
 }  // namespace greyfern

@@ -1,5 +1,7 @@
 #include "engine/gpu/Program.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/Assert.h"
@@ -25,6 +27,12 @@ bool isSamplerType(GLenum type) {
 // GL numbers floats, float vectors, int and bool vectors, bools and the square float matrices
 // between GL_FLOAT (0x1406) and GL_FLOAT_MAT4 (0x8B5C); scalar GL_INT (0x1404) lies below.
 bool isReflectedUniformType(GLenum type) { return type >= GL_FLOAT && type <= GL_FLOAT_MAT4; }
+
+bool unitTaken(const Program& program, int32_t unit) {
+    for (const auto& [samplerName, info] : program.samplers)
+        if (info.unit == unit) return true;
+    return false;
+}
 
 // Grows the shared name buffer to the largest maximum reported so far.
 void ensureCapacity(std::vector<GLchar>& buffer, GLint maximum) {
@@ -72,7 +80,9 @@ Program::~Program() {
     if (name != 0) discard();
 }
 
-bool Program::link() {
+bool Program::link() { return linkKeeping(nullptr); }
+
+bool Program::linkKeeping(const Program* keep) {
     GF_ASSERT(name == 0);
     if (!vertexShader) return false;
     name = glCreateProgram();
@@ -83,14 +93,22 @@ bool Program::link() {
         if (shader->name == 0 && !shader->compile()) return false;
         glAttachShader(name, shader->name);
     }
+    if (keep)
+        for (const auto& [attributeName, info] : keep->attributes)
+            glBindAttribLocation(name, GLuint(info.location), attributeName.c_str());
     glLinkProgram(name);
     GLint status = GL_FALSE;
     glGetProgramiv(name, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
+        GLint logLength = 0;
+        glGetProgramiv(name, GL_INFO_LOG_LENGTH, &logLength);
+        linkLog.assign(size_t(std::max(logLength, 1)), '\0');
+        glGetProgramInfoLog(name, GLsizei(linkLog.size()), nullptr, linkLog.data());
+        linkLog.resize(linkLog.find('\0') == std::string::npos ? linkLog.size() : linkLog.find('\0'));
         discard();
         return false;
     }
-    reflect();
+    reflect(keep);
     glValidateProgram(name);
     glGetProgramiv(name, GL_VALIDATE_STATUS, &status);
     if (status != GL_TRUE) {
@@ -110,7 +128,104 @@ void Program::discard() {
     standardMatrixMask = 0;
 }
 
-void Program::reflect() {
+bool Program::relink(const Ref<Shader>& vertex, const Ref<Shader>& fragment, const Ref<Shader>& geometry,
+                     std::string& log) {
+    GF_ASSERT(name != 0);
+    Ref<Program> fresh(new Program);
+    fresh->vertexShader = vertex;
+    fresh->fragmentShader = fragment;
+    fresh->geometryShader = geometry;
+    if (!vertex || !fragment || !fresh->linkKeeping(this)) {
+        log.clear();
+        for (const Shader* shader : {vertex.get(), fragment.get(), geometry.get()})
+            if (shader && shader->name == 0 && !shader->log.empty()) log = shader->log;
+        if (log.empty()) log = fresh->linkLog;
+        return false;
+    }
+    fresh->copyUniformValues(*this);
+    // The fresh object leaves with the old GL program and stages and deletes them.
+    std::swap(vertexShader, fresh->vertexShader);
+    std::swap(fragmentShader, fresh->fragmentShader);
+    std::swap(geometryShader, fresh->geometryShader);
+    std::swap(samplers, fresh->samplers);
+    std::swap(uniforms, fresh->uniforms);
+    std::swap(attributes, fresh->attributes);
+    std::swap(uniformBlocks, fresh->uniformBlocks);
+    std::swap(name, fresh->name);
+    std::swap(standardMatrixMask, fresh->standardMatrixMask);
+    return true;
+}
+
+namespace {
+
+struct ActiveUniform {
+    GLenum type = 0;
+    GLint size = 0;
+};
+
+std::map<std::string, ActiveUniform, std::less<>> activeUniforms(GLuint program) {
+    std::map<std::string, ActiveUniform, std::less<>> found;
+    GLint count = 0, maximum = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maximum);
+    std::vector<GLchar> buffer(size_t(maximum) + 1);
+    for (GLint i = 0; i < count; ++i) {
+        ActiveUniform uniform;
+        GLsizei length = 0;
+        glGetActiveUniform(program, GLuint(i), GLsizei(buffer.size()), &length, &uniform.size, &uniform.type,
+                           buffer.data());
+        std::string uniformName(buffer.data(), size_t(length));
+        if (uniformName.size() > 3 && uniformName.ends_with("[0]")) uniformName.resize(uniformName.size() - 3);
+        found[uniformName] = uniform;
+    }
+    return found;
+}
+
+// One element's value from one program's location into the current program's.
+void copyUniformValue(GLuint from, GLint source, GLint target, GLenum type) {
+    GLfloat f[16] = {};
+    GLint n[4] = {};
+    switch (type) {
+        case GL_FLOAT: glGetUniformfv(from, source, f); glUniform1fv(target, 1, f); return;
+        case GL_FLOAT_VEC2: glGetUniformfv(from, source, f); glUniform2fv(target, 1, f); return;
+        case GL_FLOAT_VEC3: glGetUniformfv(from, source, f); glUniform3fv(target, 1, f); return;
+        case GL_FLOAT_VEC4: glGetUniformfv(from, source, f); glUniform4fv(target, 1, f); return;
+        case GL_FLOAT_MAT2: glGetUniformfv(from, source, f); glUniformMatrix2fv(target, 1, GL_FALSE, f); return;
+        case GL_FLOAT_MAT3: glGetUniformfv(from, source, f); glUniformMatrix3fv(target, 1, GL_FALSE, f); return;
+        case GL_FLOAT_MAT4: glGetUniformfv(from, source, f); glUniformMatrix4fv(target, 1, GL_FALSE, f); return;
+        case GL_INT: case GL_BOOL: glGetUniformiv(from, source, n); glUniform1iv(target, 1, n); return;
+        case GL_INT_VEC2: case GL_BOOL_VEC2: glGetUniformiv(from, source, n); glUniform2iv(target, 1, n); return;
+        case GL_INT_VEC3: case GL_BOOL_VEC3: glGetUniformiv(from, source, n); glUniform3iv(target, 1, n); return;
+        case GL_INT_VEC4: case GL_BOOL_VEC4: glGetUniformiv(from, source, n); glUniform4iv(target, 1, n); return;
+        default: return;
+    }
+}
+
+}  // namespace
+
+void Program::copyUniformValues(const Program& from) {
+    const auto before = activeUniforms(from.name);
+    const auto after = activeUniforms(name);
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(name);
+    for (const auto& [uniformName, uniform] : after) {
+        auto old = before.find(uniformName);
+        const UniformInfo* info = findUniform(uniformName);
+        // Samplers keep their units through the link; block members live in their buffers.
+        if (old == before.end() || old->second.type != uniform.type || !info || info->block >= 0) continue;
+        const GLint elements = std::min(uniform.size, old->second.size);
+        for (GLint i = 0; i < elements; ++i) {
+            const std::string element = i == 0 ? uniformName : uniformName + "[" + std::to_string(i) + "]";
+            const GLint source = glGetUniformLocation(from.name, element.c_str());
+            const GLint target = glGetUniformLocation(name, element.c_str());
+            if (source >= 0 && target >= 0) copyUniformValue(from.name, source, target, uniform.type);
+        }
+    }
+    glUseProgram(GLuint(previous));
+}
+
+void Program::reflect(const Program* keep) {
     if (!glIsProgram(name)) return;
     // Sampler units are set through the program current, so it is made current for the reflection;
     // whatever was current before (the device remembers it) is current again afterwards.
@@ -133,7 +248,10 @@ void Program::reflect() {
         // Drivers report an array as "name[0]"; callers know it by its plain name.
         if (uniformName.size() > 3 && uniformName.ends_with("[0]")) uniformName.resize(uniformName.size() - 3);
         if (isSamplerType(type)) {
-            const int32_t unit = samplerCount++;
+            // A replaced program's samplers keep their units; new ones take the first units it left free.
+            const SamplerInfo* kept = keep ? keep->findSampler(uniformName) : nullptr;
+            int32_t unit = kept ? kept->unit : samplerCount++;
+            while (!kept && keep && unitTaken(*keep, unit)) unit = samplerCount++;
             glUniform1i(glGetUniformLocation(name, uniformName.c_str()), unit);
             samplers.try_emplace(uniformName, SamplerInfo{unit, type});
         } else if (isReflectedUniformType(type)) {
@@ -207,11 +325,21 @@ const AttributeInfo& Program::attribute(AttributeSemantic semantic) const {
     return found->second;
 }
 
-void Program::use() const {
+bool Program::setConstant(std::string_view uniformName, const float* values, int32_t count) const {
     GF_ASSERT(name != 0);
-    glUseProgram(name);
+    const UniformInfo* info = findUniform(uniformName);
+    if (!info || info->block >= 0 || count < 1 || count > 4) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    if (GLuint(previous) != name) glUseProgram(name);
+    switch (count) {
+        case 1: glUniform1fv(info->location, 1, values); break;
+        case 2: glUniform2fv(info->location, 1, values); break;
+        case 3: glUniform3fv(info->location, 1, values); break;
+        default: glUniform4fv(info->location, 1, values); break;
+    }
+    if (GLuint(previous) != name) glUseProgram(GLuint(previous));
+    return true;
 }
-
-void Program::release() const { glUseProgram(0); }
 
 }  // namespace greyfern

@@ -97,6 +97,13 @@ public:
     // Compiles stages without a GL name, links, reflects and validates. The program must not be linked
     // yet; without a vertex shader it fails before any GL call.
     bool link();
+    // Links a new GL program from the given stages (vertex and fragment required) and, when it links,
+    // takes it over in place under the same object: attribute locations, sampler units and the values
+    // of plain uniforms carry over from the program it replaces, so vertex arrays, sampler sets and
+    // uniforms set once at load stay valid. The old GL program and stages are released. On failure
+    // nothing changes and log holds the driver's words. The program must be linked.
+    bool relink(const Ref<Shader>& vertex, const Ref<Shader>& fragment, const Ref<Shader>& geometry,
+                std::string& log);
 
     // The uniform's record, or null when the program does not declare it.
     const UniformInfo* findUniform(std::string_view uniformName) const;
@@ -107,9 +114,11 @@ public:
     const AttributeInfo& attribute(AttributeSemantic semantic) const;
     bool declaresMatrix(StandardMatrix matrix) const { return (standardMatrixMask >> int32_t(matrix)) & 1; }
 
-    // glUseProgram with the program (which must be linked) and with 0.
-    void use() const;
-    void release() const;
+    // Sets a float uniform of 1 to 4 components that the program keeps from now on (a size fixed at
+    // load). The program is made current for the call and whatever was current before (the device
+    // remembers it) is current again afterwards. False when the program does not declare the name
+    // outside a uniform block or count is not 1 to 4.
+    bool setConstant(std::string_view uniformName, const float* values, int32_t count) const;
 
     Ref<Shader> vertexShader;
     Ref<Shader> fragmentShader;
@@ -123,9 +132,14 @@ public:
     GLuint name = 0;
     // Bit i set when the program declares standard matrix i.
     int32_t standardMatrixMask = 0;
+    // The driver's words after a failed link.
+    std::string linkLog;
 
 private:
-    void reflect();
+    // keep: the program being replaced, whose attribute locations and sampler units are taken over.
+    bool linkKeeping(const Program* keep);
+    void reflect(const Program* keep);
+    void copyUniformValues(const Program& from);
     void discard();
 };
 

@@ -27,6 +27,18 @@ public:
     // them, each once, in the order first met).
     std::string source;
     std::vector<std::string> includes;
+    // Where the expanded text came from: from its 0-based line `line` on, the include named (empty:
+    // the file itself), in order. Filled by the loader; lets a compile error be laid at an include.
+    struct Origin {
+        int32_t line = 0;
+        std::string include;
+    };
+    std::vector<Origin> origins;
+    // The driver's compile log after a failed compile.
+    std::string log;
+    // The include holding the first line the compile log reports an error on; empty when the error is
+    // in the file itself or the log names no line.
+    std::string faultyInclude() const;
     ShaderStage stage;
     GLuint name = 0;
 };

@@ -9,6 +9,19 @@ namespace greyfern {
 
 namespace {
 
+uint32_t outsideBinds = 0;
+
+void bindOutsideDevice(GLenum target, GLuint name) {
+    ++outsideBinds;
+    glBindTexture(target, name);
+}
+
+}  // namespace
+
+uint32_t Texture::bindsOutsideDevice() { return outsideBinds; }
+
+namespace {
+
 struct FormatEntry {
     GLenum internalFormat;
     GLenum pixelFormat;
@@ -193,16 +206,16 @@ void Texture::generateMipmaps() {
 void Texture::bind() const {
     GF_ASSERT(name != 0);
     GF_ASSERT(kind != TextureKind::Renderbuffer);
-    glBindTexture(target(), name);
+    bindOutsideDevice(target(), name);
 }
 
-void Texture::unbind() const { glBindTexture(target(), 0); }
+void Texture::unbind() const { bindOutsideDevice(target(), 0); }
 
 void Texture::beginCreate(TextureFormat newFormat, const SamplerState& state) {
     setFormat(newFormat);
     glGenTextures(1, &name);
     GF_ASSERT(name != 0);
-    glBindTexture(target(), name);
+    bindOutsideDevice(target(), name);
     SamplerState derived = sampler;
     derived.magFilter = state.magFilter;
     derived.minFilter = state.minFilter;
@@ -221,7 +234,7 @@ bool Texture1D::create(int32_t newWidth, TextureFormat newFormat) {
     beginCreate(newFormat, state);
     glTexImage1D(GL_TEXTURE_1D, 0, GLint(internalFormat(format)), width, 0, pixelFormat(format),
                  pixelType(format), nullptr);
-    glBindTexture(GL_TEXTURE_1D, 0);
+    bindOutsideDevice(GL_TEXTURE_1D, 0);
     return true;
 }
 
@@ -242,7 +255,7 @@ bool Texture2D::create(int32_t newWidth, int32_t newHeight, TextureFormat newFor
     if (!isCompressed(format) && format != TextureFormat::None)
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat(format)), width, height, 0, pixelFormat(format),
                      pixelType(format), nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    bindOutsideDevice(GL_TEXTURE_2D, 0);
     return true;
 }
 
@@ -278,7 +291,7 @@ bool Texture3D::create(int32_t newWidth, int32_t newHeight, int32_t newDepth, Te
     beginCreate(newFormat, state);
     glTexImage3D(GL_TEXTURE_3D, 0, GLint(internalFormat(format)), width, height, depth, 0, pixelFormat(format),
                  pixelType(format), nullptr);
-    glBindTexture(GL_TEXTURE_3D, 0);
+    bindOutsideDevice(GL_TEXTURE_3D, 0);
     return true;
 }
 
@@ -299,7 +312,7 @@ bool TextureCube::create(int32_t newWidth, int32_t newHeight, TextureFormat newF
         for (GLenum face : cubeAttachmentOrder)
             glTexImage2D(face, 0, GLint(internalFormat(format)), width, height, 0, pixelFormat(format),
                          pixelType(format), nullptr);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    bindOutsideDevice(GL_TEXTURE_CUBE_MAP, 0);
     return true;
 }
 
@@ -345,7 +358,7 @@ bool TextureBuffer::create(const Ref<BufferObject>& storage) {
     buffer = storage;
     beginCreate(TextureFormat::RGBA32F, sampler);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer->name);
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    bindOutsideDevice(GL_TEXTURE_BUFFER, 0);
     return true;
 }
 

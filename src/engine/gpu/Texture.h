@@ -111,6 +111,9 @@ public:
     void generateMipmaps();
     void bind() const;
     void unbind() const;
+    // How many times a texture was bound outside the device so far (uploads, sampler changes): the
+    // device forgets what its texture units hold whenever the count moved since it last looked.
+    static uint32_t bindsOutsideDevice();
     GLenum target() const { return textureTarget(kind); }
 
     SamplerState sampler;

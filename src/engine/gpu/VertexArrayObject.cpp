@@ -15,8 +15,9 @@ Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<
     GF_ASSERT(program);
     GF_ASSERT(vertexBuffer);
     Ref<VertexArrayObject> vertexArray(new VertexArrayObject);
-    GLint previous = 0;
+    GLint previous = 0, previousBuffer = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
     glGenVertexArrays(1, &vertexArray->name);
     GF_ASSERT(vertexArray->name != 0);
     glBindVertexArray(vertexArray->name);
@@ -35,9 +36,9 @@ Ref<VertexArrayObject> createVertexArray(const Ref<Program>& program, const Ref<
         vertexArray->indexSize = indexBuffer->indexSize;
     }
     // The element buffer belongs to the new array and leaves with it; the array bound before (the
-    // device's, which it remembers as bound) is bound again unchanged.
+    // device's, which it remembers as bound) is bound again unchanged, and so is the array buffer.
     glBindVertexArray(GLuint(previous));
-    vertexBuffer->unbind();
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousBuffer));
     return vertexArray;
 }
 

@@ -155,16 +155,12 @@ Ref<Mesh> RAWMeshLoader::createMesh(const RawMeshData& data) {
     for (const VertexAttribute& attribute : data.attributes)
         vertices->addAttribute(attribute.semantic, attribute.offset, attribute.components);
     vertices->create();
-    vertices->bind();
     vertices->setData(data.vertexData.size(), data.vertexData.data(), BufferUsage::StaticDraw);
-    vertices->unbind();
 
     Ref<IndexBuffer> indices(new IndexBuffer);
     indices->indexSize = data.indexSize;
     indices->create();
-    indices->bind();
     indices->setData(data.indexData.size(), data.indexData.data(), BufferUsage::StaticDraw);
-    indices->unbind();
 
     Ref<Mesh> mesh(new Mesh);
     mesh->setVertexBuffer(vertices);

@@ -34,6 +34,12 @@ public:
     // Drops the registry's reference; unknown names are ignored.
     static void remove(std::string_view name) { entries().erase(std::string(name)); }
 
+    // Visits every entry as (name, reference), in no fixed order; the visitor adds and removes nothing.
+    template <class Visit>
+    static void forEach(Visit&& visit) {
+        for (const auto& [name, object] : entries()) visit(name, object);
+    }
+
     static void clear() {
         std::unordered_map<std::string, Ref<T>> released;
         released.swap(entries());

@@ -24,6 +24,20 @@ struct Expansion {
     std::vector<std::string> open;
     size_t includes = 0;
     std::string* why = nullptr;
+    // Where each stretch of the output came from, when asked for.
+    std::vector<Shader::Origin>* origins = nullptr;
+    int32_t lines = 0;
+
+    // Appends text[from, to) of the file being expanded.
+    void copy(std::string& out, const std::string& text, size_t from, size_t to) {
+        if (to <= from) return;
+        if (origins) {
+            const std::string include = open.empty() ? std::string() : open.back();
+            if (origins->empty() || origins->back().include != include) origins->push_back({lines, include});
+            lines += int32_t(std::count(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), '\n'));
+        }
+        out.append(text, from, to - from);
+    }
 
     // The reason, with the include whose text holds the fault when it is not the file's own.
     bool fail(std::string reason) {
@@ -37,10 +51,10 @@ bool expandInto(const std::string& text, std::string& out, Expansion& expansion)
     for (;;) {
         const size_t directive = text.find(Directive, position);
         if (directive == std::string::npos) {
-            out.append(text, position, std::string::npos);
+            expansion.copy(out, text, position, text.size());
             return out.size() <= ShaderLoader::MaxExpandedSize || expansion.fail("grows too large as its includes expand");
         }
-        out.append(text, position, directive - position);
+        expansion.copy(out, text, position, directive);
         const size_t nameStart = directive + Directive.size();
         const size_t close = text.find('>', nameStart);
         if (close == std::string::npos) return expansion.fail("has an include without its closing >");
@@ -77,13 +91,14 @@ Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
     }
     std::string why;
     std::vector<std::string> includes;
+    std::vector<Shader::Origin> origins;
     const bool expanded = expandIncludes(
         text,
         [&](const std::string& name) {
             if (std::find(includes.begin(), includes.end(), name) == includes.end()) includes.push_back(name);
             return readTextFile(includeDirectory + name);
         },
-        &why);
+        &why, &origins);
     if (!expanded) {
         LoadReport::problem(path, why);
         return nullptr;
@@ -92,6 +107,7 @@ Ref<Shader> ShaderLoader::load(const std::string& path, ShaderStage stage) {
     shader->fileName = path;
     shader->source = std::move(text);
     shader->includes = std::move(includes);
+    shader->origins = std::move(origins);
     return shader;
 }
 
@@ -110,10 +126,12 @@ std::string ShaderLoader::readTextFile(const std::string& path) {
     return text;
 }
 
-bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude, std::string* why) {
+bool ShaderLoader::expandIncludes(std::string& text, const IncludeReader& readInclude, std::string* why,
+                                  std::vector<Shader::Origin>* origins) {
+    if (origins) origins->clear();
     if (text.find(Directive) == std::string::npos) return true;
     std::string out;
-    Expansion expansion{readInclude, {}, 0, why};
+    Expansion expansion{readInclude, {}, 0, why, origins};
     if (!expandInto(text, out, expansion)) return false;
     text = std::move(out);
     return true;

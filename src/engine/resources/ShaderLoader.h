@@ -8,6 +8,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "engine/gpu/Shader.h"
 #include "engine/resources/Loader.h"
@@ -34,9 +35,10 @@ public:
     static std::string readTextFile(const std::string& path);
     // Replaces every include directive of text, in order and depth first, with what readInclude
     // returns for its name. False on an empty include, a missing ">", a cycle or an oversized result
-    // (text is then unchanged, and why, when given, says which).
+    // (text is then unchanged, and why, when given, says which). origins, when given, says which
+    // lines of the result came from which include.
     static bool expandIncludes(std::string& text, const std::function<std::string(const std::string&)>& readInclude,
-                               std::string* why = nullptr);
+                               std::string* why = nullptr, std::vector<Shader::Origin>* origins = nullptr);
 
     // Prepended to every include name; "data/shaders/" for the show's programs.
     std::string includeDirectory;

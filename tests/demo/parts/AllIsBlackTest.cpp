@@ -100,6 +100,17 @@ TEST(AllIsBlackRadialBlur, CentreIsTheScreenPositionDividedOnceMoreByTheDepth) {
     EXPECT_NEAR(origin[0], 0.5f * ndcX / ndcZ + 0.5f, 1e-5f);
     EXPECT_NEAR(origin[1], 0.5f * ndcY / ndcZ + 0.5f, 1e-5f);
     EXPECT_GT(origin[0], 0.5f * ndcX + 0.5f);
+
+    // Where the normalised depth passes through 0 (a little in front of the camera) or the point is
+    // behind the eye, the centre stays on the screen instead of running off to infinity.
+    const float near = 1.0f, far = 512.0f;
+    const float zeroDepth = -2.0f * far * near / (far + near);
+    for (const Vector3& p : {Vector3(1.0f, 0.5f, zeroDepth), Vector3(1.0f, 0.5f, 3.0f), Vector3(0.0f, 0.0f, 0.0f)}) {
+        AllIsBlack::radialBlurOrigin(projection, p, origin);
+        EXPECT_TRUE(std::isfinite(origin[0]) && std::isfinite(origin[1])) << p.z;
+        EXPECT_FLOAT_EQ(origin[0], 0.5f) << p.z;
+        EXPECT_FLOAT_EQ(origin[1], 0.5f) << p.z;
+    }
 }
 
 TEST(AllIsBlackRails, FramesFollowThePathWithoutTwisting) {

@@ -180,8 +180,22 @@ TEST(ChurchbellsParts, EachLayerGetsItsTransformAndControllersInOrder) {
     part->spikeEnvelope = constantEnvelope(0.0f);
     Ref<Node> model(new Group);
     const std::vector<MeshRange> ranges = bellRanges();
-    part->buildBellParts(items, ranges, model);
+    ASSERT_TRUE(part->buildBellParts(items, ranges, model));
     ASSERT_EQ(part->bellParts.size(), 20u);
+
+    // Items that do not fit, or a layer without a range, build nothing instead of reading past the
+    // end of either list.
+    {
+        std::vector<SceneItem> bad = items;
+        bad[3].parentIndex = 40;
+        Ref<Node> other(new Group);
+        EXPECT_FALSE(part->buildBellParts(bad, ranges, other));
+        EXPECT_TRUE(part->bellParts.empty());
+        EXPECT_FALSE(part->buildBellParts(std::vector<SceneItem>(items.begin(), items.begin() + 5), ranges, other));
+        EXPECT_FALSE(part->buildBellParts(items, std::span<const MeshRange>(ranges).first(2), other));
+        EXPECT_EQ(other->firstChild, nullptr);
+        ASSERT_TRUE(part->buildBellParts(items, ranges, model = Ref<Node>(new Group)));
+    }
 
     struct Expected {
         int32_t item;

@@ -256,7 +256,14 @@ TEST(SpikeRoomComposite, TheFadeDarkensGlowAndStreaksAndRaisesTheirGain) {
         float fade;
         float colour[4];
     };
-    const Case cases[] = {{0.0f, {1, 1, 1, 1}}, {0.5f, {0.5f, 0.5f, 0.5f, 2}}, {0.75f, {0.25f, 0.25f, 0.25f, 4}}};
+    // A fade of 1 or more (or not a number) from a damaged data file stops at a gain of 256.
+    const float darkest = 1.0f / 256.0f;
+    const Case cases[] = {{0.0f, {1, 1, 1, 1}},
+                          {0.5f, {0.5f, 0.5f, 0.5f, 2}},
+                          {0.75f, {0.25f, 0.25f, 0.25f, 4}},
+                          {1.0f, {darkest, darkest, darkest, 256}},
+                          {3.0f, {darkest, darkest, darkest, 256}},
+                          {std::nanf(""), {darkest, darkest, darkest, 256}}};
     for (const Case& c : cases) {
         float colour[4];
         SpikeRoom::fadeColour(c.fade, colour);

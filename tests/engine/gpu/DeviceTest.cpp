@@ -382,10 +382,10 @@ TEST_F(DeviceTest, BindingTheBoundProgramOrVertexArrayIssuesNoCallUnlessCachingI
         {"no program", [&] { device->unbindProgram(); }, "glUseProgram", 1, 1},
         {"no program again", [&] { device->unbindProgram(); }, "glUseProgram", 0, 1},
         {"vertex array A", [&] { device->bindVertexArray(arrayA); }, "glBindVertexArray", 1, 1},
-        {"vertex array A again", [&] { device->bindVertexArray(arrayA); }, "glBindVertexArray", 0, 2},
-        // Leaving one array for another unbinds it first.
-        {"vertex array B", [&] { device->bindVertexArray(arrayB); }, "glBindVertexArray", 2, 2},
-        {"the device's own array", [&] { device->bindVertexArray(nullptr); }, "glBindVertexArray", 2, 2},
+        {"vertex array A again", [&] { device->bindVertexArray(arrayA); }, "glBindVertexArray", 0, 1},
+        // One array goes straight to the next, with no unbind between.
+        {"vertex array B", [&] { device->bindVertexArray(arrayB); }, "glBindVertexArray", 1, 1},
+        {"the device's own array", [&] { device->bindVertexArray(nullptr); }, "glBindVertexArray", 1, 1},
         {"the device's own array again", [&] { device->bindVertexArray(nullptr); }, "glBindVertexArray", 0, 1},
     };
     for (bool caching : {true, false}) {

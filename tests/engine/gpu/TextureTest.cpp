@@ -104,11 +104,14 @@ TEST_F(TextureTest, FramebufferWithOnlyDepthDrawsNothing) {
         EXPECT_EQ(GlCallRecorder::calls().size() > 0, true);
     }
     EXPECT_EQ(framebuffer->drawBufferCount, 0);
+    // The framebuffer keeps its draw buffer: a bind sets nothing more, and the driver reports none.
     GlRecording recording;
     framebuffer->bind();
-    ASSERT_EQ(GlCallRecorder::count("glDrawBuffer"), 1);
-    for (const auto& call : GlCallRecorder::calls())
-        if (call.function == "glDrawBuffer") EXPECT_EQ(call.arguments[0], double(GL_NONE));
+    EXPECT_EQ(GlCallRecorder::count("glDrawBuffer"), 0);
+    EXPECT_EQ(GlCallRecorder::count("glDrawBuffers"), 0);
+    GLint drawn = -1;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+    EXPECT_EQ(drawn, GLint(GL_NONE));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -123,6 +126,14 @@ TEST_F(TextureTest, FramebufferListsColourSlotsAsDrawBuffersInOrder) {
     ASSERT_EQ(framebuffer->drawBufferCount, 2);
     EXPECT_EQ(framebuffer->drawBuffers[0], GLenum(GL_COLOR_ATTACHMENT0));
     EXPECT_EQ(framebuffer->drawBuffers[1], GLenum(GL_COLOR_ATTACHMENT2));
+    // Set at build, held by the framebuffer at every later bind.
+    framebuffer->bind();
+    GLint first = 0, second = 0;
+    glGetIntegerv(GL_DRAW_BUFFER0, &first);
+    glGetIntegerv(GL_DRAW_BUFFER1, &second);
+    EXPECT_EQ(first, GLint(GL_COLOR_ATTACHMENT0));
+    EXPECT_EQ(second, GLint(GL_COLOR_ATTACHMENT2));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 TEST_F(TextureTest, CubeLayerOneIsThePositiveYFace) {

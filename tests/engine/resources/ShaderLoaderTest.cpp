@@ -61,6 +61,28 @@ TEST_F(ShaderLoaderTest, NestedIncludesExpandDepthFirst) {
     EXPECT_EQ(shader->source, "<[i]i>");
 }
 
+// A compile error is laid at the include whose text holds the line the driver's log names, in each
+// of the forms drivers write it; an error in the file's own lines names no include.
+TEST_F(ShaderLoaderTest, ACompileErrorIsLaidAtTheIncludeHoldingItsLine) {
+    writeFile(directory + "include/a.glsl", "a1\na2\n#include <b.glsl>\na4\n");
+    writeFile(directory + "include/b.glsl", "b1\nb2\n");
+    // Expanded (each directive's line ending stays): 1 m1, 2 a1, 3 a2, 4 b1, 5 b2, 6 -, 7 a4, 8 -, 9 m3.
+    Ref<Shader> shader = loadSource("m1\n#include <a.glsl>\nm3\n");
+    ASSERT_TRUE(shader);
+    const struct {
+        const char* log;
+        const char* include;
+    } cases[] = {
+        {"0:1(3): error: syntax error", ""},          {"0:2(1): error: x", "a.glsl"},
+        {"0(5) : error C0000: x", "b.glsl"},         {"ERROR: 0:7: 'a4' : undeclared", "a.glsl"},
+        {"0:9(2): error: x", ""},                     {"error without a line", ""},
+    };
+    for (const auto& c : cases) {
+        shader->log = c.log;
+        EXPECT_EQ(shader->faultyInclude(), c.include) << c.log;
+    }
+}
+
 TEST_F(ShaderLoaderTest, BadSourcesGiveNoShader) {
     writeFile(directory + "include/self.glsl", "x #include <self.glsl>");
     writeFile(directory + "include/a.glsl", "#include <b.glsl>");
