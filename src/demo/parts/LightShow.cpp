@@ -210,12 +210,7 @@ void LightShow::renderAfterLights(Device& device, const Matrix4& view, float tim
     // A virus its controllers have switched off has no shell either; its trail stays.
     shells.draw(device, view, virusNodes, invViewport, projCoeffs);
 
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = time;
-    particlePass.draw(device, frame);
+    particlePass.draw(device, spriteFrame(view, time));
 }
 
 }  // namespace selvara
