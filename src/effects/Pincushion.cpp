@@ -69,11 +69,7 @@ void Pincushion::render(greyfern::Camera& camera, greyfern::Device& device, grey
 
     camera.projectionMatrix = greyfern::perspective(camera.fov, widthF / heightF, camera.nearPlane, camera.farPlane);
     greyfern::Matrix4 inverse = camera.projectionMatrix.inverse();
-    projCoeffs[0] = inverse(0, 0);
-    projCoeffs[1] = inverse(1, 1);
-    projCoeffs[2] = inverse(2, 3);
-    projCoeffs[3] = inverse(3, 2);
-    projCoeffs[4] = inverse(3, 3);
+    greyfern::projectionCoefficients(inverse, projCoeffs);
     // The override program is bound first: the device stores matrices only with a program bound.
     device.bindProgram(program);
     device.setMatrix(greyfern::StandardMatrix::Projection, camera.projectionMatrix);

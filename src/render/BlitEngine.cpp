@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/resources/Registry.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/core/Assert.h"
 #include "render/AntialiasingEngine.h"
 #include "render/BlurEngine.h"
@@ -102,13 +103,12 @@ Ref<MultiPassEngine> makeEngine(BlitEngine::Record record, const Ref<Program>& p
 // does not declare are left out. Null when a texture is not registered.
 Ref<SamplerSet> buildSamplerSet(const Program& program, std::span<const Binding> bindings,
                                 std::string_view lutTextureName) {
-    Ref<SamplerSet> set(new SamplerSet());
-    for (const Binding& binding : bindings) {
-        const Ref<Texture>& texture = TextureRegistry::get(binding.texture ? binding.texture : lutTextureName);
-        if (!texture) return nullptr;
-        if (const SamplerInfo* sampler = program.findSampler(binding.sampler)) set->add(texture, sampler->unit);
-    }
-    return set;
+    const std::string lut(lutTextureName);
+    NamedTexture named[16];
+    GF_ASSERT(bindings.size() <= std::size(named));
+    for (size_t i = 0; i < bindings.size(); ++i)
+        named[i] = {bindings[i].texture ? bindings[i].texture : lut.c_str(), bindings[i].sampler};
+    return samplerSetFromRegistry(program, {named, bindings.size()}, MissingTexture::Fail);
 }
 
 }  // namespace

@@ -221,11 +221,7 @@ void DeferredScene::setupProjection(Device& device) {
     float aspect = float(gbuffer->width) / float(gbuffer->height);
     active.projectionMatrix = perspective(active.fov, aspect, active.nearPlane, active.farPlane);
     Matrix4 inverse = active.projectionMatrix.inverse();
-    projCoeffs[0] = inverse(0, 0);
-    projCoeffs[1] = inverse(1, 1);
-    projCoeffs[2] = inverse(2, 3);
-    projCoeffs[3] = inverse(3, 2);
-    projCoeffs[4] = inverse(3, 3);
+    projectionCoefficients(inverse, projCoeffs);
     storeMatrix(device, StandardMatrix::Projection, active.projectionMatrix, lightPrograms[0]);
     storeMatrix(device, StandardMatrix::ProjectionInverse, inverse, lightPrograms[0]);
 }

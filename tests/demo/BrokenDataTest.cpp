@@ -78,7 +78,8 @@ const KindSample Samples[] = {
     {"loading screen", "loading/loading.jpg", 10, 0, 4},
 };
 
-// Damage the show cannot tell from a good file: it loads, and the table says why that is fine. A file
+// Damage the show cannot tell from a good file: it loads, and the table says why that is fine (a
+// check of the folder still names it, against the content tool's manifest: see the last test). A file
 // starting with '*' stands for every file ending in the rest.
 struct Undetectable {
     const char* file;

@@ -240,13 +240,8 @@ bool AllIsBlack::buildPipes(PipeFunctor& path) {
 
 bool AllIsBlack::buildRails(PipeFunctor& path) {
     const std::array<RailFrame, RailCount> frames = railFrames(path);
-    Ref<VertexBuffer> storage(new VertexBuffer);
-    storage->stride = int32_t(sizeof(RailFrame));
-    storage->addAttribute(AttributeSemantic::Position, 0, 4);
-    if (!storage->create()) return false;
-    storage->setData(sizeof frames, frames.data(), BufferUsage::StaticDraw);
-    Ref<TextureBuffer> texture(new TextureBuffer);
-    if (!texture->create(storage)) return false;
+    Ref<TextureBuffer> texture = TextureBuffer::fromData(frames.data(), sizeof frames);
+    if (!texture) return false;
     TextureRegistry::remove(RailTextureName);
     TextureRegistry::add(RailTextureName, texture);
     return true;
@@ -406,13 +401,11 @@ void AllIsBlack::updateComposite(float beat) {
 void AllIsBlack::renderAfterLights(Device& device, const Matrix4& view, float beat) {
     skyDome->render(device, view, invViewport);
 
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = beat;
-    frame.value = sparkSpacing;
-    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
+    if (effects().on(Effect::Trails)) {
+        SpritePass::Frame frame = spriteFrame(view, beat);
+        frame.value = sparkSpacing;
+        particlePass.draw(device, frame);
+    }
 
     drawPipeGlow(device, view);
     drawLitText(device, view, beat);

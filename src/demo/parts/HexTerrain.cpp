@@ -30,17 +30,8 @@ constexpr float SpriteBrightness = 0.125f;
 // The placement list in a buffer object on the texture-buffer target behind an RGBA32F buffer texture,
 // registered under the name unless the name is taken.
 bool uploadInstances(const std::vector<HexagonInstance>& instances, const char* name) {
-    Ref<VertexBuffer> storage(new VertexBuffer);
-    storage->kind = BufferKind::Texture;
-    storage->stride = int32_t(sizeof(HexagonInstance));
-    storage->addAttribute(AttributeSemantic::Position, 0, 4);
-    storage->addAttribute(AttributeSemantic::Normal, 16, 4);
-    if (!storage->create()) return false;
-    const size_t bytes = instances.size() * sizeof(HexagonInstance);
-    storage->setData(bytes, instances.data(), BufferUsage::StaticDraw);
-
-    Ref<TextureBuffer> texture(new TextureBuffer);
-    if (!texture->create(storage)) return false;
+    Ref<TextureBuffer> texture = TextureBuffer::fromData(instances.data(), instances.size() * sizeof(HexagonInstance));
+    if (!texture) return false;
     if (!TextureRegistry::contains(name)) TextureRegistry::add(name, texture);
     return true;
 }
@@ -339,13 +330,11 @@ void HexTerrain::setFrameUniforms(Device& device, float beat) {
 void HexTerrain::renderAfterLights(Device& device, const Matrix4& view, float beat) {
     skyDome->render(device, view, invViewport);
     virusShells.draw(device, view, virusNodes, invViewport, projCoeffs);
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = beat;
-    frame.value = sparkSpacing;
-    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
+    if (effects().on(Effect::Trails)) {
+        SpritePass::Frame frame = spriteFrame(view, beat);
+        frame.value = sparkSpacing;
+        particlePass.draw(device, frame);
+    }
 }
 
 }  // namespace selvara

@@ -79,15 +79,8 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
     std::string problem;
     if (!readHexagonRecords(in, minimumCount, records, &problem)) return fail(problem);
 
-    Ref<VertexBuffer> storage(new VertexBuffer);
-    storage->kind = BufferKind::Texture;
-    storage->stride = HexagonRecordSize;
-    storage->addAttribute(AttributeSemantic::Position, 0, 4);
-    if (!storage->create()) return fail("its hexagons cannot be stored");
-    storage->setData(records.size(), records.data(), BufferUsage::StaticDraw);
-
-    Ref<TextureBuffer> texture(new TextureBuffer);
-    if (!texture->create(storage)) return fail("its hexagons cannot be stored");
+    Ref<TextureBuffer> texture = TextureBuffer::fromData(records.data(), records.size());
+    if (!texture) return fail("its hexagons cannot be stored");
     return texture;
 }
 

@@ -213,13 +213,11 @@ void LightShow::renderAfterLights(Device& device, const Matrix4& view, float tim
     // A virus its controllers have switched off has no shell either; its trail stays.
     shells.draw(device, view, virusNodes, invViewport, projCoeffs);
 
-    SpritePass::Frame frame;
-    frame.view = &view;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.time = time;
-    frame.value = sparkSpacing;
-    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
+    if (effects().on(Effect::Trails)) {
+        SpritePass::Frame frame = spriteFrame(view, time);
+        frame.value = sparkSpacing;
+        particlePass.draw(device, frame);
+    }
 }
 
 }  // namespace selvara

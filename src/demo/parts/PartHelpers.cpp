@@ -1,6 +1,7 @@
 #include "demo/parts/PartHelpers.h"
 
 #include "demo/Selvara.h"
+#include "engine/core/Assert.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/SamplerSetBuilder.h"
 
@@ -26,14 +27,8 @@ Ref<Envelope> readEnvelope(std::istream& in) {
 }
 
 Ref<SamplerSet> buildSamplerSet(const Ref<Program>& program, std::initializer_list<TextureBinding> bindings) {
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.create();
-    for (const TextureBinding& binding : bindings) {
-        const Ref<Texture>& texture = TextureRegistry::get(binding.texture);
-        if (texture) builder.add(texture, binding.sampler);
-    }
-    return builder.result();
+    GF_ASSERT(program);
+    return samplerSetFromRegistry(*program, {bindings.begin(), bindings.size()}, MissingTexture::LeaveOut);
 }
 
 Ref<SamplerSet> buildTerrainSamplerSet(const Ref<Program>& program) {

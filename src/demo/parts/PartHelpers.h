@@ -11,6 +11,7 @@
 #include "engine/animation/Envelope.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/core/Ref.h"
 #include "render/BlitEngine.h"
 
@@ -29,10 +30,7 @@ greyfern::Ref<BlitEngine> createComposite(const char* lutTextureName, const Effe
 greyfern::Ref<greyfern::Envelope> readEnvelope(std::istream& in);
 
 // A texture looked up by name, bound to a sampler of the program.
-struct TextureBinding {
-    const char* texture;
-    const char* sampler;
-};
+using TextureBinding = greyfern::NamedTexture;
 
 // A new sampler set for the program; bindings whose texture is not registered or whose sampler the
 // program does not declare are left out.

@@ -195,4 +195,12 @@ Matrix4 Matrix4::inverse() const {
     return adj;
 }
 
+void projectionCoefficients(const Matrix4& inverse, float coefficients[5]) {
+    coefficients[0] = inverse(0, 0);
+    coefficients[1] = inverse(1, 1);
+    coefficients[2] = inverse(2, 3);
+    coefficients[3] = inverse(3, 2);
+    coefficients[4] = inverse(3, 3);
+}
+
 }  // namespace greyfern

@@ -6,6 +6,11 @@
 
 namespace greyfern {
 
+struct Matrix4;
+// The five entries of an inverse perspective projection that screen-space passes rebuild view-space
+// positions from ("projCoeffs"): (0,0), (1,1), (2,3), (3,2) and (3,3).
+void projectionCoefficients(const Matrix4& inverseProjection, float coefficients[5]);
+
 struct Matrix4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

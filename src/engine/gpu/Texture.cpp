@@ -353,6 +353,15 @@ GLenum TextureCube::storedFaceTarget(int32_t face) {
     return cubeStoredOrder[face];
 }
 
+Ref<TextureBuffer> TextureBuffer::fromData(const void* data, size_t bytes) {
+    Ref<BufferObject> storage(new BufferObject(BufferKind::Texture));
+    if (!storage->create()) return nullptr;
+    storage->setData(bytes, data, BufferUsage::StaticDraw);
+    Ref<TextureBuffer> texture(new TextureBuffer);
+    if (!texture->create(storage)) return nullptr;
+    return texture;
+}
+
 bool TextureBuffer::create(const Ref<BufferObject>& storage) {
     GF_ASSERT(storage && storage->name != 0);
     buffer = storage;

@@ -191,6 +191,8 @@ public:
     TextureBuffer() : Texture(TextureKind::Buffer) {}
     // Exposes the buffer's storage as RGBA32F texels and holds the buffer.
     bool create(const Ref<BufferObject>& storage);
+    // A texture over a new static buffer holding bytes of data (a whole number of RGBA32F texels).
+    static Ref<TextureBuffer> fromData(const void* data, size_t bytes);
 
     Ref<BufferObject> buffer;
 };

@@ -1,5 +1,7 @@
 #include "engine/scene/SamplerSetBuilder.h"
 
+#include "engine/resources/Registry.h"
+
 #include "engine/core/Assert.h"
 
 namespace greyfern {
@@ -18,6 +20,20 @@ bool SamplerSetBuilder::add(const Ref<Texture>& texture, std::string_view sample
     if (!sampler) return false;
     samplerSet->add(texture, sampler->unit);
     return true;
+}
+
+Ref<SamplerSet> samplerSetFromRegistry(const Program& program, std::span<const NamedTexture> bindings,
+                                       MissingTexture missing) {
+    Ref<SamplerSet> set(new SamplerSet());
+    for (const NamedTexture& binding : bindings) {
+        const Ref<Texture>& texture = TextureRegistry::get(binding.texture);
+        if (!texture) {
+            if (missing == MissingTexture::Fail) return nullptr;
+            continue;
+        }
+        if (const SamplerInfo* sampler = program.findSampler(binding.sampler)) set->add(texture, sampler->unit);
+    }
+    return set;
 }
 
 }  // namespace greyfern

@@ -2,6 +2,7 @@
 // Builds a material's sampler set by sampler name: the program says which texture unit each of its
 // samplers was given at link time. A plain record, used while a part builds its scene:
 //   builder.setProgram(program); builder.create(); builder.add(texture, "dirt"); ... builder.result()
+#include <span>
 #include <string_view>
 
 #include "engine/gpu/Program.h"
@@ -24,5 +25,20 @@ struct SamplerSetBuilder {
     Ref<Program> program;
     Ref<SamplerSet> samplerSet;
 };
+
+// A registered texture by name, for a sampler of a program by name.
+struct NamedTexture {
+    const char* texture;
+    const char* sampler;
+};
+
+// What a set made from names does about a texture that is not registered.
+enum class MissingTexture { LeaveOut, Fail };
+
+// A new sampler set binding each registered texture to the unit the program gave the sampler;
+// samplers the program does not declare are left out. A texture that is not registered is left out,
+// or (Fail) makes the result null.
+Ref<SamplerSet> samplerSetFromRegistry(const Program& program, std::span<const NamedTexture> bindings,
+                                       MissingTexture missing);
 
 }  // namespace greyfern

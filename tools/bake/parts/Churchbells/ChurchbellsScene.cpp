@@ -160,22 +160,15 @@ void addCameras(LwsWriter& scene) {
             if (Cuts[i].camera != c) continue;
             const Shot& shot = Shots[i];
             const double start = Cuts[i].beat, end = cutEnd(i);
-            for (double beat = start; beat <= end + 1e-9; beat += 0.5) {
-                const float s = glide((beat - start) / (end - start));
+            // Every shot keys its own end too: the end stands as the section's end for keyShot.
+            keyShot(channels, 6, start, end, end, first, &lastHeading, 3, [&](float s, double beat, float* v) {
                 const Vector3 eye = shot.fromEye + (shot.toEye - shot.fromEye) * s;
                 const Vector3 target = shot.fromTarget + (shot.toTarget - shot.fromTarget) * s;
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
                 if (beat == (start + end) / 2) scene.noteAim(item, beat, target);
-                lastHeading = continuousHeading(aim.heading, lastHeading);
-                const float values[6] = {eye.x, eye.y, eye.z, lastHeading, aim.pitch, 0.0f};
-                // The first key of a later shot steps, so the camera jumps at its cut.
-                for (int k = 0; k < 6; ++k) {
-                    if (beat == start && !first)
-                        channels[k].step(beat, values[k]);
-                    else
-                        channels[k].key(beat, values[k]);
-                }
-            }
+                const float values[6] = {eye.x, eye.y, eye.z, aim.heading, aim.pitch, 0.0f};
+                std::copy(values, values + 6, v);
+            });
             first = false;
         }
         for (int k = 0; k < 6; ++k) scene.setChannel(item, k, channels[k]);

@@ -10,6 +10,7 @@
 #include "parts/HexTerrain/HexTerrainTiming.h"
 #include "parts/PartFiles.h"
 #include "scenes/Aim.h"
+#include "scenes/Shots.h"
 
 namespace selvara::bake {
 
@@ -137,27 +138,6 @@ constexpr float SpinPerBeat = 2.0f * Pi / 16.0f;
 
 Vector3 lerp(const Vector3& a, const Vector3& b, float s) { return a + (b - a) * s; }
 
-// Keys from `start` to just before `end` every half beat (to `end` itself at the section's end); the
-// first key of a shot after the item's first is a step, so the item jumps at the cut. `sample` fills
-// the channel values for the shot's progress s (gliding) and the beat.
-template <class Sample>
-void keyShot(Curve* channels, int channelCount, double start, double end, bool first, float* lastHeading,
-             int headingChannel, Sample sample) {
-    const double last = end < End ? end - 0.01 : end;
-    for (double beat = start; beat <= last + 1e-9; beat = std::min(beat + 0.5, beat < last ? last : beat + 1.0)) {
-        const double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
-        float values[6] = {};
-        sample(glide(t), beat, values);
-        if (headingChannel >= 0) {
-            values[headingChannel] = continuousHeading(values[headingChannel], *lastHeading);
-            *lastHeading = values[headingChannel];
-        }
-        for (int k = 0; k < channelCount; ++k) {
-            if (beat == start && !first) channels[k].step(beat, values[k]);
-            else channels[k].key(beat, values[k]);
-        }
-    }
-}
 
 Vector3 shotEye(size_t shot, float s) { return lerp(Shots[shot].fromEye, Shots[shot].toEye, s); }
 Vector3 shotTarget(size_t shot, float s) { return lerp(Shots[shot].fromTarget, Shots[shot].toTarget, s); }
@@ -192,7 +172,7 @@ void addAnimal(LwsWriter& scene) {
     for (size_t i = 0; i < Cuts.size(); ++i) {
         if (Cuts[i].beat < PinScreen) continue;
         const double start = Cuts[i].beat;
-        keyShot(channels, 6, start, cutEnd(i), first, &lastHeading, 3, [&](float s, double beat, float* v) {
+        keyShot(channels, 6, start, cutEnd(i), End, first, &lastHeading, 3, [&](float s, double beat, float* v) {
             const Vector3 eye = shotEye(i, s);
             const Vector3 forward = (shotTarget(i, s) - eye).normalized();
             const Vector3 right = forward.cross(Vector3(0, 1, 0)).normalized();
@@ -225,7 +205,7 @@ void addCameras(LwsWriter& scene) {
         bool first = true;
         for (size_t i = 0; i < Cuts.size(); ++i) {
             if (Cuts[i].camera != c) continue;
-            keyShot(channels, 6, Cuts[i].beat, cutEnd(i), first, &lastHeading, 3, [&](float s, double, float* v) {
+            keyShot(channels, 6, Cuts[i].beat, cutEnd(i), End, first, &lastHeading, 3, [&](float s, double, float* v) {
                 const Vector3 eye = shotEye(i, s);
                 const Aim aim = aimAt(AimedItem::Camera, eye, shotTarget(i, s));
                 const float values[6] = {eye.x, eye.y, eye.z, aim.heading, aim.pitch, 0.0f};
@@ -242,7 +222,7 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, bool aimed
     float lastHeading = 0.0f;
     for (size_t i = 0; i < Cuts.size(); ++i) {
         const LightPath& path = paths[i];
-        keyShot(channels, aimed ? 6 : 3, Cuts[i].beat, cutEnd(i), i == 0, &lastHeading, aimed ? 3 : -1,
+        keyShot(channels, aimed ? 6 : 3, Cuts[i].beat, cutEnd(i), End, i == 0, &lastHeading, aimed ? 3 : -1,
                 [&](float s, double, float* v) {
                     const Vector3 at = lerp(path.from, path.to, s);
                     const Aim aim = aimed ? aimAt(kind, at, lerp(path.aimFrom, path.aimTo, s)) : Aim{};

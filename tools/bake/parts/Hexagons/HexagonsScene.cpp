@@ -92,24 +92,6 @@ float shotPhase(const std::vector<CameraCut>& cuts, size_t i, double beat) {
     return glide((beat - cuts[i].beat) / (cutEnd(cuts, i) - cuts[i].beat));
 }
 
-// Appends keys from `start` to `end` every half beat; the first key of a shot is a step so that the
-// item jumps at the cut instead of sliding in from its previous place.
-template <class Sample>
-void keyShot(Curve* channels, int channelCount, double start, double end, bool first, float* lastHeading,
-             int headingChannel, Sample sample) {
-    // The last key sits just before the end, where the next shot of the same item may step in.
-    const double last = end < End ? end - 0.01 : end;
-    for (double beat = start; beat <= last + 1e-9; beat = std::min(beat + 0.5, beat < last ? last : beat + 1.0)) {
-        double t = std::clamp((beat - start) / (end - start), 0.0, 1.0);
-        float values[6];
-        sample(glide(t), values);
-        if (headingChannel >= 0) *lastHeading = values[headingChannel] = continuousHeading(values[headingChannel], *lastHeading);
-        for (int k = 0; k < channelCount; ++k) {
-            if (beat == start && !first) channels[k].step(beat, values[k]);
-            else channels[k].key(beat, values[k]);
-        }
-    }
-}
 
 void addCameras(LwsWriter& scene, const std::vector<CameraCut>& cuts) {
     for (int c = 0; c < CameraCount; ++c) {
@@ -120,7 +102,7 @@ void addCameras(LwsWriter& scene, const std::vector<CameraCut>& cuts) {
         for (size_t i = 0; i < cuts.size(); ++i) {
             if (cuts[i].camera != c) continue;
             const Shot& shot = Shots[i];
-            keyShot(channels, 6, cuts[i].beat, cutEnd(cuts, i), first, &lastHeading, 3, [&](float s, float* v) {
+            keyShot(channels, 6, cuts[i].beat, cutEnd(cuts, i), End, first, &lastHeading, 3, [&](float s, double, float* v) {
                 Vector3 eye = lerp(shot.fromEye, shot.toEye, s);
                 Vector3 target = lerp(shot.fromTarget, shot.toTarget, s);
                 const Aim aim = aimAt(AimedItem::Camera, eye, target);
@@ -142,8 +124,8 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std:
     float lastHeading = 0.0f;
     for (size_t i = 0; i < cuts.size(); ++i) {
         const LightPath& path = paths[i];
-        keyShot(channels, aimed ? 6 : 3, cuts[i].beat, cutEnd(cuts, i), i == 0, &lastHeading, aimed ? 3 : -1,
-                [&](float s, float* v) {
+        keyShot(channels, aimed ? 6 : 3, cuts[i].beat, cutEnd(cuts, i), End, i == 0, &lastHeading, aimed ? 3 : -1,
+                [&](float s, double, float* v) {
                     Vector3 at = lerp(path.from, path.to, s);
                     const Aim aim = aimed ? aimAt(kind, at, lerp(path.aimFrom, path.aimTo, s)) : Aim{};
                     const float values[6] = {at.x, at.y, at.z, aim.heading, aim.pitch, 0.0f};
