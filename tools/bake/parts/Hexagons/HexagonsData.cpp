@@ -21,7 +21,7 @@ Curve gamma(const std::vector<CameraCut>& cuts) {
     for (const CameraCut& cut : cuts) {
         if (cut.beat <= hexagons::Start || cut.beat >= hexagons::FadeStart) continue;
         curve.key(cut.beat - 0.01, 1.0f, CurveShape::Linear);
-        curve.key(cut.beat, 1.6f, CurveShape::Linear);
+        curve.key(cut.beat, 1.3f, CurveShape::Linear);
         curve.ease(cut.beat + 2.0, 1.0f);
     }
     curve.ease(hexagons::FadeStart, 1.0f);
