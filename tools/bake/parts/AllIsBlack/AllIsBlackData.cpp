@@ -19,18 +19,21 @@ Curve cameraSwitch() {
     return curve;
 }
 
-// Dark at rest; a flash on the section's accents (the riser's and the break's landings hardest),
-// easing off over two beats.
+// Dark at rest, with the shadows lifted just enough that the valley's shape reads on an ordinary
+// monitor; a flash on the section's accents (the riser's and the break's landings hardest), easing
+// off over two beats.
+constexpr float RestGamma = 1.25f;
+
 Curve gamma() {
     Curve curve;
-    curve.key(SectionStart, 1.0f, CurveShape::Hermite);
+    curve.key(SectionStart, RestGamma, CurveShape::Hermite);
     for (const timing::Accent& accent : timing::accents()) {
         if (accent.beat <= SectionStart || accent.beat >= SectionEnd) continue;
-        curve.key(accent.beat - 0.01, 1.0f, CurveShape::Linear);
-        curve.key(accent.beat, 1.0f + 0.9f * accent.strength, CurveShape::Linear);
-        curve.ease(accent.beat + 2.0, 1.0f);
+        curve.key(accent.beat - 0.01, RestGamma, CurveShape::Linear);
+        curve.key(accent.beat, RestGamma + 0.7f * accent.strength, CurveShape::Linear);
+        curve.ease(accent.beat + 2.0, RestGamma);
     }
-    curve.ease(SectionEnd, 1.0f);
+    curve.ease(SectionEnd, RestGamma);
     return curve;
 }
 
