@@ -408,15 +408,19 @@ bool Selvara::createSharedResources() {
 }
 
 // Every part under its row of the part table, in timeline order. A beat no registered part owns ends
-// the show.
+// the show. Each part learns the effect switches before it loads.
 void Selvara::registerParts() {
-    registerPart(PartId::Intro, greyfern::Ref<Part>(new Intro));
-    registerPart(PartId::Churchbells, greyfern::Ref<Part>(new Churchbells));
-    registerPart(PartId::SpikeRoom, greyfern::Ref<Part>(new SpikeRoom));
-    registerPart(PartId::AllIsBlack, greyfern::Ref<Part>(new AllIsBlack));
-    registerPart(PartId::LightShow, greyfern::Ref<Part>(new LightShow));
-    registerPart(PartId::HexTerrain, greyfern::Ref<Part>(new HexTerrain));
-    registerPart(PartId::Hexagons, greyfern::Ref<Part>(new Hexagons));
+    auto add = [&](PartId id, Part* part) {
+        part->setEffects(options.effects);
+        registerPart(id, greyfern::Ref<Part>(part));
+    };
+    add(PartId::Intro, new Intro);
+    add(PartId::Churchbells, new Churchbells);
+    add(PartId::SpikeRoom, new SpikeRoom);
+    add(PartId::AllIsBlack, new AllIsBlack);
+    add(PartId::LightShow, new LightShow);
+    add(PartId::HexTerrain, new HexTerrain);
+    add(PartId::Hexagons, new Hexagons);
 }
 
 }  // namespace selvara

@@ -39,6 +39,8 @@ public:
 
     // How this run opens and plays (the command line); the defaults are the show's usual start.
     void setOptions(const ShowOptions& chosen) { options = chosen; }
+    // Which switchable effects the parts draw (all of them unless the options turned some off).
+    void setEffects(const EffectSwitches& chosen) { options.effects = chosen; }
     // Loads everything the show loads in a hidden window, prints one line per problem on stdout and
     // returns the exit status: 0 when every file loaded, 1 otherwise.
     int checkData();

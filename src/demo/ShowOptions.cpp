@@ -76,6 +76,8 @@ ShowOptionsResult parseShowOptions(const std::vector<std::string>& args, double 
             options.verbose = true;
         } else if (name == "--rehearse") {
             options.rehearse = true;
+        } else if (name == "--no-antialiasing") {
+            options.effects.set(Effect::Antialiasing, false);
         } else if (name == "--check") {
             options.check = true;
         } else {
@@ -112,6 +114,7 @@ std::string showUsage() {
            "                          the frame rate every few seconds\n"
            "  --rehearse              seeking keys: Left/Right 4 beats back/on, Page Up/Page Down the\n"
            "                          previous/next part, Space pause, Home restart (Esc ends as always)\n"
+           "  --no-antialiasing       leave the edges unsmoothed (faster on slow machines)\n"
            "  --check                 load everything the show loads, print one line per problem and\n"
            "                          exit with 0 when the data folder is sound, 1 otherwise\n"
            "  --help                  this text\n"

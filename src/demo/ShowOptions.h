@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/EffectSwitches.h"
+
 namespace selvara {
 
 struct ShowOptions {
@@ -30,6 +32,8 @@ struct ShowOptions {
     bool mute = false;
     bool verbose = false;
     bool rehearse = false;
+    // --no-antialiasing turns the composite's antialiasing off; everything else stays on.
+    EffectSwitches effects;
 };
 
 struct ShowOptionsResult {

@@ -257,7 +257,7 @@ void BlitEngine::render(Device& device) {
     setUniform(*program, "lut_fade", lutFade);
     setUniform(*program, "distortParams", distortParams[0], distortParams[1], distortParams[2]);
     setUniform(*program, "gammaParams", gammaParams[0], gammaParams[1]);
-    setUniform(*program, "noiseParams", noise1(t), noise1(t + 0.1f), noiseAmount);
+    setUniform(*program, "noiseParams", noise1(t), noise1(t + 0.1f), effects.on(selvara::Effect::Grain) ? noiseAmount : 0.0f);
     setUniform(*program, "invViewport", float(width) / 256.0f / float(width), float(height) / 256.0f / float(height));
     if (enabled[DepthOfField]) {
         setUniform4(*program, "CameraRange", cameraRange);

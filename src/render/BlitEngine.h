@@ -18,6 +18,7 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "render/EffectSwitches.h"
 #include "render/MultiPassEngine.h"
 
 namespace selvara {
@@ -111,6 +112,9 @@ public:
     // The current beat; parts set it every frame.
     float time = 0.0f;
     float noiseAmount = 0.0f;
+    // Grain off draws no film noise whatever noiseAmount says; antialiasing off skips the edge pass.
+    // Set before init.
+    EffectSwitches effects;
     int32_t width = 0;
     int32_t height = 0;
 

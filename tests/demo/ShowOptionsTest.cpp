@@ -106,8 +106,18 @@ TEST(ShowOptionsTest, HelpWinsAndTheUsageNamesEveryOption) {
     EXPECT_TRUE(parseShowOptions(words("--window --help --bogus"), LastBeat).options.help);
     const std::string usage = showUsage();
     for (const char* option : {"--window", "--fullscreen", "--size", "--vsync", "--no-vsync", "--no-dialog", "--dialog",
-                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--help"})
+                               "--from", "--to", "--mute", "--verbose", "--rehearse", "--check", "--no-antialiasing",
+                               "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ShowOptionsTest, AntialiasingIsOnUnlessTurnedOff) {
+    EXPECT_TRUE(parseShowOptions({}, LastBeat).options.effects.on(Effect::Antialiasing));
+    const ShowOptions off = parseShowOptions(words("--no-antialiasing --window"), LastBeat).options;
+    EXPECT_FALSE(off.effects.on(Effect::Antialiasing));
+    EXPECT_TRUE(off.effects.on(Effect::Grain));
+    // It changes the picture, not how the show opens: the dialog still asks.
+    EXPECT_TRUE(parseShowOptions(words("--no-antialiasing"), LastBeat).options.dialog);
 }
 
 }  // namespace

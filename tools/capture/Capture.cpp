@@ -61,7 +61,7 @@ int captureSheet(const CaptureOptions& options, const FrameSchedule& schedule, O
 int runCapture(const std::vector<std::string>& args) {
     const CaptureOptionsResult parsed = parseCaptureOptions(args, Selvara::LastBeat);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "selvara-capture: %s\n(selvara-capture --help shows the options)\n", parsed.error.c_str());
+        std::fprintf(stderr, "selvara-capture: %s (--help shows the options)\n", parsed.error.c_str());
         return BadCommandLine;
     }
     CaptureOptions options = parsed.options;
@@ -114,6 +114,7 @@ int runCapture(const std::vector<std::string>& args) {
 
     const int32_t supersample = options.writesSheet() ? CaptureOptions::SheetSupersample : 1;
     OffscreenShow show(options.width * supersample, options.height * supersample);
+    show.setEffects(options.effects);
     if (!show.open()) return fail(show.error());
     std::vector<BeatSpan> owned;
     for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});

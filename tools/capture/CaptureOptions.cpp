@@ -98,9 +98,13 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             options.help = true;
             return result;
         }
+        if (name == "--no-antialiasing") {
+            options.effects.set(Effect::Antialiasing, false);
+            continue;
+        }
         const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
                                 name == "--size" || name == "--out" || name == "--sheet" || name == "--every" ||
-                                name == "--colours";
+                                name == "--colours" || name == "--without";
         if (!takesValue) return fail("unknown option '" + name + "'");
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         const std::string& value = args[++i];
@@ -133,6 +137,9 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             if (!parseInteger(value, PaletteQuantiser::MinColours, PaletteQuantiser::MaxColours, options.sheetColours))
                 return fail("--colours needs a whole number from " + std::to_string(PaletteQuantiser::MinColours) +
                             " to " + std::to_string(PaletteQuantiser::MaxColours) + ", not '" + value + "'");
+        } else if (name == "--without") {
+            const std::string problem = options.effects.turnOff(value);
+            if (!problem.empty()) return fail(problem);
         } else if (name == "--sheet") {
             if (value.empty()) return fail("--sheet needs a path");
             options.sheet = value;
@@ -178,9 +185,9 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
 
 std::string captureUsage() {
     return "Usage: selvara-capture (--from BEAT --to BEAT | --beats B1,B2,...) --out PATH\n"
-           "                       [--fps N] [--size WxH]\n"
+           "                       [--fps N] [--size WxH] [--without NAME,...] [--no-antialiasing]\n"
            "       selvara-capture --sheet FILE.png [--beats B1,B2,... | [--from BEAT] [--to BEAT] [--every N]]\n"
-           "                       [--size WxH] [--colours N]\n"
+           "                       [--size WxH] [--colours N] [--without NAME,...] [--no-antialiasing]\n"
            "\n"
            "Renders the show offscreen, frame by frame, at a fixed frame rate. The beat of frame n is\n"
            "start + n * 140 / 60 / fps and every frame advances the show by 1 / fps seconds.\n"
@@ -198,6 +205,13 @@ std::string captureUsage() {
            "                         every N beats from --from (default 0) to before --to (default 614)\n"
            "  --every N              beats between a sheet's frames (default 8)\n"
            "  --colours N            a sheet with a palette of N colours (2 to 256): a much smaller file\n"
+           "  --without NAME,...     render with these effects off, for comparison; the names are\n"
+           "                         " +
+           EffectSwitches::nameList() +
+           "\n"
+           "                         (trails: the point streams of AllIsBlack, LightShow and HexTerrain;\n"
+           "                         pins: every pin screen; grain: the film grain)\n"
+           "  --no-antialiasing      the same as --without antialiasing\n"
            "  --help                 this text\n"
            "\n"
            "Needs a display for its OpenGL context (any X server, e.g. xvfb-run) and the data folder\n"

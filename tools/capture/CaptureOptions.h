@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/EffectSwitches.h"
+
 namespace selvara {
 
 struct CaptureOptions {
@@ -41,6 +43,8 @@ struct CaptureOptions {
     std::string sheet;
     // Colours of the sheet's palette; 0 keeps full RGB.
     int32_t sheetColours = 0;
+    // The effects --without and --no-antialiasing turned off.
+    EffectSwitches effects;
 
     bool isRange() const { return beats.empty(); }
     bool writesSheet() const { return !sheet.empty(); }

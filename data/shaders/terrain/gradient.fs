@@ -30,6 +30,8 @@ out vec4 fragColour;
 // A shell fragment this far behind the G-buffer's surface still shows: the body it surrounds
 // touches it.
 const float DEPTH_TOLERANCE = 0.05;
+const float FAR_START = 12.0;
+const float FAR_END = 40.0;
 
 void main()
 {
@@ -41,5 +43,10 @@ void main()
     vec3 ramp = texture(diffuse, vec2(rim, 0.5)).rgb;
     vec3 lattice = texture(cubemap, normalize(objectNormal)).rgb;
     float glow = 0.15 + 0.85 * rim * rim;
+    // Far off, the lattice and the rim are finer than a pixel and would only flicker (or break a
+    // thin pipe into beads): they settle to their average.
+    float far = smoothstep(FAR_START, FAR_END, -viewPosition.z);
+    lattice = mix(lattice, vec3(0.45), far);
+    glow = mix(glow, 0.57, far);
     fragColour = vec4(ramp * (0.3 + 0.9 * lattice) * glow, 0.0);
 }

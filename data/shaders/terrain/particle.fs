@@ -1,2 +1,24 @@
 #version 330 core
-#include <include/particle_sprite_fragment.glsl>
+// A spark: the "particle" sprite's falloff (its alpha) shapes a tinted halo around a white-hot core;
+// the result is light, added to the lit image, and faded where the spark meets the scene.
+#define SPRITE_FRAGMENT
+#include <include/sprite.glsl>
+
+uniform sampler2D particle;
+
+in vec2 spriteCoord;
+flat in vec4 spriteColour;
+flat in float spriteDistance;
+flat in float spriteSize;
+
+out vec4 fragColour;
+
+void main()
+{
+    float shape = texture(particle, spriteCoord).a;
+    float fade = spriteDepthFade(spriteDistance, spriteSize);
+    float halo = shape * shape;
+    float core = halo * halo;
+    vec3 light = (spriteColour.rgb * halo + vec3(0.6) * core) * spriteColour.a * fade;
+    fragColour = vec4(light, halo * fade);
+}

@@ -1,21 +1,29 @@
 #version 330 core
-// Trails of glowing sprites laid along a path, drawn additively into the lit image after the lights.
-// The particles never move; each carries the beat at which it lights up, and "time" is the current
-// beat (or the part's own scene clock), so a trail lights up behind whatever passes along the path
-// and fades after it.
+// Trails of glowing sparks laid along a path, added into the lit image after the lights. The
+// particles never move; each carries the beat at which it lights up, and "time" is the current beat
+// (or the part's own scene clock), so a trail lights up behind whatever passes along the path and
+// fades after it.
 //
 // Record (twelve floats of the particle buffer):
 //   POSITION  where the particle sits
 //   COLOR     its colour; (0, 0, 0) means the virus light's blue-white
-//   TANGENT   x  sprite half size in world units
+//   TANGENT   x  spark half size in world units
 //             y  beat at which it lights up (invisible before)
 //             z  decay per beat: the glow falls to 1/e after 1/z beats (0 keeps it lit)
 //   NORMAL    unused
-// At the moment it lights up a particle flashes at FLASH_SIZE times its size with FLASH_GAIN of extra
-// light, settling over a fraction of a beat. Each particle's size and brightness vary a little
-// with its beat, and it twinkles, so a dense trail reads as sparks rather than a solid beam.
+// "spacing" is the distance between neighbouring records of the trail. The geometry stage breaks
+// every record into a few sparks scattered over that distance, so sparse and dense trails alike read
+// as one stream; each spark's light is scaled so that a trail carries about the same light per unit
+// of length however densely it is laid. A spark is born white-hot and larger and settles within a
+// fraction of a beat; as it cools it drifts off the path and sinks, so the old part of a trail frays
+// into embers while the fresh part behind its virus stays a tight bright stream. However far away,
+// a spark is never drawn smaller than MIN_PIXELS across, and it is bright enough to pass the
+// composite's glow threshold, so trails bloom instead of being softened away.
 uniform mat4 ModelViewMatrix;
+uniform mat4 ProjectionMatrix;
+uniform vec2 viewport;  // 1 / width, 1 / height
 uniform float time;
+uniform float spacing;
 
 in vec3 POSITION;
 in vec3 COLOR;
@@ -23,17 +31,31 @@ in vec3 TANGENT;
 
 out vec3 vCentre;
 out float vHalfSize;
+out float vScatter;
+out float vSeed;
 out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
-const float FLASH_SIZE = 1.8;
-const float FLASH_GAIN = 1.5;
-// Trails are dense (sprites overlap many times over), so each sprite adds little.
-const float BRIGHTNESS = 0.6;
-const float FLASH_RATE = 10.0;
-// Below this the sprite is dropped instead of drawn as an invisible quad.
-const float VISIBLE = 0.004;
-const float TWINKLE_RATE = 4.0;
+// Sparks the geometry stage makes of each record (keep in step with particle.gs).
+const float SPARKS = 3.0;
+const float FLASH_SIZE = 2.5;
+const float FLASH_GAIN = 1.0;
+const float FLASH_RATE = 6.0;
+// The light of one spark where OVERLAP sparks cover a point of the trail: sparse trails get bright
+// sparks, dense ones dimmer sparks that sum to a stream of about the same brightness.
+const float SPARK_LIGHT = 4.8;
+const float MAX_LIGHT = 1.0;
+// A spark is at least this fraction of the spacing in half size, so sparse trails close up.
+const float SPACING_SIZE = 0.12;
+// The spark's size grows by this fraction per beat of age.
+const float SPREAD = 0.06;
+// Drift off the path in world units per beat, and the sinking.
+const float SCATTER = 0.035;
+const float SINK = 0.025;
+const float MIN_PIXELS = 4.0;
+// Below this the spark is dropped instead of drawn as an invisible quad.
+const float VISIBLE = 0.01;
+const float TWINKLE_RATE = 5.0;
 
 float hash(float x)
 {
@@ -43,13 +65,39 @@ float hash(float x)
 void main()
 {
     float age = time - TANGENT.y;
+    float grown = max(age, 0.0);
     float glow = age >= 0.0 ? exp(-age * max(TANGENT.z, 0.0)) : 0.0;
     float flash = age >= 0.0 ? exp(-age * FLASH_RATE) : 0.0;
     vec3 colour = dot(COLOR, COLOR) > 0.0 ? COLOR : DEFAULT_COLOUR;
     float seed = hash(TANGENT.y * 7.31 + POSITION.x * 0.173 + POSITION.z * 0.291);
-    float twinkle = pow(0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853), 6.0);
-    vCentre = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
-    vHalfSize = glow > VISIBLE ? TANGENT.x * (0.6 + 0.8 * seed) * (1.0 + (FLASH_SIZE - 1.0) * flash) : 0.0;
-    vColour = vec4(colour, BRIGHTNESS * (glow * (0.4 + 0.6 * hash(seed + 0.5)) * twinkle + FLASH_GAIN * flash));
+    float gap = max(spacing, 0.0);
+
+    float worldHalf = max(TANGENT.x * (0.7 + 0.6 * seed), SPACING_SIZE * gap) * (1.0 + SPREAD * grown) *
+                      (1.0 + (FLASH_SIZE - 1.0) * flash);
+    // How many sparks cover a point of the trail, and the light each adds: the eye sees the sum
+    // of the overlapping sparks only in part (they spread over the width of the stream), so the
+    // light falls more slowly than the overlap grows.
+    float overlap = SPARKS * 2.0 * worldHalf / max(gap, 1e-3);
+    float share = min(SPARK_LIGHT / pow(max(overlap, 1.0), 0.75), MAX_LIGHT);
+    // A shimmer, not a blink: every spark keeps at least 60 % of its light.
+    float twinkle = 0.6 + 0.4 * (0.5 + 0.5 * sin(time * TWINKLE_RATE + seed * 6.2831853));
+    float light = share * glow * (0.7 + 0.3 * hash(seed + 0.5)) * twinkle + FLASH_GAIN * flash;
+
+    vec3 away = vec3(hash(seed + 1.7), hash(seed + 2.9), hash(seed + 4.3)) * 2.0 - 1.0;
+    vec3 drift = away * SCATTER * grown - vec3(0.0, SINK * grown, 0.0);
+    vCentre = (ModelViewMatrix * vec4(POSITION + drift, 1.0)).xyz;
+
+    // The half size that covers MIN_PIXELS at this distance. A spark raised to it keeps the light
+    // it would have had at its own size, down to three quarters, so far trails stay finer and a little dimmer than
+    // near ones but never disappear.
+    float distance = max(-vCentre.z, 1e-3);
+    float floorHalf = 0.5 * MIN_PIXELS * 2.0 * viewport.y * distance / max(ProjectionMatrix[1][1], 1e-3);
+    float raised = max(worldHalf, floorHalf);
+    light *= max(worldHalf / raised, 0.75);
+
+    vHalfSize = light > VISIBLE ? raised : 0.0;
+    vScatter = 0.5 * gap + 0.1 * TANGENT.x;
+    vSeed = seed;
+    vColour = vec4(mix(colour, vec3(1.0), clamp(flash, 0.0, 1.0) * 0.6), light);
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -4,6 +4,7 @@
 
 #include "demo/parts/PartHelpers.h"
 #include "effects/Pipe.h"
+#include "effects/TrailSpacing.h"
 #include "engine/animation/StartStopNodeOp.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/RenderState.h"
@@ -28,6 +29,7 @@ constexpr float PipeRadius = 0.3f;
 constexpr const char* PipeNames[2] = {"AllIsBlack_pipe1", "AllIsBlack_pipe2"};
 // Pipe 1 follows the long second stretch of the trail, pipe 2 the rails.
 constexpr float PipeSpans[2][2] = {{382.0f, 430.0f}, {366.0f, 374.0f}};
+constexpr int32_t PipeGlowLayers = 2;
 constexpr const char* RailTextureName = "AllIsBlack_rails";
 const Vector3 VirusLightColour(0.8f, 0.9f, 1.0f);
 constexpr float VirusLightRange = 20.0f;
@@ -248,11 +250,12 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
     if (!particleSystem->create(ParticleCount)) return false;
     layTrail(particleSystem->particles, path);
     particleSystem->upload();
+    sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailRuns[0].count));
     Ref<Program> program = ProgramRegistry::get("terrain/particle");
     if (!program) return false;
     return particlePass.init(program, particleSystem->buffer,
                              buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
-                             ParticleCount);
+                             ParticleCount, "spacing");
 }
 
 bool AllIsBlack::buildTree(const Ref<Node>& root) {
@@ -277,7 +280,8 @@ bool AllIsBlack::buildTree(const Ref<Node>& root) {
     addChild(terrainModel, Ref<Node>(new SubModel(terrain->ranges[0])));
 
     // The rails, one instance per frame, a unit above the path.
-    Ref<Node> railNode(new ProgramNode(railProgram));
+    railNode = new ProgramNode(railProgram);
+    railNode->enabled = effects().on(Effect::Pipes);
     addChild(root, railNode);
     Ref<Node> railSamplers(new SamplerSetNode(buildSamplerSet(
         railProgram,
@@ -306,13 +310,18 @@ bool AllIsBlack::buildTree(const Ref<Node>& root) {
     addChild(virusModel, virusNode);
     addChild(virusNode, Ref<Node>(new CubeLight(VirusLightColour, 1.0f, VirusLightRange,
                                                  TextureRegistry::get(LatticeCubeTexture))));
-    for (const Ref<Mesh>& pipe : pipes) {
+    pipeNodes.clear();
+    for (int32_t i = 0; i < 2; ++i) {
+        const Ref<Mesh>& pipe = pipes[i];
         Ref<Node> pipeModel(new VAOModel(createVertexArray(geometryProgram, pipe)));
         addChild(geometrySamplers, pipeModel);
         Ref<Node> pipeDrawable(new SubModel(pipe->ranges[0]));
         pipeDrawable->transform.mode = TransformMode::Position;
         pipeDrawable->transform.position = Vector3(0.0f, 1.0f, 0.0f);
+        pipeDrawable->enabled = effects().on(Effect::Pipes);
         addChild(pipeModel, pipeDrawable);
+        pipeNodes.push_back(pipeDrawable);
+        if (!pipeGlow[i].init(pipe, 0, PipeNames[i])) return false;
     }
     // The terrain is drawn last: what stands on it has filled the depth buffer by then, and the
     // terrain's costly shading is skipped where it is hidden.
@@ -396,9 +405,28 @@ void AllIsBlack::renderAfterLights(Device& device, const Matrix4& view, float be
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
-    particlePass.draw(device, frame);
+    frame.value = sparkSpacing;
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 
+    drawPipeGlow(device, view);
     drawLitText(device, view, beat);
+}
+
+// Only the side of a pipe facing the eye glows: with both sides, the pixels where the G-buffer
+// caught the thin pipe (and hides its far side) would glow half as much as their neighbours, and
+// the line would break into beads. The near side is drawn PipeGlowLayers times instead: a pipe is a
+// line of light, brighter than a virus shell's face.
+void AllIsBlack::drawPipeGlow(Device& device, const Matrix4& view) {
+    if (!effects().on(Effect::Pipes)) return;
+    const RasterizerState lightState = device.rasterizerState();
+    RasterizerState frontOnly = lightState;
+    frontOnly.cullEnabled = true;
+    frontOnly.cullMode = CullMode::Back;
+    device.applyRasterizerState(frontOnly);
+    for (int32_t layer = 0; layer < PipeGlowLayers; ++layer)
+        for (size_t i = 0; i < pipeNodes.size(); ++i)
+            pipeGlow[i].draw(device, view, std::span<const Ref<Node>>(&pipeNodes[i], 1), invViewport, projCoeffs);
+    device.applyRasterizerState(lightState);
 }
 
 void AllIsBlack::drawLitText(Device& device, const Matrix4& view, float beat) {

@@ -28,6 +28,7 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Model.h"
+#include "demo/parts/VirusShellPass.h"
 #include "render/SpritePass.h"
 
 namespace selvara {
@@ -100,6 +101,8 @@ public:
     greyfern::Ref<ParticleSystem> particleSystem;
     // "terrain/particle" over the trail, "time" = the beat.
     SpritePass particlePass;
+    // The distance between neighbouring trail records, the trail program's "spacing".
+    float sparkSpacing = 0.0f;
 
 private:
     bool buildPipes(PipeFunctor& path);
@@ -110,8 +113,16 @@ private:
     void setMaterialUniforms(greyfern::Device& device);
     void updateComposite(float beat);
     void drawLitText(greyfern::Device& device, const greyfern::Matrix4& view, float beat);
+    void drawPipeGlow(greyfern::Device& device, const greyfern::Matrix4& view);
 
     greyfern::Ref<greyfern::Mesh> pipes[2];
+    // The pipes' drawables (placed a unit above the path) and the rails' instances; switched off
+    // together with the pipes.
+    std::vector<greyfern::Ref<greyfern::Node>> pipeNodes;
+    greyfern::Ref<greyfern::Node> railNode;
+    // The pipes glow after the lights like the virus shells, one pass per pipe mesh: thinner than a
+    // pixel at most distances, they would otherwise read as a dotted black wire on the dark ground.
+    VirusShellPass pipeGlow[2];
     greyfern::Ref<greyfern::Program> terrainProgram;
     greyfern::Ref<greyfern::Program> textGeometryProgram;
 };

@@ -6,6 +6,7 @@
 #include "demo/SharedLists.h"
 #include "demo/parts/HexagonPlacements.h"
 #include "demo/parts/PartHelpers.h"
+#include "effects/TrailSpacing.h"
 #include "engine/animation/Controllers.h"
 #include "engine/core/Assert.h"
 #include "engine/core/LoadReport.h"
@@ -278,11 +279,13 @@ bool HexTerrain::buildSprites() {
     particleSystem->create(SpriteCount);
     fillSprites(particleSystem->particles, sceneReader().sceneItems());
     particleSystem->upload();
+    sparkSpacing = trailSpacing(particleSystem->particles, size_t(SpritesPerPath));
     Ref<Program> sprites = registeredProgram("terrain/particle");
     if (!sprites) return false;
     return particlePass.init(
         sprites, particleSystem->buffer,
-        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), SpriteCount);
+        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), SpriteCount,
+        "spacing");
 }
 
 void HexTerrain::update(float beat, float frameTime) {
@@ -349,7 +352,8 @@ void HexTerrain::renderAfterLights(Device& device, const Matrix4& view, float be
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = beat;
-    particlePass.draw(device, frame);
+    frame.value = sparkSpacing;
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 }
 
 }  // namespace selvara

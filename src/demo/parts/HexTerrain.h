@@ -92,6 +92,8 @@ public:
     greyfern::Ref<ParticleSystem> particleSystem;
     // "terrain/particle" over the sprite records.
     SpritePass particlePass;
+    // The distance between neighbouring sprite records, the sprite program's "spacing".
+    float sparkSpacing = 0.0f;
     greyfern::Ref<SkyDome> skyDome;
 
     int32_t tileCount = 0;

@@ -2,6 +2,7 @@
 
 #include "demo/parts/AddLightNodeOp.h"
 #include "demo/parts/PartHelpers.h"
+#include "effects/TrailSpacing.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -168,11 +169,13 @@ bool LightShow::buildTrails() {
     for (int32_t k = 0; k < VirusCount; ++k)
         fillTrail(records.subspan(size_t(k) * TrailLength, TrailLength), items[size_t(FirstVirusItem + k)]);
     particleSystem->upload();
+    sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailLength));
     Ref<Program> program = ProgramRegistry::get("terrain/particle");
     if (!program) return false;
     return particlePass.init(
         program, particleSystem->buffer,
-        buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), ParticleCount);
+        buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), ParticleCount,
+        "spacing");
 }
 
 void LightShow::update(float beat, float frameTime) {
@@ -215,7 +218,8 @@ void LightShow::renderAfterLights(Device& device, const Matrix4& view, float tim
     frame.invViewport = invViewport;
     frame.projCoeffs = projCoeffs;
     frame.time = time;
-    particlePass.draw(device, frame);
+    frame.value = sparkSpacing;
+    if (effects().on(Effect::Trails)) particlePass.draw(device, frame);
 }
 
 }  // namespace selvara

@@ -79,6 +79,8 @@ public:
     // The trails: "terrain/particle" over the 3072 particle records.
     greyfern::Ref<ParticleSystem> particleSystem;
     SpritePass particlePass;
+    // The distance between neighbouring trail records, the trail program's "spacing".
+    float sparkSpacing = 0.0f;
 
     greyfern::Ref<SkyDome> skyDome;
 

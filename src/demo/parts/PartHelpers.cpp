@@ -10,10 +10,11 @@ namespace selvara {
 
 std::string partDataPath(const char* path) { return Selvara::resolveDataPath(path); }
 
-Ref<BlitEngine> createComposite(const char* lutTextureName) {
+Ref<BlitEngine> createComposite(const char* lutTextureName, const EffectSwitches& effects) {
     const Ref<Framebuffer>& backbuffer = FramebufferRegistry::get("backbuffer");
     if (!backbuffer || backbuffer->width < 1 || backbuffer->height < 1) return nullptr;
     Ref<BlitEngine> composite(new BlitEngine);
+    composite->effects = effects;
     if (!composite->init(backbuffer->width, backbuffer->height, lutTextureName)) return nullptr;
     return composite;
 }

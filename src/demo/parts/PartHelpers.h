@@ -20,8 +20,9 @@ namespace selvara {
 std::string partDataPath(const char* path);
 
 // A composite initialised at the size of the shared "backbuffer" with the named colour look-up
-// texture; null when the back buffer is missing or the composite cannot be initialised.
-greyfern::Ref<BlitEngine> createComposite(const char* lutTextureName);
+// texture, drawing the switchable effects that are on; null when the back buffer is missing or the
+// composite cannot be initialised.
+greyfern::Ref<BlitEngine> createComposite(const char* lutTextureName, const EffectSwitches& effects = {});
 
 // The next binary envelope record of a data file as a new envelope. Like every part, the caller
 // does not check the result: a file that ends early leaves the envelope with the keys read so far.

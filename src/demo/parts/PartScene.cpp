@@ -37,7 +37,7 @@ bool PartScene::openPart() {
     reader = new LightwaveSceneLoader(SceneTempo);
     if (!reader->load(sceneFile)) return fail(sceneFile, "cannot be read as a scene");
 
-    composite = createComposite("color_map5.png");
+    composite = createComposite("color_map5.png", effects());
     if (!composite) return fail("backbuffer", "the composite cannot be initialised");
 
     std::ifstream in(dataFile, std::ios::binary);

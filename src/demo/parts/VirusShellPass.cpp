@@ -15,14 +15,17 @@ using namespace greyfern;
 namespace selvara {
 
 bool VirusShellPass::init(size_t shellRange) {
+    return init(MeshRegistry::get("virus-1.rmsh"), shellRange, "virus-1.rmsh");
+}
+
+bool VirusShellPass::init(const Ref<Mesh>& mesh, size_t shellRange, const std::string& meshName) {
     program = ProgramRegistry::get("terrain/gradient");
-    const Ref<Mesh>& mesh = MeshRegistry::get("virus-1.rmsh");
     if (!program) {
         LoadReport::problem("terrain/gradient", "program is not registered");
         return false;
     }
     if (!mesh || mesh->ranges.size() <= shellRange) {
-        LoadReport::problem("virus-1.rmsh", "is missing or has no shell range " + std::to_string(shellRange));
+        LoadReport::problem(meshName, "is missing or has no range " + std::to_string(shellRange));
         return false;
     }
     vertexArray = createVertexArray(program, mesh);
@@ -34,7 +37,7 @@ bool VirusShellPass::init(size_t shellRange) {
     return bool(vertexArray);
 }
 
-void VirusShellPass::draw(Device& device, const Matrix4& view, const std::vector<Ref<Node>>& nodes,
+void VirusShellPass::draw(Device& device, const Matrix4& view, std::span<const Ref<Node>> nodes,
                           const float invViewport[2], const float projCoeffs[5]) const {
     device.bindProgram(program);
     if (uniforms.viewport >= 0) glUniform2f(uniforms.viewport, invViewport[0], invViewport[1]);

@@ -4,6 +4,8 @@
 // (additive, no depth test); the program tests the G-buffer's "normal_depth" itself, so shells hide
 // behind walls and terrain.
 #include <cstddef>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/Matrix4.h"
@@ -22,9 +24,12 @@ class VirusShellPass {
 public:
     // False when the program, the mesh or its sub-mesh shellRange is missing.
     bool init(size_t shellRange);
+    // The same glow over another mesh's range (AllIsBlack's pipes glow like the shells); meshName
+    // names it in a load report.
+    bool init(const greyfern::Ref<greyfern::Mesh>& mesh, size_t shellRange, const std::string& meshName);
     // Draws over every enabled node; the nodes' world matrices place the shells.
     void draw(greyfern::Device& device, const greyfern::Matrix4& view,
-              const std::vector<greyfern::Ref<greyfern::Node>>& nodes, const float invViewport[2],
+              std::span<const greyfern::Ref<greyfern::Node>> nodes, const float invViewport[2],
               const float projCoeffs[5]) const;
 
 private:

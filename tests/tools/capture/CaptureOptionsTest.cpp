@@ -154,6 +154,35 @@ TEST(CaptureOptions, OddSizesAreFineForPictures) {
     EXPECT_EQ(parse({"--beats", "8", "--size", "641x401", "--out", "frames"}).error, "");
 }
 
+TEST(CaptureOptions, WithoutTurnsOffTheNamedEffects) {
+    EXPECT_EQ(parse({"--beats", "8", "--out", "f"}).options.effects, EffectSwitches{});
+    const CaptureOptionsResult result =
+        parse({"--without", "trails,grain", "--beats", "8", "--out", "f", "--without", "pins,trails"});
+    ASSERT_EQ(result.error, "");
+    const EffectSwitches& e = result.options.effects;
+    EXPECT_FALSE(e.on(Effect::Trails));
+    EXPECT_FALSE(e.on(Effect::Grain));
+    EXPECT_FALSE(e.on(Effect::Pins));
+    EXPECT_TRUE(e.on(Effect::Pipes));
+    EXPECT_TRUE(e.on(Effect::Antialiasing));
+    EXPECT_FALSE(parse({"--no-antialiasing", "--beats", "8", "--out", "f"}).options.effects.on(Effect::Antialiasing));
+    for (int32_t n = 0; n < int32_t(Effect::Count); ++n) {
+        const char* name = EffectSwitches::name(Effect(n));
+        EXPECT_FALSE(parse({"--without", name, "--beats", "8", "--out", "f"}).options.effects.on(Effect(n))) << name;
+        EXPECT_NE(captureUsage().find(name), std::string::npos) << name;
+    }
+    EXPECT_NE(captureUsage().find("--without"), std::string::npos);
+
+    for (const char* bad : {"sparkles", "trails,", "trails,,pins", "", "Trails"}) {
+        SCOPED_TRACE(bad);
+        const std::string error = parse({"--without", bad, "--beats", "8", "--out", "f"}).error;
+        EXPECT_NE(error, "");
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(parse({"--without", "sparkles", "--beats", "8", "--out", "f"}).error,
+              "'sparkles' is not an effect; the effects are trails, pipes, pins, antialiasing, grain");
+}
+
 TEST(FrameSchedule, RangeSamplesTheBeatAtTheFrameRate) {
     CaptureOptions options;
     options.fromBeat = 8.0;

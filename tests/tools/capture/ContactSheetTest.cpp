@@ -12,6 +12,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +273,14 @@ TEST_F(CaptureSheet, ABadCombinationExitsWithTwoAndOneReason) {
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')),
               "selvara-capture: give either --out or --sheet, not both");
     EXPECT_FALSE(fs::exists(scratch / "s.png"));
+    EXPECT_FALSE(fs::exists(scratch / "f"));
+}
+
+TEST_F(CaptureSheet, AnUnknownEffectExitsWithTwoAndOneLine) {
+    const Outcome outcome = runCaptureCommand({"--without", "sparkles", "--beats", "8", "--out", (scratch / "f").string()}, scratch);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("selvara-capture: 'sparkles' is not an effect", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     EXPECT_FALSE(fs::exists(scratch / "f"));
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Which of the show's switchable effects are on. The show turns them all on; `selvara --no-antialiasing`
+// and `selvara-capture --without NAME[,NAME...]` turn some off, for comparison, for the per-pass table
+// and for slow machines. The record travels with the show's options: the application hands it to
+// every part before the parts load (Part::setEffects), and PartScene hands the part's copy to its
+// composite. A part asks `effects().on(Effect::Pins)` while it loads or renders; the composite asks
+// its own `effects` member. An effect that is off costs nothing: it is neither drawn nor set up.
+#include <cstdint>
+#include <string>
+
+namespace selvara {
+
+enum class Effect : int32_t {
+    Trails = 0,        // the point streams of AllIsBlack, LightShow and HexTerrain
+    Pipes = 1,         // AllIsBlack's pipes and rails
+    Pins = 2,          // every pin screen
+    Antialiasing = 3,  // the composite's morphological antialiasing
+    Grain = 4,         // the composite's film grain
+    Count = 5,
+};
+
+struct EffectSwitches {
+    // One bit per Effect that is off; zero is the show as it is meant to be seen.
+    uint32_t offBits = 0;
+
+    bool on(Effect effect) const { return (offBits & bit(effect)) == 0; }
+    void set(Effect effect, bool isOn) { offBits = isOn ? offBits & ~bit(effect) : offBits | bit(effect); }
+    bool operator==(const EffectSwitches& other) const { return offBits == other.offBits; }
+    bool operator!=(const EffectSwitches& other) const { return offBits != other.offBits; }
+
+    // The lower-case name the command lines use ("trails", "pipes", "pins", "antialiasing", "grain").
+    static const char* name(Effect effect);
+    // Every name, separated by ", ", in Effect order.
+    static std::string nameList();
+    // Turns off each effect of a comma-separated list of names (repeats are fine). Returns an empty
+    // string, or one line saying which name is not an effect; on failure the record is unchanged.
+    std::string turnOff(const std::string& names);
+
+private:
+    static uint32_t bit(Effect effect) { return 1u << static_cast<uint32_t>(effect); }
+};
+
+}  // namespace selvara
