@@ -80,7 +80,7 @@ SpikeRoomCurves spikeRoomCurves() {
     // The picture flashes on the section start, the phrases and the box block's hits.
     Curve& gamma = c[SpikeRoomData::Gamma];
     gamma.key(Start - 1.0, 1.0f, CurveShape::Hermite);
-    addFlashes(gamma, 1.0f, 1.7f, 2.0);
+    addFlashes(gamma, 1.0f, 1.4f, 2.0);
     gamma.ease(End, 1.0f);
 
     // The swirl at the field's centre builds with the lead from 256, lets go while the boxes pump
