@@ -30,7 +30,7 @@ Curve gamma() {
 // Fully graded; sharp over the middle distance where the tiles, the viruses and the pin screen are; a
 // cool glow around the wave of light, the sprites and the lattice.
 CompositeSettings hexTerrainComposite() {
-    return partComposite({.shimmer = {0.001f, 1.2f}, .focus = {55.0f, 45.0f, 140.0f}, .gain = 1.05f, .grain = 0.04f,
+    return partComposite({.shimmer = {0.001f, 1.2f}, .focus = {55.0f, 45.0f, 140.0f}, .gain = 1.0f, .grain = 0.04f,
                           .glowColor = {0.5f, 0.6f, 0.75f, 0.9f}});
 }
 

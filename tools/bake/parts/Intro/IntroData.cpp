@@ -48,7 +48,7 @@ float cloudLevel(double morph) {
 // A faint shimmer, as through the haze of a night air; sharp from 6 to 22 units out, where the wall and
 // the cloud are, softening before and beyond; blue-white bloom around every light.
 CompositeSettings introComposite() {
-    return partComposite({.grade = 0.85f, .shimmer = {0.0015f, 1.5f}, .focus = {14.0f, 8.0f, 20.0f}, .gain = 1.1f,
+    return partComposite({.grade = 0.85f, .shimmer = {0.0015f, 1.5f}, .focus = {14.0f, 8.0f, 20.0f}, .gain = 1.02f,
                           .grain = 0.07f, .glowColor = {0.5f, 0.5f, 0.55f, 1.2f}});
 }
 
