@@ -11,6 +11,7 @@ in vec3 NORMAL;
 
 out float axisDistance;
 out vec3 viewNormal;
+out vec2 frameCoord;
 
 void main()
 {
@@ -18,4 +19,5 @@ void main()
     axisDistance = -(ModelViewMatrix * p).z;
     viewNormal = NormalMatrix * NORMAL;
     gl_Position = ModelViewProjectionMatrix * p;
+    frameCoord = gl_Position.xy / max(gl_Position.w, 1e-4);
 }

@@ -22,8 +22,9 @@ out float height;
 const float PIN_SPACING = 0.75;
 const float SPHERE_SHAPE_RADIUS = 0.9;
 // Radii in cells: at rest, and from FULL_RELIEF (grid units) on.
-const float REST_RADIUS = 0.3;
-const float FULL_RADIUS = 0.75;
+// At rest the beads touch, so the empty board reads as a closed surface, not a net.
+const float REST_RADIUS = 0.5;
+const float FULL_RADIUS = 0.72;
 const float FULL_RELIEF = 24.0;
 
 void main()
@@ -41,7 +42,7 @@ void main()
     p.xy += pincushionGridPosition(cell, pincushion_texel_size, PIN_SPACING);
 
     // A little of the captured surface's normal keeps the bell's shading across the balls.
-    vec3 n = normalize(normalize(NORMAL) + 0.6 * coverage * pincushionNormal(captured));
+    vec3 n = normalize(normalize(NORMAL) + 1.4 * coverage * pincushionNormal(captured));
     viewNormal = NormalMatrix * n;
     texCoord = (vec2(cell) + 0.25 + 0.5 * TEXCOORD) * pincushion_texel_size.zw;
     gl_Position = ModelViewProjectionMatrix * vec4(p, 1.0);

@@ -104,10 +104,7 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
             t.mode |= TransformMode::Scale;
             part->addController(Ref<Controller>(new RingShakeController(ringEnvelopes[size_t(layer - FirstRingLayer)])));
         }
-        if (i < SphereItem)
-            part->addController(Ref<Controller>(new StartStopController(PinStart, SphereStart)));
-        else
-            part->addController(Ref<Controller>(new StartStopController(SphereStart, SphereEnd)));
+        part->addController(Ref<Controller>(new StartStopController(captureStart(i, layer), captureEnd(i, layer))));
         bellParts.push_back(part);
     }
     // A part becomes its parent's first child, or follows the first child directly.
@@ -119,6 +116,12 @@ void Churchbells::buildBellParts(const std::vector<SceneItem>& items, std::span<
         else
             insertSibling(parent->firstChild, bellParts[size_t(i)], false);
     }
+}
+
+float Churchbells::captureStart(int32_t item, int32_t) { return item < SphereItem ? PinStart : SphereStart; }
+
+float Churchbells::captureEnd(int32_t item, int32_t layer) {
+    return item < SphereItem && layer == SpikeLayer ? SphereStart : SphereEnd;
 }
 
 Ref<Scene> Churchbells::createScene() {
@@ -184,7 +187,8 @@ Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* progr
     node->transform.mode = TransformMode::Scale;
     node->transform.scale = Vector3(GridScale, GridScale, GridScale);
     node->addController(Ref<Controller>(new StartStopController(start, end)));
-    addChild(root, node);
+    // Without pins the grid is built (its programs keep their settings) but never drawn.
+    if (effects().on(Effect::Pins)) addChild(root, node);
     Ref<Node> model(new VAOModel(createVertexArray(program, mesh)));
     addChild(node, model);
     Ref<Node> samplers(new SamplerSetNode(buildSamplerSet(
@@ -226,11 +230,13 @@ bool Churchbells::buildTree(const Ref<Node>& root) {
 
 void Churchbells::render(Device& device, float beat, float frameTime) {
     // The capture carries world positions into the pin grid's own space.
-    pincushion->textureMatrix = pinProgramNode->transform.localMatrix.inverse();
-    captureProgramNode->enabled = true;
-    pincushion->render(*pincushionCamera, device, *scene);
-    device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
-    captureProgramNode->enabled = false;
+    if (effects().on(Effect::Pins)) {
+        pincushion->textureMatrix = pinProgramNode->transform.localMatrix.inverse();
+        captureProgramNode->enabled = true;
+        pincushion->render(*pincushionCamera, device, *scene);
+        device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
+        captureProgramNode->enabled = false;
+    }
 
     camera = currentCamera;
     DeferredScene::render(device, beat, frameTime);

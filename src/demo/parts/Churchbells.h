@@ -36,7 +36,7 @@ public:
     static constexpr int32_t BellLayerCount = 6;
     static constexpr int32_t FirstRingLayer = 3;
     static constexpr int32_t SpikeLayer = 6;
-    // Items before this one belong to the pins; it belongs to the spheres.
+    // Items before this one are the three bells and their halos; it is the spheres' own bell.
     static constexpr int32_t SphereItem = 19;
     static constexpr float PinStart = 128.0f;
     static constexpr float SphereStart = 192.0f;
@@ -56,6 +56,11 @@ public:
     // controllers, linked under model or under each other; the ring and spike envelopes must be set.
     void buildBellParts(const std::vector<greyfern::SceneItem>& items, std::span<const greyfern::MeshRange> ranges,
                         const greyfern::Ref<greyfern::Node>& model);
+    // When bell part `item` (of scene layer `layer`) is in the capture: the three bells through both
+    // grids, so the spheres show all of them pressed into the board; their halos of spikes only under
+    // the pins; the spheres' own bell, hung nearer in the middle, only under the spheres.
+    static float captureStart(int32_t item, int32_t layer);
+    static float captureEnd(int32_t item, int32_t layer);
 
     greyfern::Ref<Pincushion> pincushion;
     greyfern::Ref<greyfern::ProgramNode> captureProgramNode;

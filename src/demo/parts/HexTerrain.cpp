@@ -294,7 +294,7 @@ void HexTerrain::update(float beat, float frameTime) {
 }
 
 void HexTerrain::render(Device& device, float beat, float frameTime) {
-    const bool capturing = capturesAt(beat);
+    const bool capturing = capturesAt(beat) && effects().on(Effect::Pins);
     if (capturing) capturePinScreen(device, beat);
     // Before the first capture the pin target still holds whatever an earlier part left in it.
     pinNode->enabled = capturing;
@@ -341,6 +341,8 @@ void HexTerrain::setFrameUniforms(Device& device, float beat) {
     device.unbindProgram();
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", PinBoxScale);
+    // Pin (i, j) reads texel (i, j): the capture is the grid (the program is shared with SpikeRoom).
+    setUniform(*pinProgram, "projectedCapture", 0.0f);
     device.unbindProgram();
 }
 

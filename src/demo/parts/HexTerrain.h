@@ -53,7 +53,8 @@ public:
     // The capture camera's planes while it captures, and the part's lens otherwise.
     static constexpr float CaptureNearPlane = 0.1f;
     static constexpr float CaptureFarPlane = 64.0f;
-    static constexpr float PinBoxScale = 0.25f;
+    // Pins nearly fill their cells, so the animal reads as a closed relief rather than a dot grid.
+    static constexpr float PinBoxScale = 0.85f;
     static constexpr float VortexParams[4] = {20.0f, 0.0f, 20.0f, 0.0f};
 
     HexTerrain();

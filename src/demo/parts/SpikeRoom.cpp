@@ -285,6 +285,7 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
     pinProgram = ProgramRegistry::get("pincushion/spikeroom");
     if (!pinProgram) return false;
     Ref<Node> programNode = attach(root, new ProgramNode(pinProgram));
+    programNode->enabled = effects().on(Effect::Pins);
     // The grid's size never changes, so the program keeps it from here on.
     pinProgram->use();
     setUniform(*pinProgram, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
@@ -314,8 +315,26 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the pins with this value; the program keeps it.
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", boxScaleEnvelope->evaluate(beat));
+    // The capture is the current camera's image; each pin reads the texel its foot falls on. The
+    // program is shared with HexTerrain's grid-shaped capture, so this is set every frame.
+    setUniform(*pinProgram, "projectedCapture", 1.0f);
     device.unbindProgram();
 
+    if (effects().on(Effect::Pins)) capture(device, beat);
+
+    camera = currentCamera;
+    clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
+    clearColour[3] = 1.0f;
+    DeferredScene::render(device, beat, frameTime);
+
+    float colour[4];
+    fadeColour(postFadeEnvelope->evaluate(beat), colour);
+    for (int32_t i = 0; i < 4; ++i) composite->glow().color[i] = composite->lightStreaks().color[i] = colour[i];
+    setMotionBlurMatrices(composite->motionBlur(), *currentCamera, beat);
+    renderComposite(device, beat);
+}
+
+void SpikeRoom::capture(Device& device, float beat) {
     pincushionCamera->nearPlane = CaptureNear;
     pincushionCamera->farPlane = CaptureFar;
     device.bindProgram(captureProgram);
@@ -330,17 +349,6 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     captureProgramNode->enabled = false;
     pincushionCamera->nearPlane = lens.nearPlane;
     pincushionCamera->farPlane = lens.farPlane;
-
-    camera = currentCamera;
-    clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
-    clearColour[3] = 1.0f;
-    DeferredScene::render(device, beat, frameTime);
-
-    float colour[4];
-    fadeColour(postFadeEnvelope->evaluate(beat), colour);
-    for (int32_t i = 0; i < 4; ++i) composite->glow().color[i] = composite->lightStreaks().color[i] = colour[i];
-    setMotionBlurMatrices(composite->motionBlur(), *currentCamera, beat);
-    renderComposite(device, beat);
 }
 
 void SpikeRoom::renderAfterLights(Device& device, const Matrix4& view, float) {

@@ -74,6 +74,8 @@ public:
     std::vector<greyfern::Ref<greyfern::Node>> virusNodes;
 
 private:
+    // The hidden objects into the pin target through the current camera with the capture's planes.
+    void capture(greyfern::Device& device, float beat);
     bool createWorms();
     bool buildRoom(const greyfern::Ref<greyfern::Node>& root);
     bool buildLitObjects(const greyfern::Ref<greyfern::Node>& root);

@@ -359,19 +359,26 @@ TEST_F(ChurchbellsShowTest, TheBakedSceneHoldsTheBellLayoutAndTheGridsAreOnePinP
     }
 }
 
-TEST_F(ChurchbellsShowTest, SpheresReplaceThePinsAtBeat192WithBothDrawnOnTheBeat) {
+TEST_F(ChurchbellsShowTest, SpheresReplaceThePinsAtBeat192WithBothDrawnOnTheBeatAndKeepTheThreeBells) {
     struct Case {
         float beat;
         bool pins;
         bool spheres;
     };
+    LightwaveSceneLoader reader(140.0f);
+    ASSERT_TRUE(reader.load(SceneFile));
+    const std::vector<SceneItem>& items = reader.sceneItems();
     for (const Case& c : {Case{191.99f, true, false}, Case{192.0f, true, true}, Case{192.01f, false, true}}) {
         SCOPED_TRACE(c.beat);
         part->update(c.beat, 0.0f);
         EXPECT_EQ(part->pinProgramNode->enabled, c.pins);
         EXPECT_EQ(part->sphereProgramNode->enabled, c.spheres);
-        for (int32_t i = 0; i < Churchbells::BellPartCount; ++i)
-            EXPECT_EQ(part->bellParts[size_t(i)]->enabled, i < Churchbells::SphereItem ? c.pins : c.spheres) << i;
+        for (int32_t i = 0; i < Churchbells::BellPartCount; ++i) {
+            // The halos of spikes leave with the pins; the three bells stay for the spheres.
+            const bool halo = items[size_t(i)].layer == Churchbells::SpikeLayer;
+            const bool expected = i >= Churchbells::SphereItem ? c.spheres : halo ? c.pins : c.pins || c.spheres;
+            EXPECT_EQ(part->bellParts[size_t(i)]->enabled, expected) << i;
+        }
     }
 }
 
