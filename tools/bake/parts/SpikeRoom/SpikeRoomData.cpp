@@ -54,7 +54,7 @@ CompositeSettings spikeRoomComposite() {
     CompositeSettings s = partComposite({.grade = 0.9f,
                                          .shimmer = {0.001f, 1.2f},
                                          .focus = {12.0f, 10.0f, 30.0f},
-                                         .gain = 1.1f,
+                                         .gain = 1.02f,
                                          .grain = 0.06f,
                                          .glowColor = {0.6f, 0.6f, 0.6f, 1.0f / 0.6f}});
     // Motion blur takes the depth-of-field slot's image.
