@@ -13,11 +13,11 @@
 //   NORMAL    unused
 // "spacing" is the distance between neighbouring records of the trail. The geometry stage breaks
 // every record into a few sparks scattered over that distance, so sparse and dense trails alike read
-// as one stream; each spark's light is scaled so that a trail carries about the same light per unit
-// of length however densely it is laid. A spark is born white-hot and larger and settles within a
-// fraction of a beat; as it cools it drifts off the path and sinks, so the old part of a trail frays
-// into embers while the fresh part behind its virus stays a tight bright stream. However far away,
-// a spark is never drawn smaller than MIN_PIXELS across, and it is bright enough to pass the
+// as one stream; each spark's light falls as more sparks overlap, so dense and sparse trails read
+// about alike. A spark is born white-hot and larger and settles within a fraction of a beat; as it
+// cools it drifts off the path and sinks, so the old part of a trail frays into embers while the
+// fresh part behind its virus stays a tight bright stream. However far away, a spark's core never
+// shrinks below about three pixels (MIN_PIXELS is its quad), and it is bright enough to pass the
 // composite's glow threshold, so trails bloom instead of being softened away.
 uniform mat4 ModelViewMatrix;
 uniform mat4 ProjectionMatrix;
@@ -52,7 +52,9 @@ const float SPREAD = 0.06;
 // Drift off the path in world units per beat, and the sinking.
 const float SCATTER = 0.035;
 const float SINK = 0.025;
-const float MIN_PIXELS = 4.0;
+// The quad's floor in pixels across; the spark's visible core is about a third of its quad, so
+// this keeps a far spark's core near three pixels.
+const float MIN_PIXELS = 10.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
 const float TWINKLE_RATE = 5.0;

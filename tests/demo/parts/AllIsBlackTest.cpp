@@ -253,7 +253,7 @@ protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/allisblack.lws", "data/AllIsBlack.dat"},
                  {"terrain/terrain", "terrain/rails", "terrain/vector_text", "terrain/vector_text_lit",
-                  "terrain/particle", "terrain/dome", "deferred/geometry"});
+                  "terrain/particle", "terrain/dome", "terrain/gradient", "deferred/geometry"});
     }
 };
 

@@ -221,11 +221,14 @@ TEST(ChurchbellsParts, EachLayerGetsItsTransformAndControllersInOrder) {
     EXPECT_EQ(static_cast<RingShakeController&>(*part->bellParts[4]->controllers[0]).envelope.get(),
               part->ringEnvelopes[0].get());
 
-    // Items 0-18 are on with the pins, item 19 with the spheres; both ends inclusive.
-    const auto& pins = static_cast<StartStopController&>(*part->bellParts[18]->controllers.back());
+    // Items 0-18 are captured from the pins on, the halos (layer 6) until the spheres come, the bells
+    // through the spheres; item 19 with the spheres only; both ends inclusive.
+    for (int32_t i = 0; i < Churchbells::SphereItem; ++i) {
+        const auto& pins = static_cast<StartStopController&>(*part->bellParts[size_t(i)]->controllers.back());
+        EXPECT_EQ(pins.startTime, 128.0f) << i;
+        EXPECT_EQ(pins.endTime, items[size_t(i)].layer == Churchbells::SpikeLayer ? 192.0f : 400.0f) << i;
+    }
     const auto& spheres = static_cast<StartStopController&>(*part->bellParts[19]->controllers.back());
-    EXPECT_EQ(pins.startTime, 128.0f);
-    EXPECT_EQ(pins.endTime, 192.0f);
     EXPECT_EQ(spheres.startTime, 192.0f);
     EXPECT_EQ(spheres.endTime, 400.0f);
 }

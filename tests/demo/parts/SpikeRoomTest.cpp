@@ -422,12 +422,13 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
         EXPECT_GT(meanLuminance(pixels, &deviation), 12.0);
         EXPECT_GT(deviation, 10.0);
 
-        // The capture covers part of the field, and what it covers rises.
+        // The capture covers part of the camera's image, and what it covers rises at least as far
+        // again as a pin at rest stands (0.2); the far side of the room rises least.
         std::vector<float> texels = pinTexels();
         size_t covered = 0, raised = 0;
         for (size_t i = 0; i < texels.size(); i += 4) {
             covered += texels[i + 3] > 0.5f;
-            raised += texels[i] > 0.5f;
+            raised += texels[i] > 0.2f;
         }
         const size_t cells = texels.size() / 4;
         EXPECT_GT(covered, cells / 100);
