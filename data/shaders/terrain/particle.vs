@@ -17,7 +17,7 @@
 // about alike. A spark is born white-hot and larger and settles within a fraction of a beat; as it
 // cools it drifts off the path and sinks, so the old part of a trail frays into embers while the
 // fresh part behind its virus stays a tight bright stream. However far away, a spark's core never
-// shrinks below about three pixels (MIN_PIXELS is its quad), and it is bright enough to pass the
+// shrinks below about two pixels (MIN_PIXELS is its quad), and it is bright enough to pass the
 // composite's glow threshold, so trails bloom instead of being softened away.
 uniform mat4 ModelViewMatrix;
 uniform mat4 ProjectionMatrix;
@@ -53,11 +53,11 @@ const float SPREAD = 0.06;
 const float SCATTER = 0.035;
 const float SINK = 0.025;
 // The quad's floor in pixels across; the spark's visible core is about a third of its quad, so
-// this keeps a far spark's core near three pixels.
-const float MIN_PIXELS = 10.0;
+// this keeps a far spark's core near two pixels.
+const float MIN_PIXELS = 6.0;
 // The floor holds from this many rows of picture up; a smaller picture (a preview, a contact sheet
 // cell) scales it down with its height, so there a spark covers the share of the frame it covers in
-// a full-size picture instead of a tenth of the frame's height.
+// a full-size picture instead of a far larger one.
 const float FLOOR_ROWS = 400.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
