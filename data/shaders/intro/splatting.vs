@@ -18,8 +18,9 @@ void main()
     float flight = clamp(TANGENT.y, 0.0, 1.0);
     vHalfSize = TANGENT.x * mix(1.0, 0.4, flight) * max(global_radius, 0.0);
     // Molten gold in flight, cooling towards amber with a hint of the blue light once it rests.
-    vec3 hot = vec3(1.0, 0.82, 0.5);
-    vec3 rest = mix(vec3(0.95, 0.55, 0.22), vec3(0.75, 0.6, 0.5), fract(TANGENT.z * 3.7));
+    // Below white even under the glow, so a swarm of droplets keeps its shapes.
+    vec3 hot = vec3(0.86, 0.66, 0.38);
+    vec3 rest = mix(vec3(0.9, 0.5, 0.2), vec3(0.72, 0.57, 0.47), fract(TANGENT.z * 3.7));
     vColour = vec4(mix(rest, hot, flight), mix(0.85, 1.0, flight));
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -55,6 +55,10 @@ const float SINK = 0.025;
 // The quad's floor in pixels across; the spark's visible core is about a third of its quad, so
 // this keeps a far spark's core near two pixels.
 const float MIN_PIXELS = 6.0;
+// The floor holds from this many rows of picture up; a smaller picture (a preview, a contact sheet
+// cell) scales it down with its height, so there a spark covers the share of the frame it covers in
+// a full-size picture instead of a far larger one.
+const float FLOOR_ROWS = 400.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
 const float TWINKLE_RATE = 5.0;
@@ -93,7 +97,8 @@ void main()
     // it would have had at its own size, down to three quarters, so far trails stay finer and a little dimmer than
     // near ones but never disappear.
     float distance = max(-vCentre.z, 1e-3);
-    float floorHalf = 0.5 * MIN_PIXELS * 2.0 * viewport.y * distance / max(ProjectionMatrix[1][1], 1e-3);
+    float floorPixels = MIN_PIXELS * min(1.0, 1.0 / (viewport.y * FLOOR_ROWS));
+    float floorHalf = 0.5 * floorPixels * 2.0 * viewport.y * distance / max(ProjectionMatrix[1][1], 1e-3);
     float raised = max(worldHalf, floorHalf);
     light *= max(worldHalf / raised, 0.75);
 

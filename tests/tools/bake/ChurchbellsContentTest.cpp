@@ -86,7 +86,7 @@ TEST(ChurchbellsContent, ShakesPulseOnTheStrikesAndTheSwitchCutsOnTheSchedule) {
         // Gamma flashes on the phrase strikes only.
         const float gamma = envelopes[ChurchbellsData::Gamma]->evaluate(beat);
         if (strike.strength >= 1.0f)
-            EXPECT_GT(gamma, 1.3f);
+            EXPECT_GT(gamma, 1.2f);
         else
             EXPECT_NEAR(gamma, 1.0f, 1e-4f);
     }

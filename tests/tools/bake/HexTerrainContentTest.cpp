@@ -167,7 +167,9 @@ TEST(HexTerrainContent, DataFileReadsBackInThePartsLayoutWithItsCutsOnTheSchedul
     }
     // The hardest flash of the part lands on the pin screen's entrance.
     const Envelope& gamma = *reader.envelopes[HexTerrainData::Gamma];
-    EXPECT_GT(gamma.evaluate(530.0f), 2.0f);
+    EXPECT_GT(gamma.evaluate(530.0f), 1.4f);
+    for (const CameraCut& cut : hexterrain::Cuts)
+        if (cut.beat != hexterrain::PinScreen) EXPECT_LT(gamma.evaluate(float(cut.beat)), gamma.evaluate(530.0f)) << cut.beat;
     EXPECT_NEAR(gamma.evaluate(526.0f), 1.0f, 1e-3f);
 }
 

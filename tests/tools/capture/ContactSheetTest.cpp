@@ -270,8 +270,7 @@ TEST_F(CaptureSheet, ABadCombinationExitsWithTwoAndOneReason) {
     const Outcome outcome =
         runCaptureCommand({"--sheet", (scratch / "s.png").string(), "--out", (scratch / "f").string()}, scratch);
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')),
-              "selvara-capture: give either --out or --sheet, not both (--help shows the options)");
+    EXPECT_EQ(outcome.err, "selvara-capture: give either --out or --sheet, not both (--help shows the options)\n");
     EXPECT_FALSE(fs::exists(scratch / "s.png"));
     EXPECT_FALSE(fs::exists(scratch / "f"));
 }

@@ -183,16 +183,21 @@ Image brick() {
 Image mossyWall() {
     const int size = 512;
     Image out(size, size);
+    // Moss and short grass over weathered ground, the rock beneath showing through in patches: on the
+    // terrain it repeats dozens of times, so nothing in it may read as a regular joint or tile.
     out.fill([](float u, float v) {
-        Cellular cell = cellular(u * 8, v * 8, 8, 51);
-        float crack = smoothstep(0.02f, 0.12f, cell.f2 - cell.f1);
+        // The rock's fissures follow warped cells, faint and broken, so no edge runs straight.
+        const float warpU = fbm(u * 6, v * 6, 6, 4, 56) * 0.09f, warpV = fbm(u * 6 + 3.1f, v * 6, 6, 4, 57) * 0.09f;
+        Cellular cell = cellular((u + warpU) * 8, (v + warpV) * 8, 8, 51);
+        float crack = smoothstep(0.02f, 0.14f, cell.f2 - cell.f1);
         float stone = fbm(u * 16, v * 16, 16, 5, 52) * 0.5f + 0.5f;
-        float moss = smoothstep(0.45f, 0.75f, fbm(u * 5, v * 5, 5, 6, 53) * 0.5f + 0.5f + (1.0f - crack) * 0.3f);
+        float moss = smoothstep(0.3f, 0.62f, fbm(u * 5, v * 5, 5, 6, 53) * 0.5f + 0.5f + (1.0f - crack) * 0.12f);
         float fleck = fbm(u * 64, v * 64, 64, 2, 54) * 0.5f + 0.5f;
-        Colour rock = lerp(rgb(0.22f, 0.22f, 0.20f), rgb(0.42f, 0.41f, 0.37f), stone) * (0.85f + 0.3f * hashUnit(cell.id, 0, 55));
-        Colour green = lerp(rgb(0.10f, 0.17f, 0.05f), rgb(0.28f, 0.36f, 0.10f), fleck);
+        float blade = fbm(u * 128, v * 128, 128, 2, 58) * 0.5f + 0.5f;  // short grass
+        Colour rock = lerp(rgb(0.22f, 0.22f, 0.20f), rgb(0.40f, 0.39f, 0.35f), stone) * (0.95f + 0.1f * hashUnit(cell.id, 0, 55));
+        Colour green = lerp(rgb(0.10f, 0.16f, 0.05f), rgb(0.27f, 0.35f, 0.11f), fleck * 0.6f + blade * 0.4f);
         Colour c = lerp(rock, green, moss);
-        return c * (0.45f + 0.55f * crack);
+        return c * (0.8f + 0.2f * (crack + (1.0f - crack) * moss));
     });
     return out;
 }
@@ -257,10 +262,15 @@ Image stone() {
 }
 
 Image terrainDetailHeight() {
+    // Grit, creases and a few half-buried pebbles: ground, not cobbles. The pebble cells are warped
+    // and weak, so the bump map they make never lines up into a pattern of paving stones.
     return layer(512, [](float u, float v) {
-        Cellular c = cellular(u * 24, v * 24, 24, 101);
+        const float warpU = fbm(u * 8, v * 8, 8, 3, 104) * 0.05f, warpV = fbm(u * 8 + 5.3f, v * 8, 8, 3, 105) * 0.05f;
+        Cellular c = cellular((u + warpU) * 24, (v + warpV) * 24, 24, 101);
         float grit = fbm(u * 32, v * 32, 32, 4, 102) * 0.5f + 0.5f;
-        return clamp01(0.5f + 0.3f * (grit - 0.5f) + 0.25f * (c.f1 - 0.4f));
+        float crease = ridged(u * 12, v * 12, 12, 4, 103);
+        float pebble = hashUnit(c.id, 0, 106) > 0.7f ? 1.0f - smoothstep(0.2f, 0.45f, c.f1) : 0.0f;
+        return clamp01(0.5f + 0.45f * (grit - 0.5f) - 0.18f * (crease - 0.5f) + 0.12f * pebble);
     });
 }
 

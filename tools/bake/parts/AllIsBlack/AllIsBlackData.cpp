@@ -19,18 +19,21 @@ Curve cameraSwitch() {
     return curve;
 }
 
-// Dark at rest; a flash on the section's accents (the riser's and the break's landings hardest),
-// easing off over two beats.
+// Dark at rest, with the shadows lifted just enough that the valley's shape reads on an ordinary
+// monitor; a flash on the section's accents (the riser's and the break's landings hardest), easing
+// off over two beats.
+constexpr float RestGamma = 1.35f;
+
 Curve gamma() {
     Curve curve;
-    curve.key(SectionStart, 1.0f, CurveShape::Hermite);
+    curve.key(SectionStart, RestGamma, CurveShape::Hermite);
     for (const timing::Accent& accent : timing::accents()) {
         if (accent.beat <= SectionStart || accent.beat >= SectionEnd) continue;
-        curve.key(accent.beat - 0.01, 1.0f, CurveShape::Linear);
-        curve.key(accent.beat, 1.0f + 0.9f * accent.strength, CurveShape::Linear);
-        curve.ease(accent.beat + 2.0, 1.0f);
+        curve.key(accent.beat - 0.01, RestGamma, CurveShape::Linear);
+        curve.key(accent.beat, RestGamma + 0.5f * accent.strength, CurveShape::Linear);
+        curve.ease(accent.beat + 2.0, RestGamma);
     }
-    curve.ease(SectionEnd, 1.0f);
+    curve.ease(SectionEnd, RestGamma);
     return curve;
 }
 
@@ -60,7 +63,7 @@ CompositeSettings allIsBlackComposite() {
     s.dofParams[1] = 5.0f;
     s.dofParams[2] = 24.0f;
     s.gammaParams[0] = 1.0f;
-    s.gammaParams[1] = 1.15f;
+    s.gammaParams[1] = 1.0f;
     s.noiseSpeed = 24.0f;
     s.noiseAmount = 0.06f;
     s.enabled[Effect::Glow] = true;
@@ -69,9 +72,10 @@ CompositeSettings allIsBlackComposite() {
     s.passes[Effect::Blur] = 2;
     s.passes[Effect::Glow] = 2;
     s.passes[Effect::RadialBlur] = 2;
-    s.glowColor[0] = 0.25f, s.glowColor[1] = 0.28f, s.glowColor[2] = 0.3f, s.glowColor[3] = 1.4f;
-    // Shafts from everything bright, streaming from the virus.
-    s.radialColor[0] = 0.3f, s.radialColor[1] = 0.32f, s.radialColor[2] = 0.35f, s.radialColor[3] = 0.7f;
+    s.glowColor[0] = 0.3f, s.glowColor[1] = 0.32f, s.glowColor[2] = 0.35f, s.glowColor[3] = 1.2f;
+    // Shafts from the brightest things (the colour is the threshold, its alpha the gain), streaming
+    // from the virus; the glowing pipe they stream along keeps its edges.
+    s.radialColor[0] = 0.5f, s.radialColor[1] = 0.52f, s.radialColor[2] = 0.55f, s.radialColor[3] = 0.6f;
     s.radialParams[0] = 0.3f;
     s.radialParams[1] = 0.9f;
     return s;

@@ -60,35 +60,67 @@ Vector3 eyeAt(double beat);
 // Words of a line stand one above the other, this many cap heights apart.
 constexpr float LineSpacing = 1.5f;
 
-// One word: it pops up on its beat in its place in the line, turned towards the camera that shows the
-// line, then rises slowly until it is hidden two beats after its last key.
+// Keys of a word's turn towards the camera, this many per beat.
+constexpr double FacingStep = 0.25;
+
+// One word: it pops up on its beat in its place in the line, then rises slowly until it is hidden two
+// beats after its last key. All the while it turns to face the eye of the shot on screen, and on
+// every cut it turns at once to the new shot's eye, so no camera sees it edge-on.
 void addWord(LwsWriter& scene, const Line& line, size_t indexInLine) {
     const int item = scene.addObjectLayer("Objects/text-1.lwo", scene.itemCount());
     const double appear = line.appear[indexInLine];
     const double settled = appear + 0.35;
     const double last = line.gone - 2.0;
     GF_ASSERT(last > settled);
-    const Vector3 centre = virusPosition(line.reached) + Up * line.height;
+    const Vector3 centre = virusPosition(line.reached) + Up * line.height +
+                           sideOf(virusForward(line.reached)) * line.side;
     const float above = float(line.appear.size() - 1 - indexInLine) * LineSpacing * line.scale;
     const Vector3 at = centre + Up * above;
-    const Aim aim = aimAt(AimedItem::SpotLight, centre, eyeAt(line.facing));
 
     struct Pose {
         double beat;
         Vector3 position;
-        float heading, pitch, bank, scale;
+        float bank, scale;
         int32_t shape;
     };
     const Pose poses[3] = {
-        {appear, at - Up * 0.6f, aim.heading - 0.7f, aim.pitch, 0.35f, 0.02f, CurveShape::Linear},
-        {settled, at, aim.heading, aim.pitch, 0.0f, line.scale, CurveShape::Hermite},
-        {last, at + Up * 0.3f, aim.heading, aim.pitch, 0.0f, line.scale * 1.04f, CurveShape::Linear},
+        {appear, at - Up * 0.6f, 0.35f, 0.02f, CurveShape::Linear},
+        {settled, at, 0.0f, line.scale, CurveShape::Hermite},
+        {last, at + Up * 0.3f, 0.0f, line.scale * 1.04f, CurveShape::Linear},
     };
     Curve channels[9];
     for (const Pose& pose : poses) {
-        const float values[9] = {pose.position.x, pose.position.y, pose.position.z, pose.heading, pose.pitch,
+        const float values[9] = {pose.position.x, pose.position.y, pose.position.z, 0.0f, 0.0f,
                                  pose.bank, pose.scale, pose.scale, pose.scale};
-        for (int c = 0; c < 9; ++c) channels[c].key(pose.beat, values[c], pose.shape);
+        for (int c = 0; c < 9; ++c)
+            if (c != Channel::Heading && c != Channel::Pitch) channels[c].key(pose.beat, values[c], pose.shape);
+    }
+
+    // The turn: keys on a grid and on every cut while the word is up, the cut's key a step.
+    std::vector<std::pair<double, bool>> beats;
+    // Keys end with the word's last key: the part hides a word two beats after it.
+    for (double beat = appear; beat < last; beat += FacingStep) beats.push_back({beat, false});
+    beats.push_back({last, false});
+    for (const Cut& cut : Cuts)
+        if (cut.beat > appear && cut.beat < last) beats.push_back({cut.beat, true});
+    std::sort(beats.begin(), beats.end());
+    float lastHeading = 0.0f;
+    bool first = true;
+    for (const auto& [beat, cut] : beats) {
+        const float rise = float(std::clamp((beat - settled) / (last - settled), 0.0, 1.0)) * 0.3f;
+        const Aim aim = aimAt(AimedItem::SpotLight, at + Up * rise, eyeAt(beat));
+        // The word spins in as it pops up.
+        const float spin = beat < settled ? float(-0.7 * (settled - beat) / (settled - appear)) : 0.0f;
+        const float heading = first ? aim.heading : unwrap(aim.heading, lastHeading);
+        lastHeading = heading;
+        first = false;
+        if (cut) {
+            channels[Channel::Heading].step(beat, heading + spin);
+            channels[Channel::Pitch].step(beat, aim.pitch);
+        } else {
+            channels[Channel::Heading].key(beat, heading + spin);
+            channels[Channel::Pitch].key(beat, aim.pitch);
+        }
     }
     for (int c = 0; c < 9; ++c) scene.setChannel(item, c, channels[c]);
 }
@@ -123,7 +155,8 @@ View shotView(int shot, double t, double s) {
         break;
     case 2:  // tracking beside and above the rails, easing forward along them
         v.eye = p + side * 6.0f + Up * float(4.2 - 0.8 * s) - f * float(2.5 - 4.0 * s);
-        v.target = p + f * 1.5f + Up * 0.4f;
+        // Aimed above the virus, so the lines standing beside the rails stay inside the frame's top.
+        v.target = p + f * 1.5f + Up * 1.2f;
         break;
     case 3:  // in front, looking back at the virus coming on, the trail behind it
         v.eye = virusPosition(t + 6.0 - 2.0 * s) + Up * 1.8f + side * 2.0f;
@@ -203,7 +236,7 @@ void addMoon(LwsWriter& scene) {
     moon.name = "moon";
     moon.type = LwsLightType::Directional;
     moon.color[0] = 0.45f, moon.color[1] = 0.55f, moon.color[2] = 0.8f;
-    moon.intensity = 0.8f;
+    moon.intensity = 1.0f;
     const Vector3 from(-60.0f, 70.0f, 90.0f), to(0.0f, 0.0f, 0.0f);
     const Aim aim = aimAt(AimedItem::DirectionalLight, from, to);
     scene.place(scene.addLight(moon), from.x, from.y, from.z, aim.heading, aim.pitch, 0.0f);
@@ -218,14 +251,14 @@ std::vector<Line> lines() {
     GF_ASSERT(notes.size() == 9);
     auto sung = [&](size_t first) { return std::vector<double>(notes.begin() + first, notes.begin() + first + 3); };
     return {
-        {sung(0), 364, 364.5, 362.5, 1.8f, 0.8f},                     // ALL IS BLACK
-        {{362, 363, 364, 365}, 368.5, 369, 364, 1.8f, 0.7f},          // LIGHT FOLLOWS THE VIRUS
-        {{366, 367, 368, 369}, 372, 372.5, 369, 1.8f, 0.7f},          // THROUGH STEEL AND STONE, over the rails
-        {{374, 375, 376, 377}, 372, 379.5, 376, 1.8f, 0.7f},          // WE ARE THE SIGNAL, left behind
-        {sung(3), 383.5, 384, 382, 1.8f, 0.8f},                       // IN THE NOISE
-        {{381, 382, 383, 384, 385}, 388.5, 389, 384, 1.8f, 0.65f},    // NOTHING MOVES WITHOUT A BEAT
-        {sung(6), 392, 392.5, 390, 1.8f, 0.85f},                      // COLD BLUE FIRE
-        {{395, 396, 397, 398}, 421, 431, 423, 1.8f, 1.1f},            // UNDER A DEAD SKY, left behind in the valley
+        {sung(0), 364, 364.5, 2.2f, 0.9f, 0.55f},                    // ALL IS BLACK
+        {{362, 363, 364, 365}, 368.5, 369, -4.5f, 0.3f, 0.5f},        // LIGHT FOLLOWS THE VIRUS
+        {{366, 367, 368, 369}, 372, 372.5, -2.5f, 0.6f, 0.5f},        // THROUGH STEEL AND STONE, beside the rails
+        {{374, 375, 376, 377}, 372, 379.5, 1.5f, 1.8f, 0.7f},         // WE ARE THE SIGNAL, left behind
+        {sung(3), 383.5, 384, -1.5f, 1.4f, 0.65f},                    // IN THE NOISE
+        {{381, 382, 383, 384, 385}, 388.5, 389, 3.5f, 0.2f, 0.45f},    // NOTHING MOVES WITHOUT A BEAT
+        {sung(6), 392, 392.5, 2.5f, 0.6f, 0.6f},                      // COLD BLUE FIRE
+        {{395, 396, 397, 398}, 421, 426, -1.0f, 0.8f, 0.9f},           // UNDER A DEAD SKY, left behind in the valley
     };
 }
 

@@ -28,14 +28,14 @@ inline constexpr std::array<SpeedKey, 7> SpeedKeys = {{
 
 // A line of words: the beat each word appears on (in word order), the beat at which the virus reaches
 // the line's place on the path and the beat the line is gone by. The words stand one above the other,
-// first on top, `height` above the path, turned as one towards the camera on screen at beat `facing`
-// (the shot that shows the line longest); stacked, a line reads the same from behind. The words are
-// those of the text mesh, taken in order line after line.
+// first on top, `height` above the path and `side` to its right (negative: its left), so that lines
+// on screen together stand apart; every word keeps turning towards the camera on screen, and turns
+// to the next one on the cut. The words are those of the text mesh, taken in order line after line.
 struct Line {
     std::vector<double> appear;
     double reached;
     double gone;
-    double facing;
+    float side;
     float height;
     float scale;
 };

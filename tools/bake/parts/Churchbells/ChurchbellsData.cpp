@@ -48,7 +48,9 @@ std::array<Curve, ChurchbellsData::Count> churchbellsEnvelopes() {
     // A flash on the strongest strikes (the phrase starts), the hardest where the spheres come in.
     for (const timing::Accent& strike : timing::bellStrikes()) {
         if (strike.beat < Start || strike.beat >= End || strike.strength < 1.0f) continue;
-        addHit(c[ChurchbellsData::Gamma], strike.beat, 1.0f, strike.beat == Spheres ? 2.0f : 1.4f, 1.5);
+        // A gamma lift greys the black background, so the flashes stay short and modest: the
+        // spheres' entrance lifts most, for a beat.
+        addHit(c[ChurchbellsData::Gamma], strike.beat, 1.0f, strike.beat == Spheres ? 1.45f : 1.3f, 1.0);
     }
     return c;
 }

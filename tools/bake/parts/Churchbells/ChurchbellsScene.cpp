@@ -130,18 +130,19 @@ struct Shot {
 
 // One per cut, in order.
 const Shot Shots[Cuts.size()] = {
-    // 128: the opening: from high on the left, easing down towards the screen and the tower.
-    {{-16, 9, 30}, {-10, 5, 25}, {1, 3, -2}, {0, 2.5f, -1}},
-    // 144: low along the screen from the right, the relief seen edge on, the tower behind.
-    {{20, 0, 17}, {16, 2, 21}, {-8, 1.5f, 0}, {-9, 2.5f, -1}},
+    // 128: the opening: from high on the left, pushing down and in until the screen fills the frame.
+    {{-16, 9, 30}, {-7, 4, 19}, {1, 3, -2}, {0, 2.5f, -1}},
+    // 144: low from the right, the relief seen at a slant, the screen reaching from edge to edge of
+    // the frame, the tower behind.
+    {{12, 1.5f, 16}, {9, 3, 18}, {4, 2, 0}, {3, 2.5f, -1}},
     // 160: frontal and low, pushing in on the middle bell with the chamber above.
     {{2, -3, 26}, {0.5f, -1.5f, 19}, {0, 3, -4}, {0, 3, -4}},
-    // 176: three-quarter view from the left, drifting round and up.
-    {{-22, 4, 17}, {-15, 7, 23}, {1, 2, -2}, {0, 2.5f, -2}},
+    // 176: high over the screen, crossing from right to left and looking down on the relief's swirl.
+    {{10, 14, 18}, {-6, 12, 20}, {1, 1, 0}, {-1, 1.5f, 0}},
     // 192: the spheres: from above on the right, crossing to the left.
     {{8, 7, 24}, {-5, 6, 22}, {0, 1.5f, 0}, {0, 2, -1}},
     // 208: low on the left, the bell of spheres standing out of the screen towards the eye.
-    {{-15, 2.5f, 19}, {-11, 4, 22}, {0.5f, 0.5f, 3}, {0.5f, 1, 3}},
+    {{-9, 2.5f, 22}, {-6, 4, 24}, {1.5f, 0.5f, 2}, {1.5f, 1, 2}},
     // 216: close on the big bell.
     {{4, 3, 17}, {2.5f, 2, 14}, {0, 1, 2}, {0, 1, 2}},
     // 220: pulling back on the fill.

@@ -242,7 +242,7 @@ Curve intensity(float level, float screenLevel) {
         const double beat = Cuts[i].beat;
         const float before = beat > PinScreen ? screenLevel : level;
         const float after = beat >= PinScreen ? screenLevel : level;
-        const float lift = beat == PinScreen ? 1.8f : 1.3f;
+        const float lift = beat == PinScreen ? 1.3f : 1.2f;
         curve.key(beat - 0.01, before).key(beat, after * lift).ease(beat + 2.0, after);
     }
     return curve;
@@ -279,7 +279,7 @@ void addLights(LwsWriter& scene) {
     moon.name = "moon";
     moon.type = LwsLightType::Directional;
     moon.color[0] = 0.45f, moon.color[1] = 0.55f, moon.color[2] = 0.8f;
-    moon.intensityCurve = intensity(0.6f, 1.2f);
+    moon.intensityCurve = intensity(0.6f, 1.0f);
     const Aim down = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(-0.5f, -0.75f, 0.45f));
     scene.place(scene.addLight(moon), 0.0f, 80.0f, 0.0f, down.heading, down.pitch);
 
@@ -291,14 +291,14 @@ void addLights(LwsWriter& scene) {
     latticeHigh.range = 110.0f;
     latticeHigh.coneAngle = 36.0f;
     latticeHigh.edgeAngle = 8.0f;
-    latticeHigh.intensityCurve = intensity(1.5f);
+    latticeHigh.intensityCurve = intensity(1.15f);
     animateLight(scene, scene.addLight(latticeHigh), LatticeHigh, true, AimedItem::ProjectorLight);
 
     LwsLight latticeLow = latticeHigh;
     latticeLow.name = "lattice_low";
     latticeLow.range = 90.0f;
     latticeLow.coneAngle = 30.0f;
-    latticeLow.intensityCurve = intensity(1.1f, 1.4f);
+    latticeLow.intensityCurve = intensity(0.9f, 1.2f);
     animateLight(scene, scene.addLight(latticeLow), LatticeLow, true, AimedItem::ProjectorLight);
 
     LwsLight glint;
@@ -306,7 +306,7 @@ void addLights(LwsWriter& scene) {
     glint.type = LwsLightType::Point;
     std::copy(gold, gold + 3, glint.color);
     glint.range = 40.0f;
-    glint.intensityCurve = intensity(1.3f);
+    glint.intensityCurve = intensity(1.0f);
     animateLight(scene, scene.addLight(glint), Gold, false, AimedItem::SpotLight);
 
     LwsLight rim = latticeHigh;
@@ -335,7 +335,7 @@ LwsWriter designHexTerrainScene() {
     carried.type = LwsLightType::Cube;
     carried.color[0] = 0.8f, carried.color[1] = 0.9f, carried.color[2] = 1.0f;
     carried.range = 30.0f;
-    carried.intensityCurve = intensity(1.4f);
+    carried.intensityCurve = intensity(1.15f);
     for (int k = 0; k < HexTerrainItems::VirusCount; ++k) {
         carried.name = "virus_light_" + std::to_string(k);
         flyVirus(scene, scene.addLight(carried), k, false);

@@ -21,7 +21,7 @@ Curve gamma(const std::vector<CameraCut>& cuts) {
     for (const CameraCut& cut : cuts) {
         if (cut.beat <= hexagons::Start || cut.beat >= hexagons::FadeStart) continue;
         curve.key(cut.beat - 0.01, 1.0f, CurveShape::Linear);
-        curve.key(cut.beat, 1.6f, CurveShape::Linear);
+        curve.key(cut.beat, 1.3f, CurveShape::Linear);
         curve.ease(cut.beat + 2.0, 1.0f);
     }
     curve.ease(hexagons::FadeStart, 1.0f);
@@ -32,7 +32,7 @@ Curve gamma(const std::vector<CameraCut>& cuts) {
 // Fully graded; sharp from the near prisms to the middle distance, softening towards the far end of the
 // field; a cool glow around the lit crests and the specks.
 CompositeSettings hexagonsComposite() {
-    return partComposite({.shimmer = {0.001f, 1.0f}, .focus = {50.0f, 44.0f, 150.0f}, .gain = 1.05f, .grain = 0.035f,
+    return partComposite({.shimmer = {0.001f, 1.0f}, .focus = {50.0f, 44.0f, 150.0f}, .gain = 1.0f, .grain = 0.035f,
                           .glowColor = {0.5f, 0.6f, 0.75f, 0.8f}});
 }
 

@@ -30,14 +30,16 @@ struct Shot {
 const Shot Shots[] = {
     // Gliding low up the length of the field towards the centre.
     {{2, 7.5f, -104}, {-1, 6.5f, -74}, {0, 0.0f, -66}, {0, 0.0f, -38}},
-    // Tracking along its left side, looking across the rows.
-    {{-34, 8, -52}, {-31, 6.5f, -22}, {6, 0, -30}, {6, 0, -2}},
+    // Tracking along its left side, looking down across the rows on a diagonal, so the field and not
+    // the sky beyond its far edge fills the frame.
+    {{-30, 20, -70}, {-28, 17, -40}, {-8, 0, -50}, {-6, 0, -20}},
     // Skimming the centre, where the rings of the wave start.
     {{9, 7.5f, 26}, {-3, 6.5f, 16}, {0, 0.5f, 0}, {-1, 0.5f, -6}},
     // The right side, drifting outwards.
     {{30, 9, 6}, {27, 11, 38}, {-6, 0, 24}, {-8, 0, 56}},
-    // The finale: up and away from the centre while the field goes dark.
-    {{0, 6, -34}, {0, 40, -84}, {0, 1, 0}, {0, 0, 12}},
+    // The finale: up and away from the centre while the field goes dark, looking down steeply enough
+    // that the field, not the sky, fills the frame to its top edge.
+    {{0, 12, -30}, {0, 32, -38}, {0, 0, -6}, {0, 0, 2}},
 };
 constexpr int ShotCount = int(std::size(Shots));
 static_assert(ShotCount == int(ShotCameras.size()), "one camera per shot");
@@ -52,14 +54,15 @@ struct LightPath {
 // throws its flank into the light and its neighbour into shade.
 const LightPath RakeLeft[ShotCount] = {
     {{-30, 7, -96}, {-30, 7, -66}, {8, 0, -84}, {8, 0, -52}},
-    {{-38, 5, -20}, {-38, 5, 0}, {10, 0, -38}, {10, 0, -8}},
+    {{-40, 8, -80}, {-40, 8, -50}, {0, 0, -56}, {0, 0, -26}},
     {{-26, 6, -6}, {-26, 6, 4}, {6, 0, 8}, {6, 0, -2}},
     {{-20, 6, 20}, {-20, 6, 50}, {20, 0, 36}, {20, 0, 64}},
     {{-30, 10, -20}, {-34, 24, -30}, {10, 0, 0}, {10, 0, 10}},
 };
 const LightPath RakeRight[ShotCount] = {
     {{30, 5, -40}, {30, 5, -70}, {-10, 0, -58}, {-10, 0, -40}},
-    {{26, 6, -50}, {26, 6, -24}, {-4, 0, -26}, {-4, 0, -6}},
+    // Over the camera's right shoulder: from the far side it would glare off every distant top.
+    {{10, 12, -70}, {10, 12, -44}, {0, 0, -30}, {0, 0, -6}},
     {{24, 5, 12}, {24, 5, -8}, {-6, 0, -4}, {-6, 0, -8}},
     {{34, 6, 4}, {34, 6, 30}, {0, 0, 20}, {0, 0, 50}},
     {{30, 10, 20}, {34, 24, 20}, {-10, 0, 0}, {-10, 0, -10}},
@@ -137,16 +140,28 @@ void animateLight(LwsWriter& scene, int item, const LightPath* paths, const std:
     for (int k = 0; k < (aimed ? 6 : 3); ++k) scene.setChannel(item, k, channels[k]);
 }
 
+// A light's strength per shot, against its level: the shot along the left side looks into the faces
+// the fill and the lattice light square on, and the finale looks down onto the lit tops, so both
+// take less light than the low shots that see the tops at a graze.
+struct ShotLevels {
+    float scale[ShotCount];
+};
+constexpr ShotLevels Even = {{1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
+
 // Full strength through the shots, a lift on every cut, out before the end.
-Curve intensity(float level, const std::vector<CameraCut>& cuts) {
+Curve intensity(float level, const std::vector<CameraCut>& cuts, const ShotLevels& shots = Even) {
     Curve curve;
-    curve.key(Start, level * 1.3f, CurveShape::Linear).ease(Start + 2.0, level);
+    const float first = level * shots.scale[0];
+    curve.key(Start, first * 1.3f, CurveShape::Linear).ease(Start + 2.0, first);
+    float previous = first;
     for (size_t i = 1; i < cuts.size(); ++i) {
         if (cuts[i].beat >= FadeStart) break;
-        curve.key(cuts[i].beat - 0.01, level, CurveShape::Linear);
-        curve.key(cuts[i].beat, level * 1.3f, CurveShape::Linear).ease(cuts[i].beat + 2.0, level);
+        const float shotLevel = level * shots.scale[std::min<size_t>(i, ShotCount - 1)];
+        curve.key(cuts[i].beat - 0.01, previous, CurveShape::Linear);
+        curve.key(cuts[i].beat, shotLevel * 1.3f, CurveShape::Linear).ease(cuts[i].beat + 2.0, shotLevel);
+        previous = shotLevel;
     }
-    curve.ease(FadeStart, level).ease(LightsOut, 0.0f);
+    curve.ease(FadeStart, previous).ease(LightsOut, 0.0f);
     return curve;
 }
 
@@ -158,27 +173,27 @@ LwsWriter designHexagonsScene() {
     addCameras(scene, cuts);
 
     LwsLight rakeLeft = makeLight("rake_left", LwsLightType::Spot, VirusLightColour, 75.0f, 40.0f, 16.0f);
-    rakeLeft.intensityCurve = intensity(4.5f, cuts);
+    rakeLeft.intensityCurve = intensity(4.5f, cuts, {{1.0f, 0.6f, 0.85f, 1.0f, 0.55f}});
     animateLight(scene, scene.addLight(rakeLeft), RakeLeft, cuts, true);
 
     LwsLight rakeRight = rakeLeft;
     rakeRight.name = "rake_right";
     rakeRight.color[0] = 0.95f, rakeRight.color[1] = 0.8f, rakeRight.color[2] = 0.6f;
     rakeRight.range = 65.0f;
-    rakeRight.intensityCurve = intensity(3.2f, cuts);
+    rakeRight.intensityCurve = intensity(3.2f, cuts, {{1.0f, 0.6f, 0.85f, 1.0f, 0.55f}});
     animateLight(scene, scene.addLight(rakeRight), RakeRight, cuts, true);
 
     LwsLight lattice = makeLight("lattice", LwsLightType::Projector, VirusLightColour, 120.0f, 42.0f, 8.0f);
-    lattice.intensityCurve = intensity(2.0f, cuts);
+    lattice.intensityCurve = intensity(2.0f, cuts, {{1.0f, 0.45f, 0.85f, 1.0f, 0.45f}});
     animateLight(scene, scene.addLight(lattice), Lattice, cuts, true, AimedItem::ProjectorLight);
 
     LwsLight glint = makeLight("gold", LwsLightType::Point, GoldLightColour, 22.0f);
-    glint.intensityCurve = intensity(2.5f, cuts);
+    glint.intensityCurve = intensity(2.5f, cuts, {{1.0f, 1.0f, 1.0f, 1.0f, 0.7f}});
     animateLight(scene, scene.addLight(glint), Gold, cuts, false);
 
     // Low and from the side, so the flanks never drop to black between the spots.
     LwsLight fill = makeLight("fill", LwsLightType::Directional, VirusLightColour);
-    fill.intensityCurve = intensity(0.85f, cuts);
+    fill.intensityCurve = intensity(0.85f, cuts, {{1.0f, 0.6f, 1.0f, 1.0f, 0.6f}});
     int item = scene.addLight(fill);
     const Aim aim = aimAt(AimedItem::DirectionalLight, Vector3(), Vector3(1.0f, -0.35f, 0.45f));
     scene.place(item, 0.0f, 30.0f, 0.0f, aim.heading, aim.pitch, 0.0f);

@@ -38,7 +38,7 @@ double morphAt(double beat) {
 
 // Light level for a morph position: roughly the path's length against the ring's.
 float cloudLevel(double morph) {
-    const float levels[6] = {1.0f, 2.2f, 2.6f, 2.2f, 0.7f, 1.0f};
+    const float levels[6] = {1.0f, 2.2f, 2.6f, 3.0f, 0.7f, 1.0f};
     int i = std::clamp(int(std::floor(morph)), 0, 5);
     int j = std::min(i + 1, 5);
     float f = float(std::clamp(morph - i, 0.0, 1.0));
@@ -48,7 +48,7 @@ float cloudLevel(double morph) {
 // A faint shimmer, as through the haze of a night air; sharp from 6 to 22 units out, where the wall and
 // the cloud are, softening before and beyond; blue-white bloom around every light.
 CompositeSettings introComposite() {
-    return partComposite({.grade = 0.85f, .shimmer = {0.0015f, 1.5f}, .focus = {14.0f, 8.0f, 20.0f}, .gain = 1.1f,
+    return partComposite({.grade = 0.85f, .shimmer = {0.0015f, 1.5f}, .focus = {14.0f, 8.0f, 20.0f}, .gain = 1.02f,
                           .grain = 0.07f, .glowColor = {0.5f, 0.5f, 0.55f, 1.2f}});
 }
 
@@ -85,9 +85,10 @@ std::array<Curve, IntroData::Count> introEnvelopes() {
 
     c[CameraSwitch] = cameraSwitchCurve(intro::Cuts);
 
-    // Gamma flashes on the accents, the hardest at the drop.
+    // Gamma flashes on the accents, the hardest at the drop; kept low enough that the paint's and the
+    // cloud's highlights keep their texture.
     c[Gamma].key(0, 1.0f, CurveShape::Hermite);
-    addFlashes(c[Gamma], 1, intro::End, 1.0f, 2.2f, 2.0);
+    addFlashes(c[Gamma], 1, intro::End, 1.0f, 1.7f, 2.0);
     c[Gamma].ease(intro::End, 1.0f);
 
     // The traces grow over the whole part, a stretch per phrase; v counts path units along a road.

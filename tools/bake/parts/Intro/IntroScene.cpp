@@ -131,16 +131,18 @@ const Shot Shots[intro::Cuts.size()] = {
     {{-3, -7, -18}, {3, 1, -20}, Centre, Centre},
     // 72-80: orbit to the right as the lattice forms.
     {{3, 0, 0}, {19, 3, 0}, {0, 1.5f, -4}, {0, 1.5f, -4}, true, 20.0f, 45.0f},
-    // 80-88: high angle down onto the lattice.
-    {{6, 14, -14}, {-4, 12, -16}, {0, 1, -3}, {0, 1, -3}},
+    // 80-88: a three-quarter view from the left, far enough back that the lattice's rows recede
+    // into depth against the lit wall, craning up as it forms.
+    {{-12, -2, -19}, {-8, 4, -20}, {1, 1, -3}, {0, 1.5f, -3}},
     // 88-96: frontal, pulling back while the title forms.
     {{0, 2, -16}, {0, 1.5f, -24}, {0, 1.5f, -1.5f}, {0, 1.5f, -1.5f}},
     // 96-104: slow orbit across the title.
     {{1.5f, 0, 0}, {20, 1.5f, 0}, {0, 1.5f, -1.5f}, {0, 1.5f, -1.5f}, true, -25.0f, 25.0f},
     // 104-112: close truck along the letters.
-    {{-6, 2, -14}, {6, 2, -14}, {-3, 1.5f, -1.5f}, {3, 1.5f, -1.5f}},
+    // The title is 18.5 units wide: from 18 units away it fills most of the frame and stays whole.
+    {{-3.5f, 2, -20}, {3.5f, 2, -19}, {-1, 1.5f, -1.5f}, {1, 1.5f, -1.5f}},
     // 112-120: pulling back wide as the title falls back into the ring.
-    {{2, 3, -14}, {0, 2, -32}, Centre, Centre},
+    {{2, 3, -21}, {0, 2, -32}, Centre, Centre},
     // 120-124: three-quarter view of the ring.
     {{-8, 4, -18}, {-6, 3, -15}, Centre, Centre},
     // 124-128: grazing from the right on the last fill.

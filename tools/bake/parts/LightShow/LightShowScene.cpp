@@ -182,16 +182,17 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             target = c.at(2.0, 0.0, -0.5);
             break;
         case 1:  // Alongside the braid, low, looking across the valley.
-            eye = c.at(-3.0 + 5.0 * p, 13.0 - 2.0 * p, 2.5);
+            eye = c.at(-3.0 + 5.0 * p, 18.0 - 2.0 * p, 3.5);
             target = c.at(1.0, 0.0, -0.5);
             break;
         case 2:  // Ahead, flying backwards: the ball comes on and bursts.
             eye = c.at(13.0 + 2.0 * p, -2.0, 3.5);
             target = c.at(0.0, 0.0, 0.3);
             break;
-        case 3:  // High behind, looking down on the lattices sweeping the slopes.
-            eye = c.at(-14.0, 6.0 - 12.0 * p, 22.0 + 3.0 * p);
-            target = c.at(3.0, 0.0, 0.0);
+        case 3:  // High behind, looking down on the lattices sweeping the slopes: far enough back that
+                 // the three groups, 24 apart across the valley, all sit inside the frame.
+            eye = c.at(-27.0, 3.0 - 6.0 * p, 21.0 + 3.0 * p);
+            target = c.at(1.0, 0.0, 0.0);
             break;
         case 4:  // Low behind the file, along the string of lights.
             eye = c.at(-24.0, 2.5, 4.5);
@@ -201,8 +202,8 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             eye = orbit(-0.4 + 1.2 * p, 22.0, 5.0 + 7.0 * p);
             target = c.origin;
             break;
-        case 6:  // A fast orbit round the spinning wheel.
-            eye = orbit(2.2 + 3.0 * p, 13.0, 3.5);
+        case 6:  // A fast orbit round the spinning wheel, outside its rim (radius 8) and above it.
+            eye = orbit(2.2 + 3.0 * p, 21.0, 7.5);
             target = c.origin;
             break;
         case 7:  // Close chase.
@@ -211,7 +212,8 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             break;
         default: {  // The rush: a whip round from the spear's side to its heels, then low behind it.
             const double whip = smooth(0.0, 0.3, p);
-            eye = orbit(0.4 - 1.95 * whip, 10.0 - 1.0 * whip, 2.5);
+            // The spear's rows reach 11.4 to each side: the orbit stays well outside them.
+            eye = orbit(0.4 - 1.95 * whip, 19.0 - 3.0 * whip, 3.5);
             target = c.at(6.0 * whip, 0.0, -0.3);
             break;
         }

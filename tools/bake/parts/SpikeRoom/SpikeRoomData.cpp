@@ -54,7 +54,7 @@ CompositeSettings spikeRoomComposite() {
     CompositeSettings s = partComposite({.grade = 0.9f,
                                          .shimmer = {0.001f, 1.2f},
                                          .focus = {12.0f, 10.0f, 30.0f},
-                                         .gain = 1.1f,
+                                         .gain = 1.02f,
                                          .grain = 0.06f,
                                          .glowColor = {0.6f, 0.6f, 0.6f, 1.0f / 0.6f}});
     // Motion blur takes the depth-of-field slot's image.
@@ -80,7 +80,7 @@ SpikeRoomCurves spikeRoomCurves() {
     // The picture flashes on the section start, the phrases and the box block's hits.
     Curve& gamma = c[SpikeRoomData::Gamma];
     gamma.key(Start - 1.0, 1.0f, CurveShape::Hermite);
-    addFlashes(gamma, 1.0f, 1.7f, 2.0);
+    addFlashes(gamma, 1.0f, 1.4f, 2.0);
     gamma.ease(End, 1.0f);
 
     // The swirl at the field's centre builds with the lead from 256, lets go while the boxes pump

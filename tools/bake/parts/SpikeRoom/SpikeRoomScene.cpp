@@ -265,7 +265,8 @@ const Shot Shots[Cuts.size()] = {
     // 224: the room opens from a low corner; the sculpture, the robot setting off, the field.
     {{-30, 5, 29}, {-22, 6, 22}, {-6, 2, 2}, {-2, 2.5f, 0}},
     // 240: on the sculpture as it sinks into the pins; the viruses come out into the room.
-    {{5, 6.5f, 19}, {1, 5.5f, 16}, {-6, 1.5f, 4}, {-6, 1.5f, 3}},
+    // From the sculpture's left: the second virus bounces past the right of the frame, not through it.
+    {{-16, 6, 18}, {-14, 5.5f, 15}, {-6, 1.5f, 4}, {-6, 1.5f, 3}},
     // 256: high over the field (under the lamps) as the lead comes in: the worms cross, the robot
     // rounds the loop.
     {{-3, 19.5f, 19}, {4, 18.5f, 14}, {0, 0, -3}, {2, 0, -4}},
@@ -273,20 +274,22 @@ const Shot Shots[Cuts.size()] = {
     {{7, 4, 11}, {6, 5, 10}, {0, 4, 0}, {0, 3.5f, 0}, true},
     // 288: the box block from high in front as it starts to pump, its rings running away from it.
     {{0, 11, 27}, {-3, 9, 23}, {-3, 1, -2}, {-4, 1, -2}},
-    // 296: low along the rows of boxes.
-    {{17, 2.2f, 12}, {13, 2.8f, 8}, {-2, 1, -2}, {-2, 1, -2}},
+    // 296: along the rows of boxes from the right, far enough out that the virus bouncing past the
+    // block's front stays a virus in the picture, not a wall across it.
+    {{26, 5, 18}, {22, 5, 14}, {-2, 1, -2}, {-2, 1, -2}},
     // 304: high from behind, the robot dancing beyond the block.
     {{-4, 16, -26}, {-1, 14, -23}, {-4, 0, 0}, {-4, 0, 0}},
-    // 312: the robot dancing, the block pumping behind it.
-    {{-6, 5, 14}, {-8, 5.5f, 12}, {-15, 4, 0}, {-13, 3.5f, -1}},
+    // 312: the robot dancing at the field's end, the block pumping beside it, both in the frame.
+    {{-2, 7, 23}, {-3, 7, 21}, {-4, 3, -1}, {-5, 3, -1}},
     // 320: tracking the robot as it walks on.
     {{-7, 5, 9}, {-8, 5.5f, 8}, {0, 3.5f, 0}, {0, 3.5f, 0}, true},
     // 336: round the figure.
     {{24, 6, 6}, {21, 7, -9}, {11, 3.5f, -6}, {11, 3.5f, -6}},
     // 344: the whole field, pulling back as the swirl peaks.
     {{24, 12, 30}, {30, 15, 34}, {0, 2, 0}, {0, 2, 0}},
-    // 352: a low push over the field on the fill.
-    {{0, 1.8f, 22}, {0, 2.2f, 18}, {0, 1, 0}, {0, 1, 0}},
+    // 352: a push over the field on the fill, from the right of the virus's path so the swirl in
+    // the pins shows beside it.
+    {{10, 8, 24}, {8, 7, 21}, {0, 0.5f, -2}, {0, 0.5f, -2}},
 };
 
 void addCameras(LwsWriter& scene) {
@@ -375,8 +378,8 @@ void addLights(LwsWriter& scene) {
     LwsLight key = makeLight("gold", LwsLightType::Spot, GoldLightColour, 30.0f, 28.0f, 12.0f);
     key.intensityCurve.key(Start, 0.9f, CurveShape::Hermite)
         .ease(BoxesStart - 2.0, 1.0f)
-        .ease(BoxesStart, 1.6f)
-        .ease(BoxesEnd, 1.5f)
+        .ease(BoxesStart, 1.3f)
+        .ease(BoxesEnd, 1.25f)
         .ease(BoxesEnd + 4.0, 1.0f);
     aimLight(scene, key, AimedItem::SpotLight, Vector3(16, 20, 24), Vector3(0, 1, -1));
 
