@@ -116,8 +116,11 @@ void Device::bindProgram(const Ref<Program>& program) {
 void Device::bindVertexBuffer(const Ref<VertexBuffer>& buffer) {
     GF_ASSERT(buffer && buffer->name != 0);
     GF_ASSERT(buffer->attributeCount > 0 && buffer->stride > 0);
-    boundVertexBuffer = buffer;
-    buffer->bind();
+    // The attribute pointers are set again for the program bound; only the buffer binding can stay.
+    if (send(buffer == boundVertexBuffer)) {
+        boundVertexBuffer = buffer;
+        buffer->bind();
+    }
     if (!boundProgram) return;
     for (const auto& [attributeName, input] : boundProgram->attributes) {
         if (input.location < 0) continue;
