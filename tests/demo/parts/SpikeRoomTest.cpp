@@ -273,6 +273,7 @@ protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/spikeroom.lws", "data/SpikeRoom.dat"},
                  {"deferred/geometry", "deferred/geometry_dot3", "pincushion/pincushion_coord3", "pincushion/spikeroom",
+                  "pincushion/spikeroom_press",
                   "terrain/gradient"});
         // A new device believes the GL state is its defaults; a fixture that ran before may have left
         // it otherwise (depth writes off after its light passes). One frame applies every record.
@@ -422,12 +423,13 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
         EXPECT_GT(meanLuminance(pixels, &deviation), 12.0);
         EXPECT_GT(deviation, 10.0);
 
-        // The capture covers part of the camera's image, and what it covers rises at least as far
-        // again as a pin at rest stands (0.2); the far side of the room rises least.
+        // The capture covers part of the camera's image (its coverage channel holds the surface's
+        // distance, above 0 wherever it drew), and what it covers rises at least as far again as a
+        // pin at rest stands (0.2); the far side of the room rises least.
         std::vector<float> texels = pinTexels();
         size_t covered = 0, raised = 0;
         for (size_t i = 0; i < texels.size(); i += 4) {
-            covered += texels[i + 3] > 0.5f;
+            covered += texels[i + 3] > 0.0f;
             raised += texels[i] > 0.2f;
         }
         const size_t cells = texels.size() / 4;
