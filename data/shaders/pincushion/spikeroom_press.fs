@@ -5,13 +5,14 @@
 // the target is pin (i, j) of the grid ("pincushion_texel_size"); fragments past the grid write 0.
 //
 // The pin's vertical line is walked up in MARCH_STEPS steps through the capture camera
-// ("captureViewProjection", the capture's own projection), and the pin reaches the highest step
-// that the camera sees covered by a captured surface no more than FRONT_REACH behind the step and no
-// more than BACK_REACH in front of it: the pins under and just behind an object rise into its
+// ("captureViewProjection", the capture's own projection), and the pin reaches the top of the first
+// run of steps (gaps of RUN_GAP steps bridged) that the camera sees covered by a captured surface no
+// more than FRONT_REACH behind the step and no more than BACK_REACH in front of it: the pins under and just behind an object rise into its
 // silhouette, so a standing figure or the robot reads as its outline in pins, like a pin-art board
 // pressed from the front, while the pins between it and the camera stay down (a lit object stands
-// before its pin double instead of in a cage of it) and pins far behind it too. The capture's own relief at the pin's foot (its closeness to the
-// camera) still raises the pins under whatever lies on the floor, so worms keep their ridges.
+// before its pin double instead of in a cage of it) and pins far behind it too. Stopping at the
+// first run's top keeps the open space above it open: the sculpture's loops, the gap above an arm.
+// The capture's own relief at the pin's foot (its closeness to the camera) still raises the pins under whatever lies on the floor, so worms keep their ridges.
 //
 // Output (RGBA8, read by "pincushion/spikeroom" with "projectedCapture" 2):
 //   r     the pin's relief over HEIGHT_RANGE
@@ -34,6 +35,8 @@ const float MARCH_HEIGHT = 8.0;
 const float FRONT_REACH = 0.0;
 const float BACK_REACH = 1.0;
 const float HEIGHT_RANGE = 10.0;
+// Steps of open space that end the run of covered steps the pin rises through.
+const int RUN_GAP = 1;
 // The capture stores a surface's distance over this in its coverage channel.
 const float DISTANCE_RANGE = 64.0;
 
@@ -63,14 +66,22 @@ void main()
     vec4 top = seenAt(vec3(centre, 0.0), distance);
     float height = pincushionCoverage(top) > 0.0 ? pincushionRelief(top) : 0.0;
     const float stepHeight = MARCH_HEIGHT / float(MARCH_STEPS);
+    int missed = 0;
+    bool inRun = false;
     for (int k = 0; k < MARCH_STEPS; ++k) {
         float t = (float(k) + 0.5) * stepHeight;
         vec4 seen = seenAt(vec3(centre, t), distance);
         float surface = seen.a * DISTANCE_RANGE;
-        if (seen.a > 0.0 && surface <= distance + FRONT_REACH && surface >= distance - BACK_REACH &&
-            t + 0.5 * stepHeight > height) {
-            height = t + 0.5 * stepHeight;
-            top = seen;
+        bool hit = seen.a > 0.0 && surface <= distance + FRONT_REACH && surface >= distance - BACK_REACH;
+        if (hit) {
+            inRun = true;
+            missed = 0;
+            if (t + 0.5 * stepHeight > height) {
+                height = t + 0.5 * stepHeight;
+                top = seen;
+            }
+        } else if (inRun && ++missed > RUN_GAP) {
+            break;
         }
     }
     if (pincushionCoverage(top) <= 0.0) {
