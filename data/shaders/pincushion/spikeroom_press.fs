@@ -6,13 +6,15 @@
 //
 // The pin's vertical line is walked up in MARCH_STEPS steps through the capture camera
 // ("captureViewProjection", the capture's own projection), and the pin reaches the top of the first
-// run of steps (gaps of RUN_GAP steps bridged) that the camera sees covered by a captured surface no
-// more than FRONT_REACH behind the step and no more than BACK_REACH in front of it: the pins under and just behind an object rise into its
-// silhouette, so a standing figure or the robot reads as its outline in pins, like a pin-art board
-// pressed from the front, while the pins between it and the camera stay down (a lit object stands
-// before its pin double instead of in a cage of it) and pins far behind it too. Stopping at the
-// first run's top keeps the open space above it open: the sculpture's loops, the gap above an arm.
-// The capture's own relief at the pin's foot (its closeness to the camera) still raises the pins under whatever lies on the floor, so worms keep their ridges.
+// run of steps (gaps of RUN_GAP steps bridged) that the camera sees covered by a captured surface
+// no more than FRONT_REACH behind the step and no more than BACK_REACH in front of it. So the pins
+// under and just behind an object rise into its silhouette, like a pin-art board pressed from the
+// front, and a standing figure or the robot reads as its outline in pins; the pins between it and
+// the camera stay down (a lit object stands before its pin double instead of in a cage of it), and
+// so do pins far behind it. Stopping at the first run's top keeps the space above it open: the
+// sculpture's loops, the gap above an arm. The capture's own relief at the pin's foot (its
+// closeness to the camera) still raises the pins under whatever lies on the floor, so the worms
+// keep their ridges.
 //
 // Output (RGBA8, read by "pincushion/spikeroom" with "projectedCapture" 2):
 //   r     the pin's relief over HEIGHT_RANGE
