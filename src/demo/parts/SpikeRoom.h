@@ -2,7 +2,9 @@
 // The show's third part (beats 224 to 354): a room whose floor is a field of pins. Every frame a
 // hidden twin of the scene's objects (a figure, two viruses, a walking robot of 66 parts, a
 // sculpture, a block of boxes pumping to the music and two worms crawling along paths of the scene
-// file) is captured into the pin screen, and the pins rise from it. The same objects also stand in
+// file) is captured into the pin screen through the current camera, a press pass turns that image
+// into one height per pin (the pins rise into the silhouettes the camera sees), and the pins rise
+// from it. The same objects also stand in
 // the room as lit geometry: envelopes switch the figure and the viruses between being seen and being
 // felt only through the pins, and a box is hidden in the room while the pattern raises it in the
 // pins. The viruses' glowing shells are drawn into the lit image after the lights. The composite

@@ -446,6 +446,34 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
     }
 }
 
+// At 316 the robot stands in the room, lit and captured, before a low camera: its body lies above
+// the horizon, where no pin's foot falls in the camera's image, so only the press pass can raise the
+// pins into it. It raises a patch of them far above anything the capture's relief at a foot gives
+// (at most 1.6), and no higher than the walk reaches.
+TEST_F(SpikeRoomShowTest, ThePressPassRaisesPinsIntoAStandingObjectsSilhouette) {
+    frame(316.0f);
+    const Ref<Framebuffer>& target = FramebufferRegistry::get("dof");
+    const Ref<Texture>& map = TextureRegistry::get("dof_color");
+    ASSERT_TRUE(target && map);
+    ASSERT_GE(target->width, part->pincushion->width);
+    ASSERT_GE(target->height, part->pincushion->height);
+    std::vector<float> texels(size_t(target->width) * size_t(target->height) * 4);
+    map->bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    map->unbind();
+    constexpr float Range = 10.0f;  // the press map's height range
+    size_t tall = 0;
+    float highest = 0.0f;
+    for (int32_t y = 0; y < part->pincushion->height; ++y)
+        for (int32_t x = 0; x < part->pincushion->width; ++x) {
+            const float height = texels[(size_t(y) * size_t(target->width) + size_t(x)) * 4] * Range;
+            tall += height > 3.0f;
+            highest = std::max(highest, height);
+        }
+    EXPECT_GT(tall, 20u);
+    EXPECT_LE(highest, 8.5f);
+}
+
 TEST_F(SpikeRoomShowTest, AFrameAfterTheFirstAllocatesNothing) {
     if (!selvara::test::AllocationCounter::available())
         GTEST_SKIP() << "allocations are counted in the sanitizer build only";
