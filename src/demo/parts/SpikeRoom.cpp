@@ -295,6 +295,8 @@ bool SpikeRoom::buildPress() {
     program->use();
     setUniform(*program, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
                pincushion->invHeight);
+    setUniform(*program, "pressExtent", pincushion->widthF / float(target->width),
+               pincushion->heightF / float(target->height));
     program->release();
     pressTarget = target;
     pressProgram = program;
