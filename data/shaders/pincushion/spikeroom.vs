@@ -7,7 +7,9 @@
 // 1 / width, 1 / height) of the grid.
 //
 // "projectedCapture" chooses how a pin finds its texel. At 0 the capture is the grid itself: pin
-// (i, j) reads texel (i, j). At 1 the capture is an image seen by the camera that now shows the pins
+// (i, j) reads texel (i, j). At 2 the sampler holds the spike room's press map, one texel per pin
+// (see spikeroom_press.fs): the pin's relief over PRESS_RANGE and its top's normal in the field
+// frame, packed into 0..1. At 1 the capture is an image seen by the camera that now shows the pins
 // (the spike room captures through its current camera): each pin reads the texel its foot falls on
 // in that image, so from this camera the raised pins show exactly the outline of what was captured,
 // pressed into the field from behind, and its surface normal (in the camera's view space) shades
@@ -38,12 +40,19 @@ const float MESH_HALF_WIDTH = 0.9;
 const float TIP_WIDTH = 0.35;
 const float FULL_TAPER = 3.0;
 
+const float PRESS_RANGE = 10.0;
+
 // The capture texel under the pin's foot in the camera's image; the capture's texel (i, j) when
-// the capture is the grid. Outside the image (or behind the camera) the pin reads nothing.
+// the capture is the grid, or the pin's texel of the press map. Outside the image (or behind the
+// camera) the pin reads nothing.
 vec4 capturedUnder(ivec2 cell, vec2 centre)
 {
     if (projectedCapture < 0.5)
         return texelFetch(pincushion_coord, cell, 0);
+    if (projectedCapture > 1.5) {
+        vec4 pressed = texelFetch(pincushion_coord, cell, 0);
+        return vec4(pressed.r * PRESS_RANGE, pressed.gb * 2.0 - 1.0, pressed.a);
+    }
     vec4 clip = ModelViewProjectionMatrix * vec4(spikeFieldToWorld(vec3(centre, 0.0)), 1.0);
     if (clip.w <= 1e-3)
         return vec4(0.0);
@@ -70,14 +79,14 @@ void main()
     bool top = abs(n.z) >= 0.5 && n.z > 0.0;
     if (abs(n.z) < 0.5)
         n = normalize(vec3(n.xy, halfBase * (1.0 - taper) / height));
-    else if (top && projectedCapture < 0.5)
+    else if (top && (projectedCapture < 0.5 || projectedCapture > 1.5))
         n = normalize(mix(vec3(0.0, 0.0, 1.0), pincushionNormal(captured), 0.85));
 
     elevation = field.z;
     texCoord = TEXCOORD;
     viewNormal = NormalMatrix * spikeFieldToWorld(n);
     // A projected capture's normal is already in the view space of this camera.
-    if (top && projectedCapture >= 0.5 && pincushionCoverage(captured) > 0.0)
+    if (top && projectedCapture >= 0.5 && projectedCapture <= 1.5 && pincushionCoverage(captured) > 0.0)
         viewNormal = normalize(mix(normalize(viewNormal), pincushionNormal(captured), 0.85));
     gl_Position = ModelViewProjectionMatrix * vec4(spikeFieldToWorld(field), 1.0);
 }

@@ -13,10 +13,12 @@
 #include "engine/animation/Controllers.h"
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/GL.h"
+#include "engine/gpu/RenderState.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Scene.h"
 #include "render/GlowEngine.h"
 #include "render/LightStreaksEngine.h"
+#include "render/UnitQuad.h"
 #include "render/Uniforms.h"
 
 using namespace greyfern;
@@ -154,8 +156,8 @@ Ref<Scene> SpikeRoom::createScene() {
     pincushionCamera = currentCamera;
     if (!createLights(root, "pointlight.png")) return nullptr;
 
-    if (!createWorms() || !buildRoom(root) || !buildLitObjects(root) || !buildCapture(root) || !buildPins(root) ||
-        !buildVirusPass()) {
+    if (!createWorms() || !buildRoom(root) || !buildLitObjects(root) || !buildCapture(root) || !buildPress() ||
+        !buildPins(root) || !buildVirusPass()) {
         LoadReport::problem(sceneFile, "the spike room cannot be built from it");
         return nullptr;
     }
@@ -290,6 +292,26 @@ bool SpikeRoom::buildCapture(const Ref<Node>& root) {
     return true;
 }
 
+bool SpikeRoom::buildPress() {
+    pressProgram.reset();
+    const Ref<Framebuffer>& target = FramebufferRegistry::get("dof");
+    if (!target || target->width < pincushion->width || target->height < pincushion->height) return true;
+    Ref<Program> program = ProgramRegistry::get("pincushion/spikeroom_press");
+    if (!program) return false;
+    pressQuad = createUnitQuad();
+    pressVertexArray = createVertexArray(program, pressQuad, nullptr);
+    pressSamplers = buildSamplerSet(program, {{"pincushion_coord", "pincushion_coord"}});
+    program->use();
+    setUniform(*program, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
+               pincushion->invHeight);
+    setUniform(*program, "pressExtent", pincushion->widthF / float(target->width),
+               pincushion->heightF / float(target->height));
+    program->release();
+    pressTarget = target;
+    pressProgram = program;
+    return true;
+}
+
 bool SpikeRoom::buildPins(const Ref<Node>& root) {
     pinProgram = ProgramRegistry::get("pincushion/spikeroom");
     if (!pinProgram) return false;
@@ -302,7 +324,7 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
     const Ref<Mesh>& pins = MeshRegistry::get("pincushion_box-1.rmsh");
     Ref<Node> model = vaoModel(programNode, pinProgram, pins);
     Ref<Node> samplers = samplerNode(model, pinProgram,
-                                     {{"pincushion_coord", "pincushion_coord"},
+                                     {{pressProgram ? "dof_color" : "pincushion_coord", "pincushion_coord"},
                                       {"blue.png", "diffuse"},
                                       {"dark_gray.png", "specular"}});
     pinGrid = attach(samplers, new InstancedSubModel(pins->ranges[3], pincushion->width * pincushion->height));
@@ -322,12 +344,16 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the pins with this value; the program keeps it.
     device.bindProgram(pinProgram);
     setUniform(*pinProgram, "boxScale", boxScaleEnvelope->evaluate(beat));
-    // The capture is the current camera's image; each pin reads the texel its foot falls on. The
-    // program is shared with HexTerrain's grid-shaped capture, so this is set every frame.
-    setUniform(*pinProgram, "projectedCapture", 1.0f);
+    // The capture is the current camera's image; the press pass turns it into one height per pin
+    // (or, without it, each pin reads the texel its foot falls on). The program is shared with
+    // HexTerrain's grid-shaped capture, so this is set every frame.
+    setUniform(*pinProgram, "projectedCapture", pressProgram ? 2.0f : 1.0f);
     device.unbindProgram();
 
-    if (effects().on(Effect::Pins)) capture(device, beat);
+    if (effects().on(Effect::Pins)) {
+        capture(device, beat);
+        if (pressProgram) press(device);
+    }
 
     camera = currentCamera;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
@@ -356,6 +382,22 @@ void SpikeRoom::capture(Device& device, float beat) {
     captureProgramNode->enabled = false;
     pincushionCamera->nearPlane = lens.nearPlane;
     pincushionCamera->farPlane = lens.farPlane;
+}
+
+void SpikeRoom::press(Device& device) {
+    device.bindFramebuffer(pressTarget);
+    device.applyBlendState(BlendState{});
+    device.applyDepthStencilState(DepthStencilState{});
+    device.applyRasterizerState(RasterizerState{});
+    device.bindProgram(pressProgram);
+    setUniform(*pressProgram, "captureViewProjection", pincushionCamera->projectionMatrix * pincushionCamera->viewMatrix);
+    setUniform(*pressProgram, "captureViewInverse", pincushionCamera->viewMatrix.inverse());
+    device.bindSamplerSet(pressSamplers);
+    device.bindVertexArray(pressVertexArray);
+    drawUnitQuad();
+    device.bindVertexArray(nullptr);
+    device.unbindProgram();
+    device.bindDefaultFramebuffer(pincushion->backbufferWidth, pincushion->backbufferHeight);
 }
 
 void SpikeRoom::renderAfterLights(Device& device, const Matrix4& view, float) {

@@ -2,7 +2,9 @@
 // The show's third part (beats 224 to 354): a room whose floor is a field of pins. Every frame a
 // hidden twin of the scene's objects (a figure, two viruses, a walking robot of 66 parts, a
 // sculpture, a block of boxes pumping to the music and two worms crawling along paths of the scene
-// file) is captured into the pin screen, and the pins rise from it. The same objects also stand in
+// file) is captured into the pin screen through the current camera, a press pass turns that image
+// into one height per pin (the pins rise into the silhouettes the camera sees), and the pins rise
+// from it. The same objects also stand in
 // the room as lit geometry: envelopes switch the figure and the viruses between being seen and being
 // felt only through the pins, and a box is hidden in the room while the pattern raises it in the
 // pins. The viruses' glowing shells are drawn into the lit image after the lights. The composite
@@ -25,6 +27,8 @@
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "engine/core/Ref.h"
+#include "engine/gpu/BufferObject.h"
+#include "engine/gpu/Framebuffer.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
@@ -76,6 +80,9 @@ public:
 private:
     // The hidden objects into the pin target through the current camera with the capture's planes.
     void capture(greyfern::Device& device, float beat);
+    // From the capture, each pin's height and top normal into the press map (one texel per pin).
+    void press(greyfern::Device& device);
+    bool buildPress();
     bool createWorms();
     bool buildRoom(const greyfern::Ref<greyfern::Node>& root);
     bool buildLitObjects(const greyfern::Ref<greyfern::Node>& root);
@@ -86,6 +93,15 @@ private:
     // Resolved once so that a frame looks nothing up by name.
     greyfern::Ref<greyfern::Program> pinProgram;
     greyfern::Ref<greyfern::Program> captureProgram;
+    // The press pass: "pincushion/spikeroom_press" drawn over the unit quad into the first
+    // pincushion-sized corner of "dof" (the spike room's composite blurs no depth of field, so the
+    // target is free while the part draws). Null when that target is smaller than the pin grid; the
+    // pins then read the capture where their feet fall.
+    greyfern::Ref<greyfern::Program> pressProgram;
+    greyfern::Ref<greyfern::Framebuffer> pressTarget;
+    greyfern::Ref<greyfern::VertexBuffer> pressQuad;
+    greyfern::Ref<greyfern::VertexArrayObject> pressVertexArray;
+    greyfern::Ref<greyfern::SamplerSet> pressSamplers;
     VirusShellPass virusShells;
 };
 

@@ -280,6 +280,7 @@ protected:
     static void SetUpTestSuite() {
         loadPart({"data/scenes/spikeroom.lws", "data/SpikeRoom.dat"},
                  {"deferred/geometry", "deferred/geometry_dot3", "pincushion/pincushion_coord3", "pincushion/spikeroom",
+                  "pincushion/spikeroom_press",
                   "terrain/gradient"});
         // A new device believes the GL state is its defaults; a fixture that ran before may have left
         // it otherwise (depth writes off after its light passes). One frame applies every record.
@@ -429,12 +430,13 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
         EXPECT_GT(meanLuminance(pixels, &deviation), 12.0);
         EXPECT_GT(deviation, 10.0);
 
-        // The capture covers part of the camera's image, and what it covers rises at least as far
-        // again as a pin at rest stands (0.2); the far side of the room rises least.
+        // The capture covers part of the camera's image (its coverage channel holds the surface's
+        // distance, above 0 wherever it drew), and what it covers rises at least as far again as a
+        // pin at rest stands (0.2); the far side of the room rises least.
         std::vector<float> texels = pinTexels();
         size_t covered = 0, raised = 0;
         for (size_t i = 0; i < texels.size(); i += 4) {
-            covered += texels[i + 3] > 0.5f;
+            covered += texels[i + 3] > 0.0f;
             raised += texels[i] > 0.2f;
         }
         const size_t cells = texels.size() / 4;
@@ -449,6 +451,34 @@ TEST_F(SpikeRoomShowTest, FramesShowTheLitRoomAndThePinsRisingFromTheCapture) {
             EXPECT_FLOAT_EQ(part->composite->lightStreaks().color[i], colour[i]);
         }
     }
+}
+
+// At 316 the robot stands in the room, lit and captured, before a low camera: its body lies above
+// the horizon, where no pin's foot falls in the camera's image, so only the press pass can raise the
+// pins into it. It raises a patch of them far above anything the capture's relief at a foot gives
+// (at most 1.6), and no higher than the walk reaches.
+TEST_F(SpikeRoomShowTest, ThePressPassRaisesPinsIntoAStandingObjectsSilhouette) {
+    frame(316.0f);
+    const Ref<Framebuffer>& target = FramebufferRegistry::get("dof");
+    const Ref<Texture>& map = TextureRegistry::get("dof_color");
+    ASSERT_TRUE(target && map);
+    ASSERT_GE(target->width, part->pincushion->width);
+    ASSERT_GE(target->height, part->pincushion->height);
+    std::vector<float> texels(size_t(target->width) * size_t(target->height) * 4);
+    map->bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    map->unbind();
+    constexpr float Range = 10.0f;  // the press map's height range
+    size_t tall = 0;
+    float highest = 0.0f;
+    for (int32_t y = 0; y < part->pincushion->height; ++y)
+        for (int32_t x = 0; x < part->pincushion->width; ++x) {
+            const float height = texels[(size_t(y) * size_t(target->width) + size_t(x)) * 4] * Range;
+            tall += height > 3.0f;
+            highest = std::max(highest, height);
+        }
+    EXPECT_GT(tall, 20u);
+    EXPECT_LE(highest, 8.5f);
 }
 
 TEST_F(SpikeRoomShowTest, AFrameAfterTheFirstAllocatesNothing) {
