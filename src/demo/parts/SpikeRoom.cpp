@@ -296,17 +296,15 @@ bool SpikeRoom::buildPress() {
     pressProgram.reset();
     const Ref<Framebuffer>& target = FramebufferRegistry::get("dof");
     if (!target || target->width < pincushion->width || target->height < pincushion->height) return true;
-    Ref<Program> program = ProgramRegistry::get("pincushion/spikeroom_press");
+    Ref<Program> program = requireProgram("pincushion/spikeroom_press");
     if (!program) return false;
     pressQuad = createUnitQuad();
     pressVertexArray = createVertexArray(program, pressQuad, nullptr);
     pressSamplers = buildSamplerSet(program, {{"pincushion_coord", "pincushion_coord"}});
-    program->use();
-    setUniform(*program, "pincushion_texel_size", pincushion->widthF, pincushion->heightF, pincushion->invWidth,
-               pincushion->invHeight);
-    setUniform(*program, "pressExtent", pincushion->widthF / float(target->width),
-               pincushion->heightF / float(target->height));
-    program->release();
+    const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
+    const float extent[2] = {pincushion->widthF / float(target->width), pincushion->heightF / float(target->height)};
+    program->setConstant("pincushion_texel_size", texelSize, 4);
+    program->setConstant("pressExtent", extent, 2);
     pressTarget = target;
     pressProgram = program;
     return true;
