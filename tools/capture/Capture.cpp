@@ -1,5 +1,7 @@
 #include "Capture.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include "FrameSchedule.h"
 #include "OffscreenShow.h"
 #include "PaletteQuantiser.h"
+#include "ParallelCapture.h"
 #include "PngFrameWriter.h"
 #include "ProgressBar.h"
 #include "UnownedBeats.h"
@@ -54,6 +57,13 @@ int captureSheet(const CaptureOptions& options, const FrameSchedule& schedule, O
     std::fprintf(stderr, "selvara-capture: wrote %s (%d frames, %dx%d)\n", options.sheet.c_str(), cells, sheet.width(),
                  sheet.height());
     return Done;
+}
+
+void warnOfUnownedBeats(const FrameSchedule& schedule) {
+    std::vector<BeatSpan> owned;
+    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
+    const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
+    if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
 }
 
 }  // namespace
@@ -101,13 +111,38 @@ int runCapture(const std::vector<std::string>& args) {
         videoSettings.soundtrackPath = Selvara::resolveDataPath(Selvara::Soundtrack);
         if (!std::filesystem::is_regular_file(videoSettings.soundtrackPath, code))
             return fail("no soundtrack at " + videoSettings.soundtrackPath);
+        if (options.isPiece()) videoSettings.soundtrackPath.clear();
+        videoSettings.quality = options.quality;
+        videoSettings.threads = options.isPiece() ? options.pieceCores : 0;
         videoSettings.outPath = options.out;
         videoSettings.width = options.width;
         videoSettings.height = options.height;
         videoSettings.fps = options.fps;
         videoSettings.audioStart = schedule.startSeconds();
         videoSettings.duration = schedule.durationSeconds();
-    } else if (!options.writesSheet()) {
+    }
+    if (options.isRange() && !options.writesSheet() && !options.isPiece()) {
+        const int32_t jobs =
+            options.jobs > 0 ? options.jobs : chosenJobs(schedule.frameCount(), usableProcessors());
+        if (jobs > 1) {
+            ParallelRequest request;
+            request.options = &options;
+            request.args = &args;
+            request.soundtrackPath = videoSettings.soundtrackPath;
+            request.audioStart = videoSettings.audioStart;
+            request.duration = videoSettings.duration;
+            request.jobs = jobs;
+            warnOfUnownedBeats(schedule);
+            return runParallelCapture(request);
+        }
+    }
+    if (options.isPiece()) {
+        // A piece of a parallel capture ends with the capture that started it, and tells it of every
+        // frame done on standard output, one line each.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() == 1) return fail("the capture that started this piece is gone");
+    }
+    if (!options.writesVideo() && !options.writesSheet()) {
         pictures = std::make_unique<PngFrameWriter>(options.out);
         if (!pictures->open()) return fail(pictures->error());
     }
@@ -115,10 +150,7 @@ int runCapture(const std::vector<std::string>& args) {
     const int32_t supersample = options.writesSheet() ? CaptureOptions::SheetSupersample : 1;
     OffscreenShow show(options.width * supersample, options.height * supersample);
     if (!show.open()) return fail(show.error());
-    std::vector<BeatSpan> owned;
-    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
-    const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
-    if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
+    if (!options.isPiece()) warnOfUnownedBeats(schedule);
     if (options.writesSheet()) return captureSheet(options, schedule, show);
     if (options.writesVideo()) {
         video = std::make_unique<VideoEncoder>();
@@ -139,12 +171,17 @@ int runCapture(const std::vector<std::string>& args) {
             progress.finish();
             return fail(pictures->error());
         }
-        progress.update(n + 1);
+        if (options.isPiece()) {
+            std::fputs("1\n", stdout);
+            std::fflush(stdout);
+        } else {
+            progress.update(n + 1);
+        }
     }
-    progress.finish();
+    if (!options.isPiece()) progress.finish();
     if (video && !video->finish()) return fail(video->error());
 
-    std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
+    if (!options.isPiece()) std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
     return Done;
 }
 

@@ -10,6 +10,10 @@
 
 namespace selvara {
 
+// How hard the video encoder works for how close a picture: a quick look, a file a person can send,
+// a master to keep.
+enum class VideoQuality { Draft, Share, Master };
+
 struct CaptureOptions {
     static constexpr int32_t DefaultFps = 30;
     static constexpr int32_t DefaultWidth = 640;
@@ -27,6 +31,7 @@ struct CaptureOptions {
     // A sheet is held in memory whole.
     static constexpr int32_t MaxSheetCells = 1024;
     static constexpr int64_t MaxSheetPixels = 64 << 20;
+    static constexpr int32_t MaxJobs = 64;
 
     bool help = false;
     // A range [fromBeat, toBeat) when beats is empty, otherwise exactly these beats in this order.
@@ -41,9 +46,18 @@ struct CaptureOptions {
     std::string sheet;
     // Colours of the sheet's palette; 0 keeps full RGB.
     int32_t sheetColours = 0;
+    // Processes rendering a range side by side; 0 lets the capture choose for the machine.
+    int32_t jobs = 0;
+    VideoQuality quality = VideoQuality::Share;
+    // One piece of a range split by --jobs: frames [pieceFirst, pieceFirst + pieceCount) of the
+    // whole range's schedule, with pieceCores processors; pieceFirst < 0 when this is the whole.
+    int64_t pieceFirst = -1;
+    int64_t pieceCount = 0;
+    int32_t pieceCores = 0;
 
     bool isRange() const { return beats.empty(); }
     bool writesSheet() const { return !sheet.empty(); }
+    bool isPiece() const { return pieceFirst >= 0; }
     // A path ending in ".mp4" (any case) is a video; anything else is a folder of PNG files.
     bool writesVideo() const;
 };
