@@ -132,14 +132,13 @@ int runCapture(const std::vector<std::string>& args) {
             request.audioStart = videoSettings.audioStart;
             request.duration = videoSettings.duration;
             request.jobs = jobs;
-            warnOfUnownedBeats(schedule);
             return runParallelCapture(request);
         }
     }
     if (options.isPiece()) {
         // A piece of a parallel capture ends with the capture that started it, and tells it of every
         // frame done on standard output, one line each.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() == 1) return fail("the capture that started this piece is gone");
     }
     if (!options.writesVideo() && !options.writesSheet()) {
@@ -150,7 +149,7 @@ int runCapture(const std::vector<std::string>& args) {
     const int32_t supersample = options.writesSheet() ? CaptureOptions::SheetSupersample : 1;
     OffscreenShow show(options.width * supersample, options.height * supersample);
     if (!show.open()) return fail(show.error());
-    if (!options.isPiece()) warnOfUnownedBeats(schedule);
+    warnOfUnownedBeats(schedule);
     if (options.writesSheet()) return captureSheet(options, schedule, show);
     if (options.writesVideo()) {
         video = std::make_unique<VideoEncoder>();

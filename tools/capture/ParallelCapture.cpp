@@ -46,8 +46,14 @@ public:
         action.sa_handler = requestStop;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], &action, &previous[i]);
+        // Whoever started the capture may have left them blocked.
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signal : Signals) sigaddset(&stops, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &stops, &previousMask);
     }
     ~StopSignals() {
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         for (size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], &previous[i], nullptr);
     }
     StopSignals(const StopSignals&) = delete;
@@ -56,11 +62,25 @@ public:
 private:
     static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction previous[std::size(Signals)] {};
+    sigset_t previousMask{};
 };
 
 std::string readWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines a process's log says in its own name.
+std::vector<std::string> ownLines(const std::string& log) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(start, 17, "selvara-capture: ") == 0) lines.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 // What a process's log says went wrong: its last line of its own, else its last line.
@@ -308,8 +328,11 @@ bool Orchestra::waitForPieces(ProgressBar& progress) {
 }
 
 void Orchestra::stopPieces() {
+    // What a piece has made is thrown away, so nothing needs it to end gently; the show's window
+    // layer also takes SIGTERM and SIGINT as a request to quit, which a capture does not read. The
+    // piece's encoder is in its group and goes with it.
     for (Running& running : pieces)
-        if (running.pid > 0 && !running.finished) ::kill(-running.pid, SIGTERM);
+        if (running.pid > 0 && !running.finished) ::kill(-running.pid, SIGKILL);
     for (Running& running : pieces) {
         if (running.progress >= 0) {
             ::close(running.progress);
@@ -318,8 +341,6 @@ void Orchestra::stopPieces() {
         if (running.pid > 0 && !running.finished) {
             waitFor(running.pid, running.status);
             running.finished = true;
-            // The piece's encoder is in its group and goes with it.
-            ::kill(-running.pid, SIGKILL);
         }
     }
 }
@@ -382,7 +403,10 @@ void Orchestra::removePartialOutput() {
         range.pieceFirst = -1;
         return range;
     }());
-    for (int64_t n = 0; n < whole.frameCount(); ++n) fs::remove(fs::path(options.out) / whole.fileName(n), code);
+    for (int64_t n = 0; n < whole.frameCount(); ++n) {
+        const fs::path frame = fs::path(options.out) / whole.fileName(n);
+        if (fs::is_regular_file(fs::symlink_status(frame, code))) fs::remove(frame, code);
+    }
     if (madeFolder && fs::is_empty(options.out, code)) fs::remove(options.out, code);
 }
 
@@ -401,6 +425,12 @@ int Orchestra::run() {
         return fail(failure);
     }
     progress.finish();
+    // What the pieces warned of (beats no part owns), each once.
+    std::vector<std::string> said;
+    for (const Running& running : pieces)
+        for (const std::string& line : ownLines(readWhole(running.log)))
+            if (std::find(said.begin(), said.end(), line) == said.end()) said.push_back(line);
+    for (const std::string& line : said) std::fprintf(stderr, "%s\n", line.c_str());
     if (video && !join()) return fail(failure);
     std::error_code code;
     fs::remove_all(work, code);
