@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev
   xvfb xauth xdotool x11-utils xfonts-base
   ffmpeg
+  parallel rsync openssh-client openssh-server
 )
 
 sudo_cmd=()
