@@ -143,7 +143,7 @@ TEST(ParallelCapture, EachQualityIsItsOwnEncodingAndAPieceHasNoSound) {
         EXPECT_EQ(after(args, "-preset"), x264Choice(quality).preset);
         crfs.push_back(after(args, "-crf"));
     }
-    EXPECT_EQ(crfs, (std::vector<std::string>{"28", "23", "16"}));
+    EXPECT_EQ(crfs, (std::vector<std::string>{"28", "26", "16"}));
     settings.threads = 2;
     const std::vector<std::string> piece = VideoEncoder::arguments(settings);
     EXPECT_EQ(after(piece, "-threads"), "2");
