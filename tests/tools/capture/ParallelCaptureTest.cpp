@@ -316,6 +316,18 @@ TEST(ParallelCaptureCommand, AFailedPieceFailsTheWholeAndAnInterruptStopsEveryPi
     EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
     EXPECT_NE(stopped.err.find("stopped"), std::string::npos) << stopped.err;
     EXPECT_TRUE(fs::is_empty(video.parent_path())) << "no video and no pieces";
+
+    // One process ends on a polite kill too, instead of rendering on to the end.
+    const Started alone = start(capture(),
+                                {"--from", "0", "--to", "600", "--size", "96x60", "--jobs", "1", "--out",
+                                 (scratchFolder("alone") / "frames").string()},
+                                "alone");
+    ASSERT_GT(alone.pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readFile(alone.err).find("frames/s") == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(alone.pid, SIGTERM);
+    EXPECT_EQ(finish(alone).exitCode, 128 + SIGTERM);
 }
 
 }  // namespace
