@@ -66,11 +66,16 @@ frames=$(awk -v f="$from" -v t="$to" -v r="$fps" 'BEGIN {
 
 q() { printf '%q' "$1"; }
 qpath=$(q "$path")
+checklog=$(mktemp)
+trap 'rm -f "$checklog"' EXIT
 
 # Every host: the build is there and the software renderer is the same.
-check=$(parallel --will-cite --nonall --keep-order --tag "${logins[@]}" \
+if ! check=$(parallel --will-cite --nonall --keep-order --tag "${logins[@]}" \
   "cd $qpath && test -x ./selvara-capture && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n \$((400 + \$\$ % 500)) glxinfo -B 2>/dev/null |
-     grep -E 'OpenGL (renderer|core profile version) string'" 2>&1) || true
+     grep -E 'OpenGL (renderer|core profile version) string'" 2>"$checklog"); then
+  sed 's/^/  /' "$checklog" >&2
+  die "a host has no selvara-capture in $path, no ssh login, or no display for glxinfo (above); refusing to render"
+fi
 reference= reference_host=
 while IFS= read -r host; do
   [ -n "$host" ] || continue
@@ -86,7 +91,7 @@ done < <(printf '%s\n' "$check" | cut -f1 | awk '!seen[$0]++')
 echo "render-farm: every host reports $(printf '%s' "$reference" | tr '\n' ';')" >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvara-farm-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$checklog"' EXIT
 qwork=$(q "$work")
 ext=
 $video && ext=.mp4
