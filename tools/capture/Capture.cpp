@@ -12,6 +12,7 @@
 
 #include "CaptureOptions.h"
 #include "ContactSheet.h"
+#include "FrameHandOff.h"
 #include "FrameSchedule.h"
 #include "OffscreenShow.h"
 #include "PaletteQuantiser.h"
@@ -158,26 +159,41 @@ int runCapture(const std::vector<std::string>& args) {
 
     std::vector<uint8_t> frame(static_cast<size_t>(options.width) * options.height * 3);
     ProgressBar progress(schedule.frameCount(), stderr);
-    for (int64_t n = 0; n < schedule.frameCount(); ++n) {
-        show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
-        show.readFrame(frame);
-        if (video && !video->write(frame)) {
-            progress.finish();
-            video->finish();
-            return fail(video->error());
+    // Frame n is encoded or piped on the writer's thread while frame n + 1 renders.
+    int64_t reported = 0;
+    auto report = [&](int64_t written) {
+        for (; reported < written; ++reported) {
+            if (options.isPiece()) {
+                std::fputs("1\n", stdout);
+                std::fflush(stdout);
+            } else {
+                progress.update(reported + 1);
+            }
         }
-        if (pictures && !pictures->write(schedule.fileName(n), frame, options.width, options.height)) {
-            progress.finish();
-            return fail(pictures->error());
+    };
+    std::string problem;
+    {
+        FrameHandOff writer([&](const std::vector<uint8_t>& rgb, int64_t n) -> std::string {
+            if (video && !video->write(rgb)) return video->error();
+            if (pictures && !pictures->write(schedule.fileName(n), rgb, options.width, options.height))
+                return pictures->error();
+            return "";
+        });
+        for (int64_t n = 0; n < schedule.frameCount(); ++n) {
+            show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
+            show.readFrame(frame);
+            if (!writer.hand(frame, n)) break;
+            report(writer.written());
         }
-        if (options.isPiece()) {
-            std::fputs("1\n", stdout);
-            std::fflush(stdout);
-        } else {
-            progress.update(n + 1);
-        }
+        writer.finish();
+        report(writer.written());
+        problem = writer.error();
     }
     if (!options.isPiece()) progress.finish();
+    if (!problem.empty()) {
+        if (video) video->finish();
+        return fail(problem);
+    }
     if (video && !video->finish()) return fail(video->error());
 
     if (!options.isPiece()) std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
