@@ -31,6 +31,8 @@ namespace {
 
 // Below this many frames a piece spends a noticeable share of its time loading the show.
 constexpr int64_t MinFramesPerJob = 48;
+// A piece beyond one per process is worth its load from this many frames on.
+constexpr int64_t MinFramesPerPiece = 240;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -194,7 +196,7 @@ public:
 private:
     int fail(const std::string& message);
     bool makeWorkFolder();
-    bool startPieces(const std::vector<Piece>& pieces);
+    bool startPiece(size_t index);
     // Waits for every piece; false when one failed or a stop was asked for.
     bool waitForPieces(ProgressBar& progress);
     void stopPieces();
@@ -209,6 +211,7 @@ private:
     const ParallelRequest& request;
     const CaptureOptions& options;
     const bool video;
+    std::string self;
     fs::path work;
     bool madeFolder = false;
     std::vector<Running> pieces;
@@ -243,43 +246,39 @@ bool Orchestra::makeWorkFolder() {
     return true;
 }
 
-bool Orchestra::startPieces(const std::vector<Piece>& plan) {
-    const std::string self = selfExecutable();
-    if (self.empty()) {
-        failure = "cannot find this executable to start the pieces";
+bool Orchestra::startPiece(size_t i) {
+    Running& running = pieces[i];
+    running.log = work / ("piece-" + std::to_string(i) + ".log");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        failure = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    pieces.resize(plan.size());
-    for (size_t i = 0; i < plan.size(); ++i) {
-        Running& running = pieces[i];
-        running.piece = plan[i];
-        running.log = work / ("piece-" + std::to_string(i) + ".log");
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            failure = std::string("cannot make a pipe: ") + std::strerror(errno);
-            return false;
-        }
-        std::vector<std::string> args{self};
-        args.insert(args.end(), request.args->begin(), request.args->end());
-        const std::string piece = std::to_string(plan[i].first) + "," + std::to_string(plan[i].count) + "," +
-                                  std::to_string(plan[i].cores);
-        args.insert(args.end(), {"--jobs", "1", "--piece", piece, "--out", video ? piecePath(i).string() : options.out});
-        running.pid = spawn(self, args, environmentWith("LP_NUM_THREADS", std::to_string(plan[i].cores)), ends[1],
-                            running.log.string(), failure);
-        ::close(ends[1]);
-        if (running.pid < 0) {
-            ::close(ends[0]);
-            return false;
-        }
-        running.progress = ends[0];
+    std::vector<std::string> args{self};
+    args.insert(args.end(), request.args->begin(), request.args->end());
+    const Piece& piece = running.piece;
+    const std::string range =
+        std::to_string(piece.first) + "," + std::to_string(piece.count) + "," + std::to_string(piece.cores);
+    args.insert(args.end(), {"--jobs", "1", "--piece", range, "--out", video ? piecePath(i).string() : options.out});
+    running.pid = spawn(self, args, environmentWith("LP_NUM_THREADS", std::to_string(piece.cores)), ends[1],
+                        running.log.string(), failure);
+    ::close(ends[1]);
+    if (running.pid < 0) {
+        ::close(ends[0]);
+        return false;
     }
+    running.progress = ends[0];
     return true;
 }
 
 bool Orchestra::waitForPieces(ProgressBar& progress) {
+    // At most `jobs` pieces run at once; each one that ends well makes room for the next.
     char buffer[512];
-    size_t open = pieces.size();
-    while (open > 0) {
+    size_t started = 0, ended = 0;
+    const size_t atOnce = std::max<size_t>(1, static_cast<size_t>(request.jobs));
+    while (ended < pieces.size()) {
+        while (started < pieces.size() && started - ended < atOnce)
+            if (!startPiece(started++)) return false;
         if (stopRequested) {
             failure = "stopped; every piece was ended";
             return false;
@@ -307,7 +306,7 @@ bool Orchestra::waitForPieces(ProgressBar& progress) {
             // The piece closed its output: it is ending.
             ::close(running.progress);
             running.progress = -1;
-            --open;
+            ++ended;
             waitFor(running.pid, running.status);
             running.finished = true;
             if (!succeeded(running.status) || running.done < running.piece.count) {
@@ -414,13 +413,17 @@ int Orchestra::run() {
     CaptureOptions range = options;
     range.pieceFirst = -1;
     const int64_t frames = FrameSchedule(range).frameCount();
-    const std::vector<Piece> plan = planPieces(frames, request.jobs, usableProcessors());
+    const std::vector<Piece> plan =
+        planPieces(frames, chosenPieces(frames, request.jobs), request.jobs, usableProcessors());
     const StopSignals signals;
     if (!makeWorkFolder()) return fail(failure);
-    std::fprintf(stderr, "selvara-capture: %lld frames in %zu pieces\n", static_cast<long long>(frames), plan.size());
+    self = selfExecutable();
+    if (self.empty()) return fail("cannot find this executable to start the pieces");
+    for (const Piece& piece : plan) pieces.push_back(Running{piece});
+    std::fprintf(stderr, "selvara-capture: %lld frames in %zu pieces, %d at a time\n", static_cast<long long>(frames),
+                 plan.size(), std::min<int32_t>(request.jobs, static_cast<int32_t>(plan.size())));
     ProgressBar progress(frames, stderr);
-    const bool started = startPieces(plan);
-    if (!started || !waitForPieces(progress)) {
+    if (!waitForPieces(progress)) {
         progress.finish();
         return fail(failure);
     }
@@ -440,21 +443,32 @@ int Orchestra::run() {
 
 }  // namespace
 
-std::vector<Piece> planPieces(int64_t frames, int32_t jobs, int32_t processors) {
+std::vector<Piece> planPieces(int64_t frames, int32_t pieces, int32_t jobs, int32_t processors) {
     std::vector<Piece> plan;
     if (frames <= 0) return plan;
-    const int64_t count = std::clamp<int64_t>(jobs, 1, frames);
+    const int64_t count = std::clamp<int64_t>(pieces, 1, frames);
+    const int64_t running = std::clamp<int64_t>(jobs, 1, count);
     processors = std::max(processors, 1);
     int64_t first = 0;
     for (int64_t k = 0; k < count; ++k) {
         Piece piece;
         piece.first = first;
         piece.count = frames / count + (k < frames % count ? 1 : 0);
-        piece.cores = static_cast<int32_t>(std::max<int64_t>(1, processors / count + (k < processors % count ? 1 : 0)));
+        const int64_t slot = k % running;
+        piece.cores = static_cast<int32_t>(
+            std::max<int64_t>(1, processors / running + (slot < processors % running ? 1 : 0)));
         first += piece.count;
         plan.push_back(piece);
     }
     return plan;
+}
+
+int32_t chosenPieces(int64_t frames, int32_t jobs) {
+    // Parts differ in cost by three times, so equal pieces, one per process, would leave processes
+    // idle while the dearest piece finishes. Up to four pieces a process even that out, as long as a
+    // piece is long enough that its load (about a second) does not count.
+    const int64_t longEnough = std::max<int64_t>(1, frames / MinFramesPerPiece);
+    return static_cast<int32_t>(std::clamp<int64_t>(longEnough, jobs, static_cast<int64_t>(jobs) * 4));
 }
 
 int32_t usableProcessors() {

@@ -1,6 +1,6 @@
 #pragma once
 // A range rendered by several capture processes at once. The range's frames are cut into contiguous
-// pieces, one per process; each process is this executable again, started with an argument vector
+// pieces, a few per process, started as processes free up; each process is this executable again, started with an argument vector
 // (no shell) and told its piece with --piece, with its share of the processors for the software
 // rasteriser (LP_NUM_THREADS) and the encoder. Every frame is a function of its beat alone, so the
 // pieces give exactly the frames of one process. PNG pieces write into the one folder; video pieces
@@ -21,9 +21,14 @@ struct Piece {
     int32_t cores = 1;
 };
 
-// frames cut into at most jobs contiguous pieces of nearly equal length (none empty), the processors
-// shared among them as evenly as whole numbers allow (each at least one).
-std::vector<Piece> planPieces(int64_t frames, int32_t jobs, int32_t processors);
+// frames cut into at most `pieces` contiguous pieces of nearly equal length (none empty), of which
+// `jobs` run at once: the processors are shared among those as evenly as whole numbers allow (each
+// at least one).
+std::vector<Piece> planPieces(int64_t frames, int32_t pieces, int32_t jobs, int32_t processors);
+
+// How many pieces a range is cut into for jobs processes: one each for a short range, up to four
+// each for a long one.
+int32_t chosenPieces(int64_t frames, int32_t jobs);
 
 // The processors this process may run on (its affinity mask), at least 1.
 int32_t usableProcessors();

@@ -37,18 +37,19 @@ namespace fs = std::filesystem;
 TEST(ParallelCapture, PiecesCoverTheRangeInOrderAndShareTheProcessors) {
     const struct {
         int64_t frames;
-        int32_t jobs, processors;
+        int32_t pieces, jobs, processors;
         std::vector<int64_t> counts;
         std::vector<int32_t> cores;
     } cases[] = {
-        {12, 1, 4, {12}, {4}},
-        {12, 2, 2, {6, 6}, {1, 1}},
-        {10, 3, 8, {4, 3, 3}, {3, 3, 2}},
-        {7895, 4, 15, {1974, 1974, 1974, 1973}, {4, 4, 4, 3}},
-        {3, 8, 2, {1, 1, 1}, {1, 1, 1}},  // no empty piece; every piece gets a processor
+        {12, 1, 1, 4, {12}, {4}},
+        {12, 2, 2, 2, {6, 6}, {1, 1}},
+        {10, 3, 3, 8, {4, 3, 3}, {3, 3, 2}},
+        {7895, 4, 4, 15, {1974, 1974, 1974, 1973}, {4, 4, 4, 3}},
+        {3, 8, 8, 2, {1, 1, 1}, {1, 1, 1}},  // no empty piece; every piece gets a processor
+        {800, 4, 2, 3, {200, 200, 200, 200}, {2, 1, 2, 1}},  // more pieces than processes
     };
     for (const auto& c : cases) {
-        const std::vector<Piece> plan = planPieces(c.frames, c.jobs, c.processors);
+        const std::vector<Piece> plan = planPieces(c.frames, c.pieces, c.jobs, c.processors);
         ASSERT_EQ(plan.size(), c.counts.size()) << c.frames << " in " << c.jobs;
         int64_t next = 0;
         for (size_t i = 0; i < plan.size(); ++i) {
@@ -59,7 +60,12 @@ TEST(ParallelCapture, PiecesCoverTheRangeInOrderAndShareTheProcessors) {
         }
         EXPECT_EQ(next, c.frames);
     }
-    EXPECT_TRUE(planPieces(0, 4, 4).empty());
+    EXPECT_TRUE(planPieces(0, 4, 4, 4).empty());
+    // A long range in a few pieces a process, a short one in one each.
+    EXPECT_EQ(chosenPieces(7895, 2), 8);
+    EXPECT_EQ(chosenPieces(7895, 15), 32);
+    EXPECT_EQ(chosenPieces(206, 2), 2);
+    EXPECT_EQ(chosenPieces(13, 3), 3);
 }
 
 TEST(ParallelCapture, ChoosesOneProcessPerProcessorForALongRange) {
