@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils xfonts-base
   ffmpeg
   weston lintian desktop-file-utils appstream dpkg-dev file
+  parallel rsync openssh-client openssh-server
 )
 
 sudo_cmd=()

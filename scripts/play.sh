@@ -11,7 +11,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display: rendering the show to a video instead."
 export LIBGL_ALWAYS_SOFTWARE=1
-# One rasteriser thread per processor; the encoder runs beside them.
+# The capture runs one process per processor, each with its own rasteriser thread and encoder;
+# with --jobs 1 this is the one process's rasteriser thread count.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}
 xvfb-run -a -s "-screen 0 1280x800x24" ./selvara-capture --from 0 --to 614 --fps 30 --size 640x400 --out selvara.mp4
 echo "The show is in $root/build/release/selvara.mp4"

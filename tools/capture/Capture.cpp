@@ -1,5 +1,7 @@
 #include "Capture.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +12,11 @@
 
 #include "CaptureOptions.h"
 #include "ContactSheet.h"
+#include "FrameHandOff.h"
 #include "FrameSchedule.h"
 #include "OffscreenShow.h"
 #include "PaletteQuantiser.h"
+#include "ParallelCapture.h"
 #include "PngFrameWriter.h"
 #include "ProgressBar.h"
 #include "UnownedBeats.h"
@@ -56,6 +60,13 @@ int captureSheet(const CaptureOptions& options, const FrameSchedule& schedule, O
     std::fprintf(stderr, "selvara-capture: wrote %s (%d frames, %dx%d)\n", options.sheet.c_str(), cells, sheet.width(),
                  sheet.height());
     return Done;
+}
+
+void warnOfUnownedBeats(const FrameSchedule& schedule) {
+    std::vector<BeatSpan> owned;
+    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
+    const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
+    if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
 }
 
 }  // namespace
@@ -107,13 +118,37 @@ int runCapture(const std::vector<std::string>& args) {
         videoSettings.soundtrackPath = Selvara::resolveDataPath(Selvara::Soundtrack);
         if (!std::filesystem::is_regular_file(videoSettings.soundtrackPath, code))
             return fail("no soundtrack at " + videoSettings.soundtrackPath);
+        if (options.isPiece()) videoSettings.soundtrackPath.clear();
+        videoSettings.quality = options.quality;
+        videoSettings.threads = options.isPiece() ? options.pieceCores : 0;
         videoSettings.outPath = options.out;
         videoSettings.width = options.width;
         videoSettings.height = options.height;
         videoSettings.fps = options.fps;
         videoSettings.audioStart = schedule.startSeconds();
         videoSettings.duration = schedule.durationSeconds();
-    } else if (!options.writesSheet()) {
+    }
+    if (options.isRange() && !options.writesSheet() && !options.isPiece()) {
+        const int32_t jobs =
+            options.jobs > 0 ? options.jobs : chosenJobs(schedule.frameCount(), usableProcessors());
+        if (jobs > 1) {
+            ParallelRequest request;
+            request.options = &options;
+            request.args = &args;
+            request.soundtrackPath = videoSettings.soundtrackPath;
+            request.audioStart = videoSettings.audioStart;
+            request.duration = videoSettings.duration;
+            request.jobs = jobs;
+            return runParallelCapture(request);
+        }
+    }
+    if (options.isPiece()) {
+        // A piece of a parallel capture ends with the capture that started it, and tells it of every
+        // frame done on standard output, one line each.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1) return fail("the capture that started this piece is gone");
+    }
+    if (!options.writesVideo() && !options.writesSheet()) {
         pictures = std::make_unique<PngFrameWriter>(options.out);
         if (!pictures->open()) return fail(pictures->error());
     }
@@ -122,10 +157,7 @@ int runCapture(const std::vector<std::string>& args) {
     OffscreenShow show(options.width * supersample, options.height * supersample);
     show.setEffects(options.effects);
     if (!show.open()) return fail(show.error());
-    std::vector<BeatSpan> owned;
-    for (const PartEntry& entry : registeredParts()) owned.push_back({entry.startBeat, entry.endBeat});
-    const std::string unowned = unownedBeatsWarning(unownedSpans(owned, Selvara::LastBeat), schedule);
-    if (!unowned.empty()) std::fprintf(stderr, "selvara-capture: %s\n", unowned.c_str());
+    warnOfUnownedBeats(schedule);
     if (options.writesSheet()) return captureSheet(options, schedule, show);
     if (options.writesVideo()) {
         video = std::make_unique<VideoEncoder>();
@@ -134,24 +166,44 @@ int runCapture(const std::vector<std::string>& args) {
 
     std::vector<uint8_t> frame(static_cast<size_t>(options.width) * options.height * 3);
     ProgressBar progress(schedule.frameCount(), stderr);
-    for (int64_t n = 0; n < schedule.frameCount(); ++n) {
-        show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
-        show.readFrame(frame);
-        if (video && !video->write(frame)) {
-            progress.finish();
-            video->finish();
-            return fail(video->error());
+    // Frame n is encoded or piped on the writer's thread while frame n + 1 renders.
+    int64_t reported = 0;
+    auto report = [&](int64_t written) {
+        for (; reported < written; ++reported) {
+            if (options.isPiece()) {
+                std::fputs("1\n", stdout);
+                std::fflush(stdout);
+            } else {
+                progress.update(reported + 1);
+            }
         }
-        if (pictures && !pictures->write(schedule.fileName(n), frame, options.width, options.height)) {
-            progress.finish();
-            return fail(pictures->error());
+    };
+    std::string problem;
+    {
+        FrameHandOff writer([&](const std::vector<uint8_t>& rgb, int64_t n) -> std::string {
+            if (video && !video->write(rgb)) return video->error();
+            if (pictures && !pictures->write(schedule.fileName(n), rgb, options.width, options.height))
+                return pictures->error();
+            return "";
+        });
+        for (int64_t n = 0; n < schedule.frameCount(); ++n) {
+            show.render(static_cast<float>(schedule.beat(n)), schedule.frameTime());
+            show.readFrame(frame);
+            if (!writer.hand(frame, n)) break;
+            report(writer.written());
         }
-        progress.update(n + 1);
+        writer.finish();
+        report(writer.written());
+        problem = writer.error();
     }
-    progress.finish();
+    if (!options.isPiece()) progress.finish();
+    if (!problem.empty()) {
+        if (video) video->finish();
+        return fail(problem);
+    }
     if (video && !video->finish()) return fail(video->error());
 
-    std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
+    if (!options.isPiece()) std::fprintf(stderr, "selvara-capture: wrote %s\n", options.out.c_str());
     return Done;
 }
 

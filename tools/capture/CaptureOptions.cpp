@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ContactSheet.h"
+#include "FrameSchedule.h"
 #include "demo/OptionText.h"
 #include "PaletteQuantiser.h"
 
@@ -21,6 +22,19 @@ bool parseBeatList(const std::string& text, std::vector<double>& beats) {
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
+}
+
+// "FIRST,COUNT,CORES", three whole numbers.
+bool parsePiece(const std::string& text, CaptureOptions& options) {
+    long long first = -1, count = 0;
+    int cores = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%lld,%lld,%d%n", &first, &count, &cores, &used) != 3 ||
+        used != static_cast<int>(text.size()) || first < 0 || count < 1 || cores < 1)
+        return false;
+    options.pieceFirst = first;
+    options.pieceCount = count;
+    options.pieceCores = cores;
+    return true;
 }
 
 bool endsWith(const std::string& path, const char* lowerSuffix) {
@@ -86,6 +100,7 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
     CaptureOptionsResult result;
     CaptureOptions& options = result.options;
     bool haveFrom = false, haveTo = false, haveBeats = false, haveEvery = false, haveFps = false, haveSize = false;
+    bool haveJobs = false, haveQuality = false;
     double every = 0.0;
     auto fail = [&](std::string message) {
         result.error = std::move(message);
@@ -108,7 +123,8 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
         }
         const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
                                 name == "--size" || name == "--out" || name == "--sheet" || name == "--every" ||
-                                name == "--colours" || name == "--without";
+                                name == "--colours" || name == "--without" || name == "--jobs" ||
+                                name == "--quality" || name == "--piece";
         if (!takesValue) return fail("unknown option '" + name + "'");
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         const std::string& value = args[++i];
@@ -144,6 +160,19 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
         } else if (name == "--without") {
             const std::string problem = options.effects.turnOff(value);
             if (!problem.empty()) return fail(problem);
+        } else if (name == "--jobs") {
+            if (!parseInteger(value, 1, CaptureOptions::MaxJobs, options.jobs))
+                return fail("--jobs needs a whole number from 1 to " + std::to_string(CaptureOptions::MaxJobs) +
+                            ", not '" + value + "'");
+            haveJobs = true;
+        } else if (name == "--quality") {
+            if (value == "draft") options.quality = VideoQuality::Draft;
+            else if (value == "share") options.quality = VideoQuality::Share;
+            else if (value == "master") options.quality = VideoQuality::Master;
+            else return fail("--quality needs draft, share or master, not '" + value + "'");
+            haveQuality = true;
+        } else if (name == "--piece") {
+            if (!parsePiece(value, options)) return fail("--piece needs FIRST,COUNT,CORES, not '" + value + "'");
         } else if (name == "--sheet") {
             if (value.empty()) return fail("--sheet needs a path");
             options.sheet = value;
@@ -154,6 +183,9 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
     }
 
     if (haveBeats && (haveFrom || haveTo)) return fail("give either --from and --to or --beats, not both");
+    if ((haveJobs && options.jobs > 1) || options.isPiece()) {
+        if (haveBeats || options.writesSheet()) return fail("--jobs goes with a --from/--to range");
+    }
     if (options.writesSheet()) {
         if (!options.out.empty()) return fail("give either --out or --sheet, not both");
         if (haveBeats && haveEvery) return fail("give either --beats or --every, not both");
@@ -181,6 +213,11 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
                         " is outside the show (0 to " + last + ")");
         if (options.fromBeat >= options.toBeat) return fail("--from must come before --to");
     }
+    if (haveQuality && !options.writesVideo()) return fail("--quality is for a video (an --out ending in .mp4)");
+    if (options.isPiece() &&
+        options.pieceFirst + options.pieceCount >
+            FrameSchedule::rangeFrameCount(options.fromBeat, options.toBeat, options.fps))
+        return fail("--piece lies outside the range's frames");
     if (options.writesVideo() && (options.width % 2 != 0 || options.height % 2 != 0))
         return fail("a video needs an even width and height, not " + std::to_string(options.width) + "x" +
                     std::to_string(options.height));
@@ -189,7 +226,8 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
 
 std::string captureUsage() {
     return "Usage: selvara-capture (--from BEAT --to BEAT | --beats B1,B2,...) --out PATH\n"
-           "                       [--fps N] [--size WxH] [--without NAME,...] [--no-antialiasing]\n"
+           "                       [--fps N] [--size WxH] [--jobs N] [--quality draft|share|master]\n"
+           "                       [--without NAME,...] [--no-antialiasing]\n"
            "       selvara-capture --sheet FILE.png [--beats B1,B2,... | [--from BEAT] [--to BEAT] [--every N]]\n"
            "                       [--size WxH] [--colours N] [--without NAME,...] [--no-antialiasing]\n"
            "\n"
@@ -204,6 +242,11 @@ std::string captureUsage() {
            "                         beat, written with the ffmpeg command; anything else: a folder of\n"
            "                         PNG files, frame-000000.png ... for a range, beat-008.000.png ...\n"
            "                         for --beats\n"
+           "  --jobs N               a range rendered by N processes side by side, each a piece of it,\n"
+           "                         joined into the one folder or video (default: what pays on this\n"
+           "                         machine, one process per processor for a long range)\n"
+           "  --quality Q            a video's encoding: draft (quick, rough), share (default, a file\n"
+           "                         to send) or master (close to the frames, large)\n"
            "  --sheet FILE.png       one picture instead: the frames in a grid of up to 8 columns, each\n"
            "                         labelled with its beat and part; the listed beats, or one frame\n"
            "                         every N beats from --from (default 0) to before --to (default 614)\n"

@@ -12,6 +12,10 @@
 
 namespace selvara {
 
+// How hard the video encoder works for how close a picture: a quick look, a file a person can send,
+// a master to keep.
+enum class VideoQuality { Draft, Share, Master };
+
 struct CaptureOptions {
     static constexpr int32_t DefaultFps = 30;
     static constexpr int32_t DefaultWidth = 640;
@@ -29,6 +33,7 @@ struct CaptureOptions {
     // A sheet is held in memory whole.
     static constexpr int32_t MaxSheetCells = 1024;
     static constexpr int64_t MaxSheetPixels = 64 << 20;
+    static constexpr int32_t MaxJobs = 64;
 
     bool help = false;
     bool version = false;
@@ -46,9 +51,18 @@ struct CaptureOptions {
     int32_t sheetColours = 0;
     // The effects --without and --no-antialiasing turned off.
     EffectSwitches effects;
+    // Processes rendering a range side by side; 0 lets the capture choose for the machine.
+    int32_t jobs = 0;
+    VideoQuality quality = VideoQuality::Share;
+    // One piece of a range split by --jobs: frames [pieceFirst, pieceFirst + pieceCount) of the
+    // whole range's schedule, with pieceCores processors; pieceFirst < 0 when this is the whole.
+    int64_t pieceFirst = -1;
+    int64_t pieceCount = 0;
+    int32_t pieceCores = 0;
 
     bool isRange() const { return beats.empty(); }
     bool writesSheet() const { return !sheet.empty(); }
+    bool isPiece() const { return pieceFirst >= 0; }
     // A path ending in ".mp4" (any case) is a video; anything else is a folder of PNG files.
     bool writesVideo() const;
 };

@@ -8,6 +8,10 @@ namespace selvara {
 FrameSchedule::FrameSchedule(const CaptureOptions& options) : fromBeat(options.fromBeat), fps(options.fps), beats(options.beats) {
     count = options.isRange() ? rangeFrameCount(options.fromBeat, options.toBeat, options.fps)
                               : static_cast<int64_t>(beats.size());
+    if (options.isRange() && options.isPiece()) {
+        first = options.pieceFirst;
+        count = options.pieceCount;
+    }
 }
 
 int64_t FrameSchedule::rangeFrameCount(double fromBeat, double toBeat, int32_t fps) {
@@ -22,13 +26,13 @@ int64_t FrameSchedule::rangeFrameCount(double fromBeat, double toBeat, int32_t f
 
 double FrameSchedule::beat(int64_t frame) const {
     if (!beats.empty()) return beats[static_cast<size_t>(frame)];
-    return fromBeat + static_cast<double>(frame) * 140.0 / 60.0 / fps;
+    return fromBeat + static_cast<double>(first + frame) * 140.0 / 60.0 / fps;
 }
 
 std::string FrameSchedule::fileName(int64_t frame) const {
     char name[64];
     if (beats.empty())
-        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
+        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(first + frame));
     else
         std::snprintf(name, sizeof name, "beat-%07.3f.png", beats[static_cast<size_t>(frame)]);
     return name;

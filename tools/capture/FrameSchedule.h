@@ -1,7 +1,9 @@
 #pragma once
 // Which beat each captured frame shows and what its file is called. A range is sampled at a fixed
 // frame rate from its first beat: frame n shows beat start + n * 140 / 60 / fps and the range holds
-// every frame whose beat lies before its end, so a video of it lasts frameCount / fps seconds.
+// every frame whose beat lies before its end, so a video of it lasts frameCount / fps seconds. A piece
+// of a range (--piece) holds the range's frames from its first on, numbered and timed as in the whole,
+// so pieces rendered apart give the very frames of the whole.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ public:
     double beat(int64_t frame) const;
     // Seconds each frame advances the show: 1 / fps.
     float frameTime() const { return static_cast<float>(1.0 / fps); }
+    // The index of frame n in the whole range.
+    int64_t rangeIndex(int64_t frame) const { return first + frame; }
     // Seconds of the soundtrack where the first frame sits, and how long the frames last.
     double startSeconds() const { return beat(0) / BeatsPerSecond; }
     double durationSeconds() const { return static_cast<double>(count) / fps; }
@@ -33,6 +37,8 @@ public:
 private:
     double fromBeat = 0.0;
     int32_t fps = 1;
+    // The index in the whole range of this schedule's frame 0.
+    int64_t first = 0;
     int64_t count = 0;
     std::vector<double> beats;
 };

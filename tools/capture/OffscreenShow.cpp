@@ -13,14 +13,20 @@ namespace selvara {
 
 namespace {
 
-// The application frame keeps the show on the first processor for steady timing. A capture is not
-// real time and the software rasteriser's threads inherit the mask, so it gets every processor back.
-void allowEveryProcessor() {
+// The processors the capture was started on (every one, or those a `taskset` gave it), read before
+// anything runs.
+const cpu_set_t startingProcessors = [] {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &cpus);
-    pthread_setaffinity_np(pthread_self(), sizeof(cpus), &cpus);
-}
+    if (sched_getaffinity(0, sizeof(cpus), &cpus) != 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &cpus);
+    return cpus;
+}();
+
+// The application frame keeps the show on the first processor for steady timing. A capture is not
+// real time and the software rasteriser's threads inherit the mask, so it gets the processors it
+// was started on back.
+void allowEveryProcessor() { pthread_setaffinity_np(pthread_self(), sizeof(startingProcessors), &startingProcessors); }
 
 }  // namespace
 

@@ -26,6 +26,20 @@ std::string seconds(double value) {
 
 }  // namespace
 
+X264Choice x264Choice(VideoQuality quality) {
+    // Measured on stretches of every part at 640x400 and 30 frames per second (bench/video-quality.sh):
+    // draft about 52 MB for the whole show at 31 dB PSNR against the PNG frames, share about 76 MB at
+    // 33.5 dB (the frame a viewer sees; the old veryfast/18 gave 205 MB at 38.5 dB), master about
+    // 245 MB at 42 dB. The encoder shares the processors with the software renderer, which takes far
+    // longer a frame than any of these presets at these sizes.
+    switch (quality) {
+        case VideoQuality::Draft: return {"veryfast", 28};
+        case VideoQuality::Master: return {"slow", 16};
+        case VideoQuality::Share: break;
+    }
+    return {"medium", 26};
+}
+
 VideoEncoder::~VideoEncoder() {
     if (input >= 0) ::close(input);
     if (child > 0) {
@@ -56,21 +70,27 @@ std::string VideoEncoder::findProgram(const std::string& program) {
 
 std::vector<std::string> VideoEncoder::arguments(const VideoSettings& settings) {
     const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
-    return {
+    const X264Choice choice = x264Choice(settings.quality);
+    const bool withSound = !settings.soundtrackPath.empty();
+    std::vector<std::string> args = {
         "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
         // The frames, exactly as the capture renders them.
         "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", std::to_string(settings.fps),
         "-i", "pipe:0",
-        // The soundtrack from the first frame's second, as long as the frames.
-        "-ss", seconds(settings.audioStart), "-t", seconds(settings.duration), "-i", "file:" + settings.soundtrackPath,
-        "-map", "0:v:0", "-map", "1:a:0",
-        // The encoder shares the processors with the software renderer: a fast preset at the same
-        // constant quality takes half the time of the default for a slightly larger file.
-        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "192k",
-        "-movflags", "+faststart",
-        "file:" + settings.outPath,
     };
+    if (withSound) {
+        // The soundtrack from the first frame's second, as long as the frames.
+        args.insert(args.end(), {"-ss", seconds(settings.audioStart), "-t", seconds(settings.duration), "-i",
+                                 "file:" + settings.soundtrackPath, "-map", "0:v:0", "-map", "1:a:0"});
+    } else {
+        args.insert(args.end(), {"-map", "0:v:0"});
+    }
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", choice.preset, "-crf", std::to_string(choice.crf),
+                             "-pix_fmt", "yuv420p"});
+    if (settings.threads > 0) args.insert(args.end(), {"-threads", std::to_string(settings.threads)});
+    if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+    args.insert(args.end(), {"-movflags", "+faststart", "file:" + settings.outPath});
+    return args;
 }
 
 bool VideoEncoder::open(const VideoSettings& settings) {

@@ -9,11 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "CaptureOptions.h"
+
 namespace selvara {
+
+// The x264 preset and constant quality of each choice.
+struct X264Choice {
+    const char* preset;
+    int32_t crf;
+};
+X264Choice x264Choice(VideoQuality quality);
 
 struct VideoSettings {
     std::string outPath;
+    // Empty for a video without sound (a piece of a range, joined and given its sound later).
     std::string soundtrackPath;
+    VideoQuality quality = VideoQuality::Share;
+    // Encoder threads; 0 lets the encoder choose.
+    int32_t threads = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t fps = 30;
