@@ -35,32 +35,19 @@ Ref<SamplerSet> bindings(const Program& program, std::initializer_list<Binding> 
 bool AntialiasingEngine::init(int32_t pictureWidth, int32_t pictureHeight) {
     width = pictureWidth;
     height = pictureHeight;
-    edgeProgram = ProgramRegistry::get("post/edge_depth");
     blendProgram = ProgramRegistry::get("post/mlaa");
-    edgeTarget = FramebufferRegistry::get("edge_buffer");
     pictureTarget = FramebufferRegistry::get("mlaa_buffer");
-    if (!edgeProgram || !blendProgram || !edgeTarget || !pictureTarget) return false;
-    if (edgeTarget->width != width || edgeTarget->height != height || pictureTarget->width != width ||
-        pictureTarget->height != height)
-        return false;
-    edgeInputs = bindings(*edgeProgram, {{"mlaa_buffer", "color_buffer"}, {"backbuffer_depth", "depth_buffer"}});
-    blendInputs = bindings(*blendProgram,
-                           {{"mlaa_buffer", "color_buffer"}, {"edge_buffer", "edge_buffer"}, {"noise.png", "noise_lut"}});
-    return edgeInputs && blendInputs;
+    if (!blendProgram || !pictureTarget) return false;
+    if (pictureTarget->width != width || pictureTarget->height != height) return false;
+    blendInputs = bindings(*blendProgram, {{"mlaa_buffer", "color_buffer"}, {"noise.png", "noise_lut"}});
+    return blendInputs != nullptr;
 }
 
-void AntialiasingEngine::apply(Device& device, const Ref<VertexBuffer>& quad, const float cameraRange[4],
-                               const float noise[3], const float invViewport[2]) {
-    GF_ASSERT(edgeProgram && blendProgram);
+void AntialiasingEngine::apply(Device& device, const Ref<VertexBuffer>& quad, const float noise[3],
+                               const float invViewport[2]) {
+    GF_ASSERT(blendProgram);
     static const BlendState off;
     device.applyBlendState(off);
-
-    device.bindFramebuffer(edgeTarget);
-    device.bindProgram(edgeProgram);
-    setUniform4(*edgeProgram, "CameraRange", cameraRange);
-    device.bindSamplerSet(edgeInputs);
-    device.bindVertexBuffer(quad);
-    drawUnitQuad();
 
     device.bindDefaultFramebuffer(width, height);
     device.bindProgram(blendProgram);

@@ -286,7 +286,7 @@ void BlitEngine::render(Device& device) {
     }
     if (antialiasing) {
         PassScope timed(RenderPass::Antialiasing);
-        antialiasing->apply(device, quad, cameraRange, noise, invViewport);
+        antialiasing->apply(device, quad, noise, invViewport);
     }
 }
 

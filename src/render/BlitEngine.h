@@ -3,7 +3,7 @@
 // field or motion blur; one of glow, light streaks or radial blur; ambient occlusion) and draws one
 // full-screen quad into the back buffer with the composite program for exactly that combination,
 // which grades the lit image with a colour look-up table and adds distortion, film noise and gamma;
-// then, unless switched off, the morphological antialiasing of the finished picture.
+// then, unless switched off, the antialiasing of the finished picture.
 //
 // A part owns one: in createScene it calls init (back-buffer size, look-up texture name) and read
 // (its data file's settings block); each frame, after DeferredScene::render, it sets `time` and any

@@ -14,7 +14,7 @@ enum class Effect : int32_t {
     Trails = 0,        // the point streams of AllIsBlack, LightShow and HexTerrain
     Pipes = 1,         // AllIsBlack's pipes and rails
     Pins = 2,          // every pin screen
-    Antialiasing = 3,  // the composite's morphological antialiasing
+    Antialiasing = 3,  // the composite's edge smoothing (antialiasing)
     Grain = 4,         // the composite's film grain
     Count = 5,
 };

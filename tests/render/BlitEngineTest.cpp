@@ -249,8 +249,8 @@ TEST_F(BlitEngineTest, DepthOfFieldBlursOnlyWhatIsOutOfFocus) {
 }
 
 // A hard, shallow slope: black below y = 40 + x / 4, white above. Smoothed, each column has a pixel
-// between black and white next to the slope (the share of it above the line), while the flat areas and
-// the picture's borders keep their colour; the grain goes on after the smoothing.
+// between black and white next to the slope, while the flat areas and the picture's borders keep their
+// colour; the grain goes on after the smoothing.
 TEST_F(BlitEngineTest, AntialiasingSmoothsStairStepsAndLeavesFlatAreas) {
     Image slope(size_t(W * H));
     for (int32_t y = 0; y < H; ++y)
@@ -264,17 +264,22 @@ TEST_F(BlitEngineTest, AntialiasingSmoothsStairStepsAndLeavesFlatAreas) {
     ASSERT_TRUE(blit->antialiasing);
     const Image smooth = renderFrame();
     savePng("composite_antialiasing", smooth, W, H);
-    int32_t hardGreys = 0, smoothColumns = 0;
+    // Every column gets a pixel between black and white beside the slope; at the stair steps' corners
+    // (one column in four) the pixel turns well grey.
+    int32_t hardGreys = 0, smoothColumns = 0, cornerColumns = 0;
     for (int32_t x = 8; x < W - 8; ++x) {
-        bool grey = false;
+        bool grey = false, deepGrey = false;
         for (int32_t y = 0; y < H; ++y) {
             hardGreys += at(hard, W, x, y).r > 8 && at(hard, W, x, y).r < 247;
-            grey = grey || (at(smooth, W, x, y).r > 24 && at(smooth, W, x, y).r < 231);
+            grey = grey || (at(smooth, W, x, y).r > 8 && at(smooth, W, x, y).r < 247);
+            deepGrey = deepGrey || (at(smooth, W, x, y).r > 40 && at(smooth, W, x, y).r < 215);
         }
         smoothColumns += grey;
+        cornerColumns += deepGrey;
     }
     EXPECT_EQ(hardGreys, 0);
     EXPECT_GT(smoothColumns, (W - 16) * 3 / 4);
+    EXPECT_GT(cornerColumns, (W - 16) / 5);
     // Far from the slope nothing changes.
     EXPECT_EQ(at(smooth, W, 200, 20), at(hard, W, 200, 20));
     EXPECT_EQ(at(smooth, W, 20, 150), at(hard, W, 20, 150));

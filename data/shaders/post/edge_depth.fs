@@ -1,7 +1,8 @@
 #version 330 core
-// Edges of the finished picture for the morphological antialiasing. A pixel marks the boundary to its
-// left neighbour and to the one below where the graded colour's luma steps: by EdgeThreshold on any
-// boundary, or by half that across a silhouette (the view distance jumps by more than a tenth), so
+// Edges of a finished picture, for a smoothing that follows runs of edges (the composite's own
+// smoothing finds its edges in its single pass and does not draw this one). A pixel marks the boundary
+// to its left neighbour and to the one below where the graded colour's luma steps: by EdgeThreshold on
+// any boundary, or by half that across a silhouette (the view distance jumps by more than a tenth), so
 // that dim outlines on dark ground are smoothed while shading and texture inside a surface keep their
 // full threshold. One channel: (2 * left + below) / 3, read back with texelFetch.
 #include <include/post_depth.glsl>
