@@ -122,7 +122,7 @@ Offset helix(int k, double tau) {
 // The wheel stood on edge across the valley: a hoop rolling round, seen through from behind.
 Offset hoop(int k, double tau) {
     const double a = TwoPi * k / VirusCount + 1.3 * tau;
-    return {0.0, 3.8 * std::cos(a), 2.6 + 2.6 * std::sin(a)};
+    return {0.0, 5.2 * std::cos(a), 3.3 + 3.3 * std::sin(a)};
 }
 
 // A spearhead: the tip, then pairs widening backwards.
@@ -224,7 +224,7 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             target = c.origin;
             break;
         case 7:  // Close chase behind the hoop, level with its centre, looking through it.
-            eye = c.at(-16.0, -3.0 + 4.0 * p, 1.5);
+            eye = c.at(-20.0, -3.0 + 4.0 * p, 1.5);
             target = c.at(5.0, 0.0, 0.0);
             break;
         default: {  // The rush: a whip round from the spear's side to its heels, then low behind it.
