@@ -122,7 +122,7 @@ Offset helix(int k, double tau) {
 // The wheel stood on edge across the valley: a hoop rolling round, seen through from behind.
 Offset hoop(int k, double tau) {
     const double a = TwoPi * k / VirusCount + 1.3 * tau;
-    return {0.0, 5.2 * std::cos(a), 3.3 + 3.3 * std::sin(a)};
+    return {0.0, 5.2 * std::cos(a), 3.0 + 3.0 * std::sin(a)};
 }
 
 // A spearhead: the tip, then pairs widening backwards.
