@@ -155,6 +155,9 @@ TEST(LightShowContent, EveryShotLooksAtTheFlockFromAboveTheGround) {
         ASSERT_LT(centre.z, -3.0f);
         EXPECT_LT(std::fabs(centre.x / centre.z), halfWidth * 0.8f);
         EXPECT_LT(std::fabs(centre.y / centre.z), halfHeight * 0.8f);
+        // The lens stays well outside every virus: its spikes reach 1.6 from its centre.
+        for (int k = 0; k < VirusCount; ++k)
+            EXPECT_GT((virusPosition(k, time - 434.0) - eye).length(), 4.0f) << "virus " << k;
     }
 }
 

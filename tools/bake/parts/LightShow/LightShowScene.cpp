@@ -113,6 +113,18 @@ Offset wheel(int k, double tau) {
     return {8.0 * std::sin(a), 8.0 * std::cos(a), 1.0 * std::sin(3.0 * a)};
 }
 
+// The file wound into a turning corkscrew along the valley.
+Offset helix(int k, double tau) {
+    const double phase = 0.75 * k - 1.6 * tau;
+    return {4.0 - 2.4 * k, 3.5 * std::cos(phase), 2.2 + 2.8 * std::sin(phase)};
+}
+
+// The wheel stood on edge across the valley: a hoop rolling round, seen through from behind.
+Offset hoop(int k, double tau) {
+    const double a = TwoPi * k / VirusCount + 1.3 * tau;
+    return {0.0, 5.2 * std::cos(a), 3.0 + 3.0 * std::sin(a)};
+}
+
 // A spearhead: the tip, then pairs widening backwards.
 Offset spear(int k, double) {
     const int row = (k + 1) / 2;
@@ -127,9 +139,14 @@ Offset formation(int k, double tau) {
     if (tau < m.converge - 3.0) return mix(bloom(k, tau), weave(k, tau), smooth(m.weave - 1.5, m.weave + 1.5, tau));
     if (tau < m.converge) return mix(weave(k, tau), ball(k, tau), smooth(m.converge - 3.0, m.converge, tau));
     if (tau < m.snake - 1.5) return mix(ball(k, tau), split(k, tau), smooth(m.converge, m.converge + 2.5, tau));
-    if (tau < m.wheel - 1.5) return mix(split(k, tau), snake(k, tau), smooth(m.snake - 1.5, m.snake + 2.5, tau));
-    if (tau < m.rush - 0.5) return mix(snake(k, tau), wheel(k, tau), smooth(m.wheel - 1.5, m.wheel + 2.5, tau));
-    return mix(wheel(k, tau), spear(k, tau), smooth(m.rush - 0.5, m.rush + 1.5, tau));
+    // The second shot of each later phrase gets its own figure: the file winds into a corkscrew,
+    // the wheel stands up into a hoop.
+    const double coil = sceneTimeAt(cuts()[5].beat) - Start, stand = sceneTimeAt(cuts()[7].beat) - Start;
+    if (tau < coil - 1.5) return mix(split(k, tau), snake(k, tau), smooth(m.snake - 1.5, m.snake + 2.5, tau));
+    if (tau < m.wheel - 1.5) return mix(snake(k, tau), helix(k, tau), smooth(coil - 1.5, coil + 1.5, tau));
+    if (tau < stand - 2.0) return mix(helix(k, tau), wheel(k, tau), smooth(m.wheel - 1.5, m.wheel + 2.5, tau));
+    if (tau < m.rush - 0.5) return mix(wheel(k, tau), hoop(k, tau), smooth(stand - 2.0, stand + 0.5, tau));
+    return mix(hoop(k, tau), spear(k, tau), smooth(m.rush - 0.5, m.rush + 1.5, tau));
 }
 
 float sceneBeat(double tau) { return float(Start + tau); }
@@ -206,8 +223,8 @@ void shotView(int shot, double tau, Vector3& eye, Vector3& target) {
             eye = orbit(2.2 + 3.0 * p, 21.0, 7.5);
             target = c.origin;
             break;
-        case 7:  // Close chase.
-            eye = c.at(-11.0, -3.0 + 4.0 * p, 3.0);
+        case 7:  // Close chase behind the hoop, level with its centre, looking through it.
+            eye = c.at(-20.0, -3.0 + 4.0 * p, 1.5);
             target = c.at(5.0, 0.0, 0.0);
             break;
         default: {  // The rush: a whip round from the spear's side to its heels, then low behind it.
