@@ -10,6 +10,7 @@ in vec2 spriteCoord;
 flat in vec4 spriteColour;
 flat in float spriteDistance;
 flat in float spriteSize;
+flat in float spriteWide;  // 0: the near spark's tight halo, 1: a far spark's wide one
 
 out vec4 fragColour;
 
@@ -17,8 +18,9 @@ void main()
 {
     float shape = texture(particle, spriteCoord).a;
     float fade = spriteDepthFade(spriteDistance, spriteSize);
-    float halo = shape * shape;
-    float core = halo * halo;
+    float tight = shape * shape;
+    float halo = mix(tight, shape, spriteWide);
+    float core = tight * tight;
     vec3 light = (spriteColour.rgb * halo + vec3(0.6) * core) * spriteColour.a * fade;
     fragColour = vec4(light, halo * fade);
 }

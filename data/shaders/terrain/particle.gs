@@ -5,7 +5,7 @@
 #include <include/sprite.glsl>
 
 layout(points) in;
-layout(triangle_strip, max_vertices = 12) out;
+layout(triangle_strip, max_vertices = 16) out;
 
 uniform mat4 ProjectionMatrix;
 uniform vec3 XAxis;
@@ -15,14 +15,16 @@ in vec3 vCentre[];
 in float vHalfSize[];
 in float vScatter[];
 in float vSeed[];
+in float vWide[];
 in vec4 vColour[];
 
 out vec2 spriteCoord;
 flat out vec4 spriteColour;
 flat out float spriteDistance;
 flat out float spriteSize;
+flat out float spriteWide;
 
-const int SPARKS = 3;
+const int SPARKS = 4;
 
 float hash(float x)
 {
@@ -37,6 +39,7 @@ void setSpriteOutputs(vec2 corner)
     spriteColour = vColour[0];
     spriteDistance = -sparkCentre.z;
     spriteSize = vHalfSize[0];
+    spriteWide = vWide[0];
 }
 
 void main()

@@ -33,18 +33,19 @@ out vec3 vCentre;
 out float vHalfSize;
 out float vScatter;
 out float vSeed;
+out float vWide;
 out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
 // Sparks the geometry stage makes of each record (keep in step with particle.gs).
-const float SPARKS = 3.0;
+const float SPARKS = 4.0;
 const float FLASH_SIZE = 2.5;
-const float FLASH_GAIN = 1.0;
+const float FLASH_GAIN = 0.7;
 const float FLASH_RATE = 6.0;
 // The light of one spark where OVERLAP sparks cover a point of the trail: sparse trails get bright
 // sparks, dense ones dimmer sparks that sum to a stream of about the same brightness.
 const float SPARK_LIGHT = 4.8;
-const float MAX_LIGHT = 1.0;
+const float MAX_LIGHT = 0.75;
 // A spark is at least this fraction of the spacing in half size, so sparse trails close up.
 const float SPACING_SIZE = 0.12;
 // The spark's size grows by this fraction per beat of age.
@@ -52,9 +53,9 @@ const float SPREAD = 0.06;
 // Drift off the path in world units per beat, and the sinking.
 const float SCATTER = 0.035;
 const float SINK = 0.025;
-// The quad's floor in pixels across; the spark's visible core is about a third of its quad, so
-// this keeps a far spark's core near two pixels.
-const float MIN_PIXELS = 6.0;
+// The quad's floor in pixels across; a far spark's halo spreads over it (see vWide) around a core
+// of a few pixels.
+const float MIN_PIXELS = 12.0;
 // The floor holds from this many rows of picture up; a smaller picture (a preview, a contact sheet
 // cell) scales it down with its height, so there a spark covers the share of the frame it covers in
 // a full-size picture instead of a far larger one.
@@ -94,17 +95,19 @@ void main()
     vCentre = (ModelViewMatrix * vec4(POSITION + drift, 1.0)).xyz;
 
     // The half size that covers MIN_PIXELS at this distance. A spark raised to it keeps the light
-    // it would have had at its own size, down to three quarters, so far trails stay finer and a little dimmer than
-    // near ones but never disappear.
+    // it has at its own size, so a far trail stays as bright as a near one and never disappears.
     float distance = max(-vCentre.z, 1e-3);
     float floorPixels = MIN_PIXELS * min(1.0, 1.0 / (viewport.y * FLOOR_ROWS));
     float floorHalf = 0.5 * floorPixels * 2.0 * viewport.y * distance / max(ProjectionMatrix[1][1], 1e-3);
     float raised = max(worldHalf, floorHalf);
-    light *= max(worldHalf / raised, 0.75);
 
-    vHalfSize = light > VISIBLE ? raised : 0.0;
     vScatter = 0.5 * gap + 0.1 * TANGENT.x;
     vSeed = seed;
+    // A spark raised to the floor spreads its halo over more of its quad, all of it from twice its
+    // own size, so a far trail reads as a stream rather than a string of points; a near spark keeps
+    // the tight halo.
+    vWide = clamp(raised / max(worldHalf, 1e-6) - 1.0, 0.0, 1.0);
+    vHalfSize = light > VISIBLE ? raised : 0.0;
     vColour = vec4(mix(colour, vec3(1.0), clamp(flash, 0.0, 1.0) * 0.6), light);
     gl_Position = vec4(vCentre, 1.0);
 }
