@@ -1,6 +1,7 @@
 // The storyboard sheet: frames land in their grid cells with their labels drawn over them, the font
 // has a distinct glyph for every character a label uses, and selvara-capture --sheet writes one
 // picture of the expected size whose cells show different parts of the show.
+#include "support/ExecutableDirectory.h"
 #include "ContactSheet.h"
 
 #include <fcntl.h>
@@ -168,12 +169,7 @@ TEST(BitmapFont, DrawsScaledAndClipsAtThePictureEdge) {
     EXPECT_EQ(BitmapFont::textHeight(3), 21);
 }
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // A range rendered by several capture processes: how it is cut, and what the command gives. The
 // pieces' frames are the frames of one process byte for byte, a joined video has every frame once
 // and its sound from the first, and a failed or interrupted capture leaves nothing half made.
+#include "support/ExecutableDirectory.h"
 #include "ParallelCapture.h"
 
 #include <fcntl.h>
@@ -161,12 +162,7 @@ TEST(ParallelCapture, EachQualityIsItsOwnEncodingAndAPieceHasNoSound) {
 
 // The command itself.
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 fs::path scratchFolder(const std::string& name) {
     const fs::path folder = fs::temp_directory_path() / ("selvara-jobs-test-" + std::to_string(::getpid())) / name;

@@ -1,6 +1,7 @@
 // The show loaded twice in one process: whatever the first load leaves behind after its unload (a
 // static, a cached GL name or location, a registry entry, a device's remembered state) must not
 // change what the second load draws. One frame of every part from each load, byte for byte.
+#include "support/ExecutableDirectory.h"
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,7 @@ constexpr int32_t Width = 96;
 constexpr int32_t Height = 60;
 constexpr float FrameTime = 1.0f / 30.0f;
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 // One frame from the middle of every part, each after a lead-in frame, as a capture draws them.
 std::vector<std::vector<uint8_t>> framesOfEveryPart(std::string& error) {

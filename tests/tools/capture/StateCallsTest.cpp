@@ -2,6 +2,7 @@
 // driver already holds for the same target, and after the frame the device remembers what the driver
 // holds. The calls of two consecutive frames are recorded so that the second frame's first calls are
 // judged against what the first left behind, as a trace of a running show would see them.
+#include "support/ExecutableDirectory.h"
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,12 +29,7 @@ constexpr int32_t Width = 96;
 constexpr int32_t Height = 60;
 constexpr float FrameTime = 1.0f / 30.0f;
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 // Walks recorded calls keeping the last value of each piece of state they set; a call that sets the
 // value already held is a repeat. Texture bindings are per unit and target, the element buffer per

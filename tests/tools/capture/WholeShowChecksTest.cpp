@@ -4,6 +4,7 @@
 // spread over every part, each led up to by a few frames as a capture of the range would draw them.
 // (Sanitizers, LeakSanitizer included, run over a whole capture as their own test: see
 // tests/CMakeLists.txt.)
+#include "support/ExecutableDirectory.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,12 +47,7 @@ constexpr int LeadFrames = 2;
 // Where in each part's range the beats are sampled.
 constexpr float Shares[] = {0.1f, 0.5f, 0.9f};
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 struct Sample {
     const char* part;

@@ -2,6 +2,7 @@
 // across its range, the same beats always give the same files, and a video carries the frames and
 // the soundtrack of the same stretch. The show loads once in this process at a small size; the
 // executable is run for what only the command shows (files, exit codes, the video).
+#include "support/ExecutableDirectory.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,12 +40,7 @@ namespace fs = std::filesystem;
 constexpr int32_t Width = 160;
 constexpr int32_t Height = 100;
 
-std::string executableDirectory() {
-    char* base = SDL_GetBasePath();
-    std::string directory = base ? base : "./";
-    SDL_free(base);
-    return directory;
-}
+using test::executableDirectory;
 
 fs::path scratchFolder(const std::string& name) {
     const fs::path folder = fs::temp_directory_path() / ("selvara-capture-test-" + std::to_string(::getpid())) / name;
