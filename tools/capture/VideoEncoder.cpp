@@ -30,14 +30,15 @@ X264Choice x264Choice(VideoQuality quality) {
     // Measured on stretches of every part at 640x400 and 30 frames per second (bench/video-quality.sh):
     // draft about 52 MB for the whole show at 31 dB PSNR against the PNG frames, share about 76 MB at
     // 33.5 dB (the frame a viewer sees; the old veryfast/18 gave 205 MB at 38.5 dB), master about
-    // 245 MB at 42 dB. The encoder shares the processors with the software renderer, which takes far
-    // longer a frame than any of these presets at these sizes.
+    // 245 MB at 42 dB. The encoder shares the processors with the software renderer: for share,
+    // x264's faster preset gives the file medium gives at CRF 26 (within 1 % in size, 0.06 dB lower)
+    // for two thirds of the encoder's time, 9.5 ms a frame against 14.8 at 640x400.
     switch (quality) {
         case VideoQuality::Draft: return {"veryfast", 28};
         case VideoQuality::Master: return {"slow", 16};
         case VideoQuality::Share: break;
     }
-    return {"medium", 26};
+    return {"faster", 26};
 }
 
 VideoEncoder::~VideoEncoder() {
