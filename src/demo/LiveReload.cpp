@@ -195,7 +195,7 @@ bool LiveReload::reloadPrograms(const std::string& path) {
         std::string details;
         for (const Ref<Shader>& stage : stages)
             if (stage && stage->name == 0 && !stage->log.empty()) {
-                details = ShaderSourceMap(stage->fileName, shaderFolder).annotate(stage->log);
+                details = ShaderSourceMap(*stage, shaderFolder).annotate(stage->log);
                 break;
             }
         if (details.empty()) details = stages[0]->fileName + ": does not link: " + log + "\n";

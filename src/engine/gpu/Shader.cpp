@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 
 #include "engine/core/Assert.h"
@@ -48,20 +49,36 @@ bool Shader::compile() {
     return false;
 }
 
-std::string Shader::faultyInclude() const {
-    // Drivers write the source string and the line as "0:12(5): error", "0(12) : error" or
-    // "ERROR: 0:12:"; the text is one source string, number 0.
-    for (size_t at = log.find('0'); at != std::string::npos; at = log.find('0', at + 1)) {
-        if (at > 0 && std::isdigit(static_cast<unsigned char>(log[at - 1]))) continue;
-        if (at + 2 >= log.size() || (log[at + 1] != ':' && log[at + 1] != '(')) continue;
-        if (!std::isdigit(static_cast<unsigned char>(log[at + 2]))) continue;
-        const long line = std::strtol(log.c_str() + at + 2, nullptr, 10) - 1;
-        std::string include;
-        for (const Origin& origin : origins)
-            if (origin.line <= line) include = origin.include;
-        return include;
+const Shader::Origin* Shader::originOf(int32_t line) const {
+    const Origin* found = nullptr;
+    for (const Origin& origin : origins)
+        if (origin.line <= line) found = &origin;
+    return found;
+}
+
+int32_t Shader::logPosition(const std::string& text, size_t& begin, size_t& end) {
+    for (size_t at = text.find('0'); at != std::string::npos; at = text.find('0', at + 1)) {
+        if (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))) continue;
+        if (at + 2 >= text.size() || (text[at + 1] != ':' && text[at + 1] != '(')) continue;
+        if (!std::isdigit(static_cast<unsigned char>(text[at + 2]))) continue;
+        size_t digits = at + 2;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        const long line = std::strtol(text.c_str() + at + 2, nullptr, 10);
+        // The column or closing bracket, up to the colon that ends the position, and the spaces after.
+        const size_t colon = text.find(':', digits);
+        end = colon == std::string::npos || colon > digits + 8 ? digits : colon + 1;
+        while (end < text.size() && text[end] == ' ') ++end;
+        begin = at;
+        return line > 0 && line < INT32_MAX ? int32_t(line) : 0;
     }
-    return {};
+    return 0;
+}
+
+std::string Shader::faultyInclude() const {
+    size_t begin = 0, end = 0;
+    const int32_t line = logPosition(log, begin, end);
+    const Origin* origin = line > 0 ? originOf(line - 1) : nullptr;
+    return origin ? origin->include : std::string();
 }
 
 }  // namespace greyfern

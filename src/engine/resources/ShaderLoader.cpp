@@ -26,17 +26,38 @@ struct Expansion {
     std::string* why = nullptr;
     // Where each stretch of the output came from, when asked for.
     std::vector<Shader::Origin>* origins = nullptr;
+    // Lines of the output so far, and the line each open file is on (the file itself first).
     int32_t lines = 0;
+    std::vector<int32_t> fileLines{1};
 
     // Appends text[from, to) of the file being expanded.
     void copy(std::string& out, const std::string& text, size_t from, size_t to) {
         if (to <= from) return;
+        const int32_t newlines =
+            int32_t(std::count(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), '\n'));
         if (origins) {
-            const std::string include = open.empty() ? std::string() : open.back();
-            if (origins->empty() || origins->back().include != include) origins->push_back({lines, include});
-            lines += int32_t(std::count(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), '\n'));
+            // A stretch that starts inside a line leaves that line to the text before it.
+            const bool inLine = !out.empty() && out.back() != '\n';
+            if (!inLine) mark(lines, fileLines.back());
+            else if (newlines > 0) mark(lines + 1, fileLines.back() + 1);
         }
+        lines += newlines;
+        fileLines.back() += newlines;
         out.append(text, from, to - from);
+    }
+
+    // From output line `line` on, the text is the open file's, from its line fileLine.
+    void mark(int32_t line, int32_t fileLine) {
+        Shader::Origin origin{line, open.empty() ? std::string() : open.back(), fileLine};
+        if (!origins->empty()) {
+            Shader::Origin& last = origins->back();
+            if (last.line == line) {
+                last = std::move(origin);
+                return;
+            }
+            if (last.include == origin.include && last.fileLine + (line - last.line) == fileLine) return;
+        }
+        origins->push_back(std::move(origin));
     }
 
     // The reason, with the include whose text holds the fault when it is not the file's own.
@@ -67,7 +88,9 @@ bool expandInto(const std::string& text, std::string& out, Expansion& expansion)
         const std::string included = expansion.readInclude(name);
         if (included.empty()) return expansion.fail("includes <" + name + ">, which is missing or empty");
         open.push_back(name);
+        expansion.fileLines.push_back(1);
         if (!expandInto(included, out, expansion)) return false;
+        expansion.fileLines.pop_back();
         open.pop_back();
         if (out.size() > ShaderLoader::MaxExpandedSize) return expansion.fail("grows too large as its includes expand");
         position = close + 1;

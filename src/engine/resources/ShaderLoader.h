@@ -36,7 +36,7 @@ public:
     // Replaces every include directive of text, in order and depth first, with what readInclude
     // returns for its name. False on an empty include, a missing ">", a cycle or an oversized result
     // (text is then unchanged, and why, when given, says which). origins, when given, says which
-    // lines of the result came from which include.
+    // lines of the result came from which include and line.
     static bool expandIncludes(std::string& text, const std::function<std::string(const std::string&)>& readInclude,
                                std::string* why = nullptr, std::vector<Shader::Origin>* origins = nullptr);
 
