@@ -6,10 +6,16 @@
 // of an edge of the reference (tools/capture/EdgeError.h) and how much lower it is with antialiasing.
 //
 //   AntialiasingErrorBench [--size 640x400] [--factor 4] [--beats B1,B2,...] [--save FOLDER] [--ssaa N]
+//                          [--same-picture]
 //
 // --ssaa N adds a column for the frame rendered at N times the size and shrunk (N x N supersampling
 // without antialiasing): how far the cheapest honest antialiasing could go, and how much of the
 // error is no aliasing at all but effects whose size depends on the resolution.
+// --same-picture renders the reference with `selvara-capture --supersampled FACTOR`: its glow, blurs
+// and occlusion are made at the frame's size, so that they span on the shrunk reference what they span
+// on the frame (rendered at the large size as they are, a blur of a fixed number of texels is FACTOR
+// times narrower there: a different picture, not a finer one). Sizes the parts' own shaders keep in
+// pixels (spark floors, pushed-out shells) still differ.
 // --save writes each beat's three frames (the reference shrunk) to FOLDER as PNG files, for looking.
 //
 // Needs a display (xvfb-run) and data/ beside the build.
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
     int32_t width = 640, height = 400, factor = 4;
     std::string saveFolder;
     int32_t ssaa = 0;
+    bool samePicture = false;
     std::vector<double> beats = {30.7, 92.1, 153.5, 214.9, 276.3, 337.7, 399.1, 460.5, 521.9, 583.3};
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -60,10 +67,12 @@ int main(int argc, char** argv) {
                 beats.push_back(std::atof(token));
         } else if (std::strcmp(argv[i], "--ssaa") == 0 && hasValue) {
             ssaa = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--same-picture") == 0) {
+            samePicture = true;
         } else if (std::strcmp(argv[i], "--save") == 0 && hasValue) {
             saveFolder = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--factor N] [--beats B1,B2,...] [--save FOLDER] [--ssaa N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--size WxH] [--factor N] [--beats B1,B2,...] [--save FOLDER] [--ssaa N] [--same-picture]\n", argv[0]);
             return 2;
         }
     }
@@ -81,7 +90,9 @@ int main(int argc, char** argv) {
           std::tuple{&rough, "plain", 1, "grain,antialiasing"},
           std::tuple{&supersampled, "ssaa", ssaa, "grain,antialiasing"}}) {
         if (size == 0) continue;
-        const std::string problem = selvara::captureBeats(capture, {"--without", without}, scratch + "/" + name, beats,
+        std::vector<std::string> arguments = {"--without", without};
+        if (samePicture && frames == &large) arguments.insert(arguments.end(), {"--supersampled", std::to_string(size)});
+        const std::string problem = selvara::captureBeats(capture, arguments, scratch + "/" + name, beats,
                                                           width * size, height * size, *frames);
         if (!problem.empty()) {
             std::fprintf(stderr, "AntialiasingErrorBench: %s\n", problem.c_str());
@@ -90,8 +101,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(scratch);
 
-    std::printf("error near the edges of a %dx%d-supersampled reference at %d x %d (mean absolute, levels)\n", factor,
-                factor, width, height);
+    std::printf("error near the edges of a %dx%d-supersampled reference%s at %d x %d (mean absolute, levels)\n",
+                factor, factor, samePicture ? " (effect images at the frame's size)" : "", width, height);
     std::printf("%8s %-12s %10s %12s %12s %10s", "beat", "part", "pixels", "without AA", "with AA", "lower by");
     if (ssaa) std::printf(" %8s %d x %d %10s", "", ssaa, ssaa, "lower by");
     std::printf("\n");

@@ -476,6 +476,7 @@ bool Selvara::createSharedResources() {
     sizes.height = settings.height;
     sizes.clientWidth = clientWidth;
     sizes.clientHeight = clientHeight;
+    sizes.effectDivisor = options.effects.supersampling;
     if (!createRenderTextures(sizes)) return false;
     smallTargetWidth = sizes.smallTargetWidth;
     smallTargetHeight = sizes.smallTargetHeight;

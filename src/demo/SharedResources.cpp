@@ -1,5 +1,6 @@
 #include "demo/SharedResources.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -54,7 +55,7 @@ static_assert(eachProgramListedOnce());
 struct TargetRow {
     const char* name;
     TextureFormat format;
-    enum Size { Full, Shadow, Half, Small } size;
+    enum Size { Full, Shadow, Half, Small, Effect } size;
     TextureFilter filter;
     bool depthCompare;
 };
@@ -71,7 +72,7 @@ const TargetRow targetRows[] = {
     {"blur_color", TextureFormat::RGBA8, TargetRow::Half, TextureFilter::Linear, false},
     {"blur_temp_color", TextureFormat::RGBA8, TargetRow::Half, TextureFilter::Linear, false},
     {"dof_color", TextureFormat::RGBA8, TargetRow::Half, TextureFilter::Linear, false},
-    {"ssao_buffer", TextureFormat::RGBA8, TargetRow::Full, TextureFilter::Linear, false},
+    {"ssao_buffer", TextureFormat::RGBA8, TargetRow::Effect, TextureFilter::Linear, false},
     {"pincushion_coord", TextureFormat::RGBA16F, TargetRow::Small, TextureFilter::Nearest, false},
     {"pincushion_depth", TextureFormat::Depth24Stencil8, TargetRow::Small, TextureFilter::Nearest, false},
 };
@@ -93,7 +94,7 @@ const FramebufferRow framebufferRows[] = {
     {"blur", TargetRow::Half, "blur_color", nullptr, nullptr},
     {"blur_temp", TargetRow::Half, "blur_temp_color", nullptr, nullptr},
     {"dof", TargetRow::Half, "dof_color", nullptr, nullptr},
-    {"ssao_buffer", TargetRow::Full, "ssao_buffer", nullptr, nullptr},
+    {"ssao_buffer", TargetRow::Effect, "ssao_buffer", nullptr, nullptr},
     {"edge_buffer", TargetRow::Full, "edge_buffer", nullptr, nullptr},
     {"mlaa_buffer", TargetRow::Full, "mlaa_buffer", nullptr, nullptr},
     {"pincushion", TargetRow::Small, "pincushion_coord", nullptr, "pincushion_depth"},
@@ -109,8 +110,12 @@ void sizeOf(TargetRow::Size size, const RenderTargetSizes& sizes, int32_t& width
         width = height = shadowMapSize(sizes.width);
         return;
     case TargetRow::Half:
-        width = sizes.width / 2;
-        height = sizes.height / 2;
+        width = std::max(sizes.width / std::max(sizes.effectDivisor, 1) / 2, 1);
+        height = std::max(sizes.height / std::max(sizes.effectDivisor, 1) / 2, 1);
+        return;
+    case TargetRow::Effect:
+        width = std::max(sizes.width / std::max(sizes.effectDivisor, 1), 1);
+        height = std::max(sizes.height / std::max(sizes.effectDivisor, 1), 1);
         return;
     case TargetRow::Small:
         width = sizes.smallTargetWidth;

@@ -26,6 +26,11 @@ struct RenderTargetSizes {
     int32_t clientHeight = 0;
     int32_t smallTargetWidth = 0;
     int32_t smallTargetHeight = 0;
+    // The frame is shown this many times smaller each way than width x height (a supersampled capture,
+    // EffectSwitches::supersampling): the effect images (the half-size blur targets and the occlusion
+    // target) are made at the shown frame's size instead, so that their blurs span what they span
+    // there. 1: the frame is shown as rendered.
+    int32_t effectDivisor = 1;
 };
 
 // Side of the square shadow map: 1024 up to a width of 1024, 2048 above.

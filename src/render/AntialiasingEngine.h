@@ -1,10 +1,13 @@
 #pragma once
 // Antialiasing of the finished picture. The composite draws its graded picture into the shared
-// "mlaa_buffer" instead of the window; this engine then draws the window's picture from it with
-// "post/mlaa" in one full-screen pass: pixels on a luma edge (a silhouette's stair step, a wire, a far
-// tile's rim, a spark) are blended towards their four neighbours, more where they stand out of all
-// four, and the film grain is added after the smoothing. Pixels away from edges read five texels.
-// (One pass: a separate edge pass into "edge_buffer" alone cost more than a full-screen copy.)
+// "mlaa_buffer" instead of the window (reading the lit picture between its texels, so that the
+// distortion's sub-pixel push moves it smoothly); this engine then draws the window's picture from it
+// with "post/mlaa" in one full-screen pass: pixels on a luma edge (a silhouette's stair step, a wire,
+// a far tile's rim, a spark) are blended towards their four neighbours by how far they stand out of
+// them, and the film grain is added after the smoothing. Each pixel reads five texels.
+// (One pass: a separate edge pass into "edge_buffer", from the colour or from the G-buffer's depth
+// steps, cost a full-screen copy or more and brought the picture under half a percent nearer a
+// supersampled one.)
 //
 // Owned by a composite (BlitEngine): init while the part loads (needs "post/mlaa", the "mlaa_buffer"
 // framebuffer and texture and "noise.png" registered); apply once per frame after the composite's

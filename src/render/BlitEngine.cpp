@@ -275,6 +275,7 @@ void BlitEngine::render(Device& device) {
         // With antialiasing the grain comes after the smoothing.
         setUniform(*program, "noiseParams", noise[0], noise[1], antialiasing ? 0.0f : noise[2]);
         setUniform(*program, "invViewport", invViewport[0], invViewport[1]);
+        setUniform(*program, "resampleBetweenTexels", antialiasing ? 1.0f : 0.0f);
         if (enabled[DepthOfField]) {
             setUniform4(*program, "CameraRange", cameraRange);
             dofParams[3] = dofParams[2] - dofParams[1];

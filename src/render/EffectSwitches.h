@@ -22,11 +22,19 @@ enum class Effect : int32_t {
 struct EffectSwitches {
     // One bit per Effect that is off; zero is the show as it is meant to be seen.
     uint32_t offBits = 0;
+    // How many times the frame is rendered larger each way than it will be shown (it is shrunk with a
+    // box filter afterwards): the capture's supersampled reference frames. The effect images blurred by
+    // a fixed number of their own texels (glow, light streaks, radial and motion blur, depth of field,
+    // ambient occlusion) are then made at the size of the frame shown, so that the shrunk frame is the
+    // same picture as one rendered at the shown size, only finer. 1 for everything else.
+    int32_t supersampling = 1;
 
     bool on(Effect effect) const { return (offBits & bit(effect)) == 0; }
     void set(Effect effect, bool isOn) { offBits = isOn ? offBits & ~bit(effect) : offBits | bit(effect); }
-    bool operator==(const EffectSwitches& other) const { return offBits == other.offBits; }
-    bool operator!=(const EffectSwitches& other) const { return offBits != other.offBits; }
+    bool operator==(const EffectSwitches& other) const {
+        return offBits == other.offBits && supersampling == other.supersampling;
+    }
+    bool operator!=(const EffectSwitches& other) const { return !(*this == other); }
 
     // The lower-case name the command lines use ("trails", "pipes", "pins", "antialiasing", "grain").
     static const char* name(Effect effect);

@@ -117,6 +117,22 @@ TEST_F(SharedResourcesTest, AWindowThatNeverReportedItsSizeGetsTargetsForTheConf
     EXPECT_EQ(FramebufferRegistry::get("pincushion")->height, 80);
 }
 
+TEST_F(SharedResourcesTest, ASupersampledFrameGetsItsEffectImagesAtTheShownSize) {
+    // 2560 x 1600 shown shrunk four times: blurs and occlusion as at 640 x 400, the rest full size.
+    RenderTargetSizes sizes{2560, 1600, 2560, 1600};
+    sizes.effectDivisor = 4;
+    ASSERT_TRUE(createRenderTextures(sizes));
+    ASSERT_TRUE(createFramebuffers(sizes));
+    for (const char* name : {"blur", "blur_temp", "dof"}) {
+        EXPECT_EQ(FramebufferRegistry::get(name)->width, 320) << name;
+        EXPECT_EQ(FramebufferRegistry::get(name)->height, 200) << name;
+    }
+    EXPECT_EQ(FramebufferRegistry::get("ssao_buffer")->width, 640);
+    EXPECT_EQ(static_cast<Texture2D*>(TextureRegistry::get("ssao_buffer").get())->height, 400);
+    for (const char* name : {"backbuffer", "gbuffer", "mlaa_buffer", "edge_buffer"})
+        EXPECT_EQ(FramebufferRegistry::get(name)->width, 2560) << name;
+}
+
 TEST_F(SharedResourcesTest, ShadowMapFollowsTheConfiguredWidth) {
     RenderTargetSizes sizes{1024, 768, 1024, 768};
     ASSERT_TRUE(createRenderTextures(sizes));

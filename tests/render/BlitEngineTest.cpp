@@ -306,6 +306,34 @@ TEST_F(BlitEngineTest, AntialiasingSmoothsStairStepsAndLeavesFlatAreas) {
     EXPECT_EQ(unlike, 0);
 }
 
+TEST_F(BlitEngineTest, WithAntialiasingTheDistortionMovesThePictureByFractionsOfAPixel) {
+    // A push of at most 0.35 pixel: read from the nearest texel it moves nothing at all; read between
+    // texels (antialiasing on) it shades the squares' borders and leaves their insides exact.
+    const Image squares = checkerboard(W, H, 8);
+    uploadColour("light_accumulation", squares);
+    blit->distortParams[0] = 0.35f / float(W);
+    blit->distortParams[1] = 1.0f;
+    EXPECT_EQ(renderFrame(), squares);
+
+    blit = Ref<BlitEngine>(new BlitEngine());
+    ASSERT_TRUE(blit->init(W, H, "identity_lut"));
+    blit->distortParams[0] = 0.35f / float(W);
+    blit->distortParams[1] = 1.0f;
+    renderFrame();
+    const Image composed = readTexture("mlaa_buffer");
+    savePng("composite_distortion_between_texels", composed, W, H);
+    int32_t shaded = 0, changedInside = 0;
+    for (int32_t y = 1; y < H - 1; ++y)
+        for (int32_t x = 1; x < W - 1; ++x) {
+            const uint8_t v = at(composed, W, x, y).r;
+            const bool border = x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7;
+            if (border) shaded += v > 8 && v < 247;
+            else changedInside += v != at(squares, W, x, y).r;
+        }
+    EXPECT_GT(shaded, W * H / 8);
+    EXPECT_EQ(changedInside, 0);
+}
+
 TEST_F(BlitEngineTest, MotionBlurRunsOnlyUnderDepthOfField) {
     // A bright square ten units away; the camera moved sideways since the last frame.
     uploadColour("light_accumulation", brightSquare(W, H, 128, 80, 16));

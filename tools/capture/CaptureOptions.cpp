@@ -124,7 +124,7 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
         const bool takesValue = name == "--from" || name == "--to" || name == "--beats" || name == "--fps" ||
                                 name == "--size" || name == "--out" || name == "--sheet" || name == "--every" ||
                                 name == "--colours" || name == "--without" || name == "--jobs" ||
-                                name == "--quality" || name == "--piece";
+                                name == "--quality" || name == "--piece" || name == "--supersampled";
         if (!takesValue) return fail("unknown option '" + name + "'");
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         const std::string& value = args[++i];
@@ -171,6 +171,10 @@ CaptureOptionsResult parseCaptureOptions(const std::vector<std::string>& args, d
             else if (value == "master") options.quality = VideoQuality::Master;
             else return fail("--quality needs draft, share or master, not '" + value + "'");
             haveQuality = true;
+        } else if (name == "--supersampled") {
+            if (!parseInteger(value, 1, CaptureOptions::MaxSupersampling, options.effects.supersampling))
+                return fail("--supersampled needs a whole number from 1 to " +
+                            std::to_string(CaptureOptions::MaxSupersampling) + ", not '" + value + "'");
         } else if (name == "--piece") {
             if (!parsePiece(value, options)) return fail("--piece needs FIRST,COUNT,CORES, not '" + value + "'");
         } else if (name == "--sheet") {

@@ -34,6 +34,9 @@ struct CaptureOptions {
     static constexpr int32_t MaxSheetCells = 1024;
     static constexpr int64_t MaxSheetPixels = 64 << 20;
     static constexpr int32_t MaxJobs = 64;
+    // `--supersampled N` (not in --help; for measuring): the frames are references that will be shrunk
+    // N times each way, so the effect images are made at the shrunk size (EffectSwitches::supersampling).
+    static constexpr int32_t MaxSupersampling = 8;
 
     bool help = false;
     bool version = false;

@@ -184,6 +184,18 @@ TEST(CaptureOptions, WithoutTurnsOffTheNamedEffects) {
               "'sparkles' is not an effect; the effects are trails, pipes, pins, antialiasing, grain");
 }
 
+TEST(CaptureOptions, SupersampledTellsTheShowHowMuchItsFramesWillShrink) {
+    EXPECT_EQ(parse({"--beats", "8", "--out", "f"}).options.effects.supersampling, 1);
+    const CaptureOptionsResult four = parse({"--supersampled", "4", "--size", "2560x1600", "--beats", "8", "--out", "f"});
+    ASSERT_EQ(four.error, "");
+    EXPECT_EQ(four.options.effects.supersampling, 4);
+    EXPECT_NE(four.options.effects, EffectSwitches{});
+    for (const char* bad : {"0", "9", "two", ""})
+        EXPECT_NE(parse({"--supersampled", bad, "--beats", "8", "--out", "f"}).error.find("--supersampled needs"),
+                  std::string::npos)
+            << bad;
+}
+
 TEST(FrameSchedule, RangeSamplesTheBeatAtTheFrameRate) {
     CaptureOptions options;
     options.fromBeat = 8.0;
