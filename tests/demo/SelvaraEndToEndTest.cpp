@@ -371,12 +371,13 @@ TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
     ASSERT_NE(errors().find("part Intro at beat 8."), std::string::npos) << errors();
 
     // The window takes one event a frame and a software-rendered frame is slow: a key gets plenty of
-    // time to act before it is pressed again.
+    // time to act before it is pressed again. On a loaded machine a press can take many seconds to
+    // show; pressing a toggle again too early would undo it (space, pressed twice, plays on).
     auto pressUntil = [&](const char* key, const std::string& told) {
-        for (int attempt = 0; attempt < 8 && running(); ++attempt) {
+        for (int attempt = 0; attempt < 4 && running(); ++attempt) {
             shell("xdotool windowfocus --sync " + show->id);
             shell(std::string("xdotool key ") + key);
-            for (int i = 0; i < 150; ++i) {
+            for (int i = 0; i < 600; ++i) {
                 if (errors().find(told) != std::string::npos) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
