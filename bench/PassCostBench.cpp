@@ -21,8 +21,9 @@
 //
 // Under Mesa's no-op driver (GALLIUM_NOOP=1) the GPU's work costs nothing, so the table would say
 // nothing; instead the benchmark renders every frame of each part at 30 frames per second, as a
-// whole-show capture does, and prints per part the median and the worst time of one frame: the
-// show's own work per frame and the GL calls it makes.
+// whole-show capture does, and prints per part the median, the 99th percentile and the worst time of
+// one frame, the beat of the worst and the time of the part's first frame: the show's own work per
+// frame and the GL calls it makes.
 //
 // Needs a display (xvfb-run) and data/ beside the build.
 #include <unistd.h>
@@ -123,15 +124,16 @@ struct PartCost {
 int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string>& onlyParts) {
     constexpr float Fps = 30.0f;
     std::printf("engine CPU per frame under GALLIUM_NOOP=1, every frame at %.0f frames per second\n", double(Fps));
-    std::printf("%-12s %8s %10s %10s %10s %11s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat");
+    std::printf("%-12s %8s %10s %10s %10s %11s %9s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat",
+                "first ms");
     std::vector<double> times;
     for (const selvara::PartEntry& entry : selvara::registeredParts()) {
         if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
         const float beatsPerFrame = float(selvara::ShowTempo) / 60.0f / Fps;
         const int32_t frames = int32_t((entry.endBeat - entry.startBeat) / beatsPerFrame);
         times.assign(size_t(frames), 0.0);
-        // The part's first frame loads what the driver has not seen yet; it is rendered once uncounted.
-        show.render(entry.startBeat, 1.0f / Fps);
+        // Every frame counts, the part's first one included: whatever a part makes or touches late
+        // shows there, as it would in the show.
         for (int32_t f = 0; f < frames; ++f) {
             const auto start = Clock::now();
             show.render(entry.startBeat + float(f) * beatsPerFrame, 1.0f / Fps);
@@ -141,9 +143,11 @@ int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string
         const auto worst = std::max_element(times.begin(), times.end());
         const float worstBeat = entry.startBeat + float(worst - times.begin()) * beatsPerFrame;
         const double worstMs = *worst * 1e3;
+        const double firstMs = times.front() * 1e3;
         std::sort(times.begin(), times.end());
-        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f\n", entry.name.c_str(), frames, times[times.size() / 2] * 1e3,
-                    times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat));
+        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f %9.3f\n", entry.name.c_str(), frames,
+                    times[times.size() / 2] * 1e3, times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat),
+                    firstMs);
     }
     return 0;
 }

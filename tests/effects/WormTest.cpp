@@ -314,6 +314,31 @@ TEST_F(WormGlTest, UpdatesAlternateMeshesAndTheNodesUseTheLastOne) {
     device->resetState();
 }
 
+std::vector<uint16_t> readIndices(greyfern::BufferObject& buffer, size_t count) {
+    std::vector<uint16_t> indices(count);
+    buffer.bind();
+    glGetBufferSubData(bufferTarget(buffer.kind), 0, GLsizeiptr(count * sizeof(uint16_t)), indices.data());
+    buffer.unbind();
+    return indices;
+}
+
+// The indices follow the ring count alone; each mesh holds those of the last worm written into it,
+// through lengths that change and lengths that stay.
+TEST_F(WormGlTest, EachMeshHoldsTheIndicesOfItsOwnRingCount) {
+    const float lengths[] = {8.0f, 2.0f, 8.0f, 8.0f, 2.0f, 2.0f, 8.0f};
+    float head = 10.0f;
+    for (float length : lengths) {
+        worm->update(head, length);
+        head += 0.1f;
+        const int32_t rings = worm->ringCount(length);
+        std::vector<uint16_t> expected(tubeIndexCount(8, uint32_t(rings)));
+        writeTubeIndices(8, uint32_t(rings), expected.data());
+        const greyfern::Mesh& mesh = *worm->meshes[worm->current];
+        ASSERT_EQ(mesh.ranges[0].indexCount, int32_t(expected.size())) << length;
+        EXPECT_EQ(readIndices(*mesh.indexBuffer, expected.size()), expected) << "length " << length << " head " << head;
+    }
+}
+
 TEST_F(WormGlTest, UpdateThroughMappedBuffersAllocatesNothing) {
     worm->update(3.0f, 8.0f);
     worm->update(3.1f, 8.0f);
