@@ -185,6 +185,11 @@ int main(int argc, char** argv) {
         }
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    const bool engineCpu = noop && std::strcmp(noop, "1") == 0;
+    // The no-op driver's threaded context (Mesa 22.3) crashes in a buffer write when its own thread
+    // runs on another core; without it the driver's little work is done, and timed, on this thread.
+    if (engineCpu) setenv("GALLIUM_THREAD", "0", 0);
     // The show reads "data/..." from the executable's directory.
     if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;
 
@@ -194,8 +199,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
         return 1;
     }
-    const char* noop = std::getenv("GALLIUM_NOOP");
-    if (noop && std::strcmp(noop, "1") == 0) return measureEngineCpu(show, onlyParts);
+    if (engineCpu) return measureEngineCpu(show, onlyParts);
 
     selvara::bench::FullScreenCopy yardstick(width, height);
     if (!yardstick.ok()) {
