@@ -223,8 +223,18 @@ void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Ma
         texels[3] = light.reach > 0.0f ? 1.0f / (light.reach * light.reach) : NoReach;
         if (!shines(light)) continue;
         const LightCone cone = coneOf(light);
-        bins.add(int32_t(i), coverage(light, projection, width, height),
-                 [&](int32_t tx, int32_t ty) { return reachesTile(cone, tx, ty); });
+        const PixelRect rect = coverage(light, projection, width, height);
+        if (cone.everywhere) {
+            bins.add(int32_t(i), rect);
+            continue;
+        }
+        // reachesTile, with the cone and the axes held in registers.
+        const Vector3 centre = cone.centre;
+        const float least = cone.least;
+        const Vector3* axes = tileAxes.data();
+        const int32_t tilesX = bins.tilesX;
+        bins.add(int32_t(i), rect,
+                 [=](int32_t tx, int32_t ty) { return centre.dot(axes[size_t(ty * tilesX + tx)]) >= least; });
     }
     bins.finish(float(lightCount));
     lightBuffer->write(lightTexels.data(), lightTexels.size() * sizeof(float));
