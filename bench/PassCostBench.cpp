@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "CaptureOptions.h"
 #include "FullScreenCopy.h"
 #include "OffscreenShow.h"
@@ -152,11 +153,6 @@ int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string
     return 0;
 }
 
-bool parseSize(const char* text, int32_t& width, int32_t& height) {
-    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
-           height <= 8192;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,21 +164,20 @@ int main(int argc, char** argv) {
     bool queries = false;
     std::vector<std::string> onlyParts;
     selvara::EffectSwitches effects;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
-        else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) beatsPerPart = std::clamp(std::atoi(argv[++i]), 1, 100);
-        else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
-        else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
-        else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--without") == 0 && hasValue && effects.turnOff(argv[i + 1]).empty()) ++i;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
-                         "       [--without NAME,...]\n",
-                         argv[0]);
-            return 2;
-        }
+    const bool parsed = selvara::bench::parseArguments(
+        argc, argv,
+        {{"--size", [&](const char* v) { return selvara::bench::parseSize(v, width, height); }},
+         {"--beats", [&](const char* v) { return beatsPerPart = std::clamp(std::atoi(v), 1, 100), true; }},
+         {"--repeats", [&](const char* v) { return repeats = std::clamp(std::atoi(v), 1, 100), true; }},
+         {"--method", [&](const char* v) { return queries = std::strcmp(v, "queries") == 0, true; }},
+         {"--part", [&](const char* v) { return onlyParts.push_back(v), true; }},
+         {"--without", [&](const char* v) { return effects.turnOff(v).empty(); }}});
+    if (!parsed) {
+        std::fprintf(stderr,
+                     "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
+                     "       [--without NAME,...]\n",
+                     argv[0]);
+        return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const char* noop = std::getenv("GALLIUM_NOOP");
