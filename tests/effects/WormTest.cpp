@@ -16,6 +16,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateNodes.h"
+#include "support/GlBuffers.h"
 #include "support/GlTest.h"
 
 // Every allocation of the process is counted, so a test can prove that a stretch of code makes none.
@@ -247,13 +248,7 @@ protected:
     greyfern::Ref<Worm> worm;
 };
 
-GLint bufferSize(greyfern::BufferObject& buffer) {
-    GLint size = 0;
-    buffer.bind();
-    glGetBufferParameteriv(bufferTarget(buffer.kind), GL_BUFFER_SIZE, &size);
-    buffer.unbind();
-    return size;
-}
+using test::bufferSize;
 
 TEST_F(WormGlTest, InitSizesBothMeshesForTheMaximumLength) {
     EXPECT_EQ(worm->maxRings, 64);
@@ -314,14 +309,6 @@ TEST_F(WormGlTest, UpdatesAlternateMeshesAndTheNodesUseTheLastOne) {
     device->resetState();
 }
 
-std::vector<uint16_t> readIndices(greyfern::BufferObject& buffer, size_t count) {
-    std::vector<uint16_t> indices(count);
-    buffer.bind();
-    glGetBufferSubData(bufferTarget(buffer.kind), 0, GLsizeiptr(count * sizeof(uint16_t)), indices.data());
-    buffer.unbind();
-    return indices;
-}
-
 // The indices follow the ring count alone; each mesh holds those of the last worm written into it,
 // through lengths that change and lengths that stay.
 TEST_F(WormGlTest, EachMeshHoldsTheIndicesOfItsOwnRingCount) {
@@ -335,7 +322,7 @@ TEST_F(WormGlTest, EachMeshHoldsTheIndicesOfItsOwnRingCount) {
         writeTubeIndices(8, uint32_t(rings), expected.data());
         const greyfern::Mesh& mesh = *worm->meshes[worm->current];
         ASSERT_EQ(mesh.ranges[0].indexCount, int32_t(expected.size())) << length;
-        EXPECT_EQ(readIndices(*mesh.indexBuffer, expected.size()), expected) << "length " << length << " head " << head;
+        EXPECT_EQ(test::readBuffer<uint16_t>(*mesh.indexBuffer, expected.size()), expected) << "length " << length << " head " << head;
     }
 }
 
