@@ -48,7 +48,8 @@ bool LightTileBins::tilesOf(const PixelRect& rect, int32_t& tx0, int32_t& ty0, i
 
 void LightTileBins::add(int32_t light, const PixelRect& rect) {
     GF_ASSERT(entryCount < entries.size());
-    addRows(light, rect, [](int32_t, int32_t, int32_t count) { return count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1; });
+    addRows(light, rect,
+            [](int32_t, int32_t, int32_t count) { return count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1; });
 }
 
 void LightTileBins::count() {

@@ -322,7 +322,8 @@ TEST_F(WormGlTest, EachMeshHoldsTheIndicesOfItsOwnRingCount) {
         writeTubeIndices(8, uint32_t(rings), expected.data());
         const greyfern::Mesh& mesh = *worm->meshes[worm->current];
         ASSERT_EQ(mesh.ranges[0].indexCount, int32_t(expected.size())) << length;
-        EXPECT_EQ(test::readBuffer<uint16_t>(*mesh.indexBuffer, expected.size()), expected) << "length " << length << " head " << head;
+        EXPECT_EQ(test::readBuffer<uint16_t>(*mesh.indexBuffer, expected.size()), expected)
+            << "length " << length << " head " << head;
     }
 }
 

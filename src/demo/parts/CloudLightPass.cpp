@@ -251,8 +251,8 @@ void CloudLightPass::bin(std::span<const ParticleRecord> particles, const Matrix
             const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
             const __m128 bound = _mm_set1_ps(least);
             for (; k + 4 <= count; k += 4) {
-                const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, _mm_loadu_ps(x + k)), _mm_mul_ps(cy, _mm_loadu_ps(y + k))),
-                                              _mm_mul_ps(cz, _mm_loadu_ps(z + k)));
+                const __m128 xy = _mm_add_ps(_mm_mul_ps(cx, _mm_loadu_ps(x + k)), _mm_mul_ps(cy, _mm_loadu_ps(y + k)));
+                const __m128 dot = _mm_add_ps(xy, _mm_mul_ps(cz, _mm_loadu_ps(z + k)));
                 reached |= uint64_t(uint32_t(_mm_movemask_ps(_mm_cmpge_ps(dot, bound)))) << k;
             }
 #endif

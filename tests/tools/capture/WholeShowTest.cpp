@@ -43,7 +43,8 @@ fs::path scratchFolder(const std::string& name) { return test::scratchFolder("se
 Outcome run(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environmentChanges = {}) {
     const fs::path folder = scratchFolder("run-" + std::to_string(std::rand()));
-    return test::finishProgram(test::startProgram(program, args, folder / "stdout", folder / "stderr", environmentChanges));
+    return test::finishProgram(
+        test::startProgram(program, args, folder / "stdout", folder / "stderr", environmentChanges));
 }
 
 std::string captureExecutable() { return executableDirectory() + "selvara-capture"; }
