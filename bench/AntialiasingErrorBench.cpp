@@ -29,6 +29,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "EdgeError.h"
 #include "PngFrameWriter.h"
 #include "demo/PartTable.h"
@@ -55,26 +56,17 @@ int main(int argc, char** argv) {
     int32_t ssaa = 0;
     bool samePicture = false;
     std::vector<double> beats = {30.7, 92.1, 153.5, 214.9, 276.3, 337.7, 399.1, 460.5, 521.9, 583.3};
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
-            ++i;
-        } else if (std::strcmp(argv[i], "--factor") == 0 && hasValue) {
-            factor = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) {
-            beats.clear();
-            for (char* token = std::strtok(argv[++i], ","); token; token = std::strtok(nullptr, ","))
-                beats.push_back(std::atof(token));
-        } else if (std::strcmp(argv[i], "--ssaa") == 0 && hasValue) {
-            ssaa = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--same-picture") == 0) {
-            samePicture = true;
-        } else if (std::strcmp(argv[i], "--save") == 0 && hasValue) {
-            saveFolder = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--factor N] [--beats B1,B2,...] [--save FOLDER] [--ssaa N] [--same-picture]\n", argv[0]);
-            return 2;
-        }
+    const bool parsed = selvara::bench::parseArguments(
+        argc, argv,
+        {{"--size", [&](const char* v) { return selvara::bench::parseSize(v, width, height); }},
+         {"--factor", [&](const char* v) { return factor = std::atoi(v), true; }},
+         {"--beats", [&](const char* v) { return beats = selvara::bench::parseList(v), true; }},
+         {"--ssaa", [&](const char* v) { return ssaa = std::atoi(v), true; }},
+         {"--save", [&](const char* v) { return saveFolder = v, true; }},
+         selvara::bench::flag("--same-picture", [&] { samePicture = true; })});
+    if (!parsed) {
+        std::fprintf(stderr, "usage: %s [--size WxH] [--factor N] [--beats B1,B2,...] [--save FOLDER] [--ssaa N] [--same-picture]\n", argv[0]);
+        return 2;
     }
     if (ssaa < 0 || ssaa * width > 8192 || ssaa * height > 8192 || width < 16 || height < 16 || factor < 1 || width * factor > 8192 || height * factor > 8192 || beats.empty()) {
         std::fprintf(stderr, "AntialiasingErrorBench: bad size, factor or beats\n");

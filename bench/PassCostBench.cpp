@@ -21,8 +21,9 @@
 //
 // Under Mesa's no-op driver (GALLIUM_NOOP=1) the GPU's work costs nothing, so the table would say
 // nothing; instead the benchmark renders every frame of each part at 30 frames per second, as a
-// whole-show capture does, and prints per part the median and the worst time of one frame: the
-// show's own work per frame and the GL calls it makes.
+// whole-show capture does, and prints per part the median, the 99th percentile and the worst time of
+// one frame, the beat of the worst and the time of the part's first frame: the show's own work per
+// frame and the GL calls it makes.
 //
 // Needs a display (xvfb-run) and data/ beside the build.
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "CaptureOptions.h"
 #include "FullScreenCopy.h"
 #include "OffscreenShow.h"
@@ -123,15 +125,16 @@ struct PartCost {
 int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string>& onlyParts) {
     constexpr float Fps = 30.0f;
     std::printf("engine CPU per frame under GALLIUM_NOOP=1, every frame at %.0f frames per second\n", double(Fps));
-    std::printf("%-12s %8s %10s %10s %10s %11s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat");
+    std::printf("%-12s %8s %10s %10s %10s %11s %9s\n", "part", "frames", "median ms", "99% ms", "worst ms", "worst beat",
+                "first ms");
     std::vector<double> times;
     for (const selvara::PartEntry& entry : selvara::registeredParts()) {
         if (!onlyParts.empty() && std::find(onlyParts.begin(), onlyParts.end(), entry.name) == onlyParts.end()) continue;
         const float beatsPerFrame = float(selvara::ShowTempo) / 60.0f / Fps;
         const int32_t frames = int32_t((entry.endBeat - entry.startBeat) / beatsPerFrame);
         times.assign(size_t(frames), 0.0);
-        // The part's first frame loads what the driver has not seen yet; it is rendered once uncounted.
-        show.render(entry.startBeat, 1.0f / Fps);
+        // Every frame counts, the part's first one included: whatever a part makes or touches late
+        // shows there, as it would in the show.
         for (int32_t f = 0; f < frames; ++f) {
             const auto start = Clock::now();
             show.render(entry.startBeat + float(f) * beatsPerFrame, 1.0f / Fps);
@@ -141,16 +144,13 @@ int measureEngineCpu(selvara::OffscreenShow& show, const std::vector<std::string
         const auto worst = std::max_element(times.begin(), times.end());
         const float worstBeat = entry.startBeat + float(worst - times.begin()) * beatsPerFrame;
         const double worstMs = *worst * 1e3;
+        const double firstMs = times.front() * 1e3;
         std::sort(times.begin(), times.end());
-        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f\n", entry.name.c_str(), frames, times[times.size() / 2] * 1e3,
-                    times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat));
+        std::printf("%-12s %8d %10.3f %10.3f %10.3f %11.2f %9.3f\n", entry.name.c_str(), frames,
+                    times[times.size() / 2] * 1e3, times[times.size() * 99 / 100] * 1e3, worstMs, double(worstBeat),
+                    firstMs);
     }
     return 0;
-}
-
-bool parseSize(const char* text, int32_t& width, int32_t& height) {
-    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
-           height <= 8192;
 }
 
 }  // namespace
@@ -164,23 +164,27 @@ int main(int argc, char** argv) {
     bool queries = false;
     std::vector<std::string> onlyParts;
     selvara::EffectSwitches effects;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--size") == 0 && hasValue && parseSize(argv[i + 1], width, height)) ++i;
-        else if (std::strcmp(argv[i], "--beats") == 0 && hasValue) beatsPerPart = std::clamp(std::atoi(argv[++i]), 1, 100);
-        else if (std::strcmp(argv[i], "--repeats") == 0 && hasValue) repeats = std::clamp(std::atoi(argv[++i]), 1, 100);
-        else if (std::strcmp(argv[i], "--method") == 0 && hasValue) queries = std::strcmp(argv[++i], "queries") == 0;
-        else if (std::strcmp(argv[i], "--part") == 0 && hasValue) onlyParts.push_back(argv[++i]);
-        else if (std::strcmp(argv[i], "--without") == 0 && hasValue && effects.turnOff(argv[i + 1]).empty()) ++i;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
-                         "       [--without NAME,...]\n",
-                         argv[0]);
-            return 2;
-        }
+    const bool parsed = selvara::bench::parseArguments(
+        argc, argv,
+        {{"--size", [&](const char* v) { return selvara::bench::parseSize(v, width, height); }},
+         {"--beats", [&](const char* v) { return beatsPerPart = std::clamp(std::atoi(v), 1, 100), true; }},
+         {"--repeats", [&](const char* v) { return repeats = std::clamp(std::atoi(v), 1, 100), true; }},
+         {"--method", [&](const char* v) { return queries = std::strcmp(v, "queries") == 0, true; }},
+         {"--part", [&](const char* v) { return onlyParts.push_back(v), true; }},
+         {"--without", [&](const char* v) { return effects.turnOff(v).empty(); }}});
+    if (!parsed) {
+        std::fprintf(stderr,
+                     "usage: %s [--size WxH] [--beats N] [--repeats N] [--method finish|queries] [--part NAME]\n"
+                     "       [--without NAME,...]\n",
+                     argv[0]);
+        return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    const bool engineCpu = noop && std::strcmp(noop, "1") == 0;
+    // The no-op driver's threaded context (Mesa 22.3) crashes in a buffer write when its own thread
+    // runs on another core; without it the driver's little work is done, and timed, on this thread.
+    if (engineCpu) setenv("GALLIUM_THREAD", "0", 0);
     // The show reads "data/..." from the executable's directory.
     if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;
 
@@ -190,8 +194,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PassCostBench: %s\n", show.error().c_str());
         return 1;
     }
-    const char* noop = std::getenv("GALLIUM_NOOP");
-    if (noop && std::strcmp(noop, "1") == 0) return measureEngineCpu(show, onlyParts);
+    if (engineCpu) return measureEngineCpu(show, onlyParts);
 
     selvara::bench::FullScreenCopy yardstick(width, height);
     if (!yardstick.ok()) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "OffscreenShow.h"
 #include "demo/PartTable.h"
 
@@ -88,26 +89,14 @@ int main(int argc, char** argv) {
     int width = 160, height = 100;
     double step = 0.25, from = 0.0, to = selvara::ShowLastBeat;
     bool perFrame = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(arg, "--frames")) perFrame = true;
-        else if (!value) return usage();
-        else if (!std::strcmp(arg, "--size")) {
-            if (std::sscanf(value, "%dx%d", &width, &height) != 2 || width < 8 || height < 8) return usage();
-            ++i;
-        } else if (!std::strcmp(arg, "--step")) {
-            step = std::atof(value);
-            if (!(step > 0.0)) return usage();
-            ++i;
-        } else if (!std::strcmp(arg, "--from")) {
-            from = std::atof(value);
-            ++i;
-        } else if (!std::strcmp(arg, "--to")) {
-            to = std::atof(value);
-            ++i;
-        } else return usage();
-    }
+    const bool parsed = selvara::bench::parseArguments(
+        argc, argv,
+        {selvara::bench::flag("--frames", [&] { perFrame = true; }),
+         {"--size", [&](const char* v) { return selvara::bench::parseSize(v, width, height, 8, INT32_MAX); }},
+         {"--step", [&](const char* v) { return step = std::atof(v), step > 0.0; }},
+         {"--from", [&](const char* v) { return from = std::atof(v), true; }},
+         {"--to", [&](const char* v) { return to = std::atof(v), true; }}});
+    if (!parsed) return usage();
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The show reads "data/..." from the executable's directory.
     if (chdir(selvara::Selvara::resolveDataPath("").c_str()) != 0) return 1;

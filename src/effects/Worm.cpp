@@ -102,6 +102,7 @@ bool Worm::init(float length) {
         mesh->setIndexBuffer(createIndexBuffer(indexCapacity(), indexSize(), BufferUsage::DynamicDraw));
         mesh->setRanges({MeshRange{0, 0, 0, 0, 0, GL_TRIANGLES}});
     }
+    indexRings[0] = indexRings[1] = 0;
     vertexScratch.assign(vertexCapacity(), GeneratedVertex{});
     if (indexSize() == 2)
         shortIndexScratch.assign(indexCapacity(), 0);
@@ -119,13 +120,18 @@ void Worm::update(float head, float length) {
     int32_t next = 1 - current;
     greyfern::Mesh& mesh = *meshes[next];
     uint32_t n = uint32_t(sides);
-    const size_t indexBytes = tubeIndexCount(n, uint32_t(rings)) * size_t(indexSize());
-    if (indexSize() == 2) {
-        generate(head, length, vertexScratch.data(), shortIndexScratch.data());
-        mesh.indexBuffer->write(shortIndexScratch.data(), indexBytes);
-    } else {
-        generate(head, length, vertexScratch.data(), longIndexScratch.data());
-        mesh.indexBuffer->write(longIndexScratch.data(), indexBytes);
+    generateVertices(head, length, rings, vertexScratch.data());
+    // The indices depend on the ring count alone: a worm of constant length writes them once a mesh.
+    if (indexRings[next] != rings) {
+        const size_t indexBytes = tubeIndexCount(n, uint32_t(rings)) * size_t(indexSize());
+        if (indexSize() == 2) {
+            writeTubeIndices(n, uint32_t(rings), shortIndexScratch.data());
+            mesh.indexBuffer->write(shortIndexScratch.data(), indexBytes);
+        } else {
+            writeTubeIndices(n, uint32_t(rings), longIndexScratch.data());
+            mesh.indexBuffer->write(longIndexScratch.data(), indexBytes);
+        }
+        indexRings[next] = rings;
     }
     mesh.vertexBuffer->write(vertexScratch.data(), tubeVertexCount(n, uint32_t(rings)) * sizeof(GeneratedVertex));
     mesh.ranges[0] = MeshRange{0, 0, int32_t(tubeIndexCount(n, uint32_t(rings))), 0,

@@ -27,6 +27,8 @@ public:
     greyfern::Ref<greyfern::Mesh> meshes[2];
     // The mesh written last, the one to draw.
     int32_t current = 0;
+    // The ring count each mesh's index buffer holds the indices of (0: none yet).
+    int32_t indexRings[2] = {0, 0};
     float uRepeat = 1.0f;
     float vRepeat = 4.0f;
     float a = 1.0f, b = 1.0f, m = 1.0f, n1 = 1.0f, n2 = 1.0f, n3 = 1.0f;

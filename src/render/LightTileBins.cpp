@@ -48,7 +48,8 @@ bool LightTileBins::tilesOf(const PixelRect& rect, int32_t& tx0, int32_t& ty0, i
 
 void LightTileBins::add(int32_t light, const PixelRect& rect) {
     GF_ASSERT(entryCount < entries.size());
-    add(light, rect, [](int32_t, int32_t) { return true; });
+    addRows(light, rect,
+            [](int32_t, int32_t, int32_t count) { return count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1; });
 }
 
 void LightTileBins::count() {
@@ -91,9 +92,11 @@ void LightTileBins::finish(float padding) {
         const Entry& entry = entries[e];
         const float light = float(entry.light);
         const Span* span = &spans[entry.firstSpan];
-        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty, ++span) {
-            int32_t* cursor = &cursors[size_t(ty * tilesX)];
-            for (int32_t tx = span->x0; tx <= span->x1; ++tx) out[cursor[tx]++] = light;
+        int32_t* cursor = &cursors[size_t(entry.ty0 * tilesX)];
+        for (int32_t ty = entry.ty0; ty <= entry.ty1; ++ty, ++span, cursor += tilesX) {
+            // Held in registers: the stores through cursor could otherwise alias the span.
+            const int32_t x0 = span->x0, x1 = span->x1;
+            for (int32_t tx = x0; tx <= x1; ++tx) out[cursor[tx]++] = light;
         }
     }
 }

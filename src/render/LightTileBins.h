@@ -11,6 +11,8 @@
 // was given a record length, one per run of that many texels of its list (the last run shorter).
 // A light's rectangle may be trimmed tile by tile (`add` with a test): a light that is round on
 // screen leaves its rectangle's corners.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -55,6 +57,12 @@ public:
     // tiles wide or high is kept whole: trimming it would cost more than it saves.
     template <typename Reaches>
     void add(int32_t light, const PixelRect& rect, Reaches reaches);
+    // The same trimming, told a row's reached tiles a word at a time: reachedRow(tileY, tileX, count)
+    // for 1 to 64 tiles from tileX gives a word whose bit i is set when tile tileX + i is reached.
+    // A caller that tests a row's tiles side by side finds both ends of the row without a branch
+    // waiting on each tile's test.
+    template <typename ReachedRow>
+    void addRows(int32_t light, const PixelRect& rect, ReachedRow reachedRow);
     void finish(float padding);
 
     std::span<const Tile> tiles() const { return {tileRecords.data(), tileRecordCount}; }
@@ -103,26 +111,53 @@ private:
 
 template <typename Reaches>
 void LightTileBins::add(int32_t light, const PixelRect& rect, Reaches reaches) {
+    addRows(light, rect, [&](int32_t tileY, int32_t tileX, int32_t count) {
+        uint64_t reached = 0;
+        for (int32_t i = 0; i < count; ++i) reached |= uint64_t(reaches(tileX + i, tileY) ? 1 : 0) << i;
+        return reached;
+    });
+}
+
+template <typename ReachedRow>
+void LightTileBins::addRows(int32_t light, const PixelRect& rect, ReachedRow reachedRow) {
     int32_t tx0, ty0, tx1, ty1;
     if (entryCount >= entries.size() || !tilesOf(rect, tx0, ty0, tx1, ty1)) return;
     entries[entryCount++] = {light, ty0, ty1, spanCount};
     Span* rows = &spans[spanCount];
     spanCount += size_t(ty1 - ty0 + 1);
-    // Trims one row; true when it kept the whole row.
+    if (tx1 - tx0 < 3 || ty1 - ty0 < 3) {
+        for (int32_t ty = ty0; ty <= ty1; ++ty) rows[ty - ty0] = {tx0, tx1};
+        return;
+    }
+    // Trims one row to its first and last reached tile, {tx1 + 1, tx1} when none is; true when it
+    // kept the whole row.
     auto trim = [&](int32_t ty) {
         Span& span = rows[ty - ty0];
-        span = {tx0, tx1};
-        while (span.x0 <= span.x1 && !reaches(span.x0, ty)) ++span.x0;
-        while (span.x1 > span.x0 && !reaches(span.x1, ty)) --span.x1;
+        span = {tx1 + 1, tx1};
+        for (int32_t x = tx0; x <= tx1; x += 64) {
+            const int32_t count = std::min(tx1 - x + 1, 64);
+            const uint64_t reached = reachedRow(ty, x, count);
+            if (reached == 0) continue;
+            span.x0 = x + std::countr_zero(reached);
+            if (x + count > tx1) {
+                span.x1 = x + 63 - std::countl_zero(reached);
+                break;
+            }
+            // A row of more than 64 tiles: its last reached tile, a word at a time from its end.
+            for (int32_t end = tx1;; end -= 64) {
+                const int32_t first = std::max(end - 63, x);
+                const uint64_t last = reachedRow(ty, first, end - first + 1);
+                if (last == 0) continue;
+                span.x1 = first + 63 - std::countl_zero(last);
+                break;
+            }
+            break;
+        }
         return span.x0 == tx0 && span.x1 == tx1;
     };
     // Rows are trimmed from the top and from the bottom until one keeps its whole width; the rows
     // between are kept whole, as a round light keeps them.
     int32_t top = ty0, bottom = ty1;
-    if (tx1 - tx0 < 3 || ty1 - ty0 < 3) {
-        for (int32_t ty = ty0; ty <= ty1; ++ty) rows[ty - ty0] = {tx0, tx1};
-        return;
-    }
     while (top <= bottom && !trim(top)) ++top;
     while (bottom > top && !trim(bottom)) --bottom;
     for (int32_t ty = top + 1; ty < bottom; ++ty) rows[ty - ty0] = {tx0, tx1};

@@ -9,6 +9,7 @@
 #include "engine/animation/Envelope.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
+#include "support/GlBuffers.h"
 #include "support/GlTest.h"
 #include "effects/EffectsPicture.h"
 
@@ -45,22 +46,8 @@ EnvelopePipeFunctor curvedPath(float radius) {
                                tcbEnvelope({{366, 0}, {368, -1}, {370, 0}, {372, 1.5f}, {374, 3}}), radius);
 }
 
-template <class T>
-std::vector<T> readBuffer(greyfern::BufferObject& buffer, size_t count) {
-    std::vector<T> data(count);
-    buffer.bind();
-    glGetBufferSubData(bufferTarget(buffer.kind), 0, GLsizeiptr(count * sizeof(T)), data.data());
-    buffer.unbind();
-    return data;
-}
-
-GLint bufferSize(greyfern::BufferObject& buffer) {
-    GLint size = 0;
-    buffer.bind();
-    glGetBufferParameteriv(bufferTarget(buffer.kind), GL_BUFFER_SIZE, &size);
-    buffer.unbind();
-    return size;
-}
+using test::bufferSize;
+using test::readBuffer;
 
 class GeneratedMeshTest : public test::GlTest {
 protected:

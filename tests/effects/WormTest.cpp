@@ -16,6 +16,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/StateNodes.h"
+#include "support/GlBuffers.h"
 #include "support/GlTest.h"
 
 // Every allocation of the process is counted, so a test can prove that a stretch of code makes none.
@@ -247,13 +248,7 @@ protected:
     greyfern::Ref<Worm> worm;
 };
 
-GLint bufferSize(greyfern::BufferObject& buffer) {
-    GLint size = 0;
-    buffer.bind();
-    glGetBufferParameteriv(bufferTarget(buffer.kind), GL_BUFFER_SIZE, &size);
-    buffer.unbind();
-    return size;
-}
+using test::bufferSize;
 
 TEST_F(WormGlTest, InitSizesBothMeshesForTheMaximumLength) {
     EXPECT_EQ(worm->maxRings, 64);
@@ -312,6 +307,24 @@ TEST_F(WormGlTest, UpdatesAlternateMeshesAndTheNodesUseTheLastOne) {
         EXPECT_TRUE(DrawRecorder::draws.empty());
     }
     device->resetState();
+}
+
+// The indices follow the ring count alone; each mesh holds those of the last worm written into it,
+// through lengths that change and lengths that stay.
+TEST_F(WormGlTest, EachMeshHoldsTheIndicesOfItsOwnRingCount) {
+    const float lengths[] = {8.0f, 2.0f, 8.0f, 8.0f, 2.0f, 2.0f, 8.0f};
+    float head = 10.0f;
+    for (float length : lengths) {
+        worm->update(head, length);
+        head += 0.1f;
+        const int32_t rings = worm->ringCount(length);
+        std::vector<uint16_t> expected(tubeIndexCount(8, uint32_t(rings)));
+        writeTubeIndices(8, uint32_t(rings), expected.data());
+        const greyfern::Mesh& mesh = *worm->meshes[worm->current];
+        ASSERT_EQ(mesh.ranges[0].indexCount, int32_t(expected.size())) << length;
+        EXPECT_EQ(test::readBuffer<uint16_t>(*mesh.indexBuffer, expected.size()), expected)
+            << "length " << length << " head " << head;
+    }
 }
 
 TEST_F(WormGlTest, UpdateThroughMappedBuffersAllocatesNothing) {

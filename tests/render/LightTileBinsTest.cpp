@@ -148,3 +148,34 @@ TEST(LightTileBins, ATestTrimsTheRowsOfARectFromItsCorners) {
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(tileList(bins, x, y), expected[y][size_t(x)]) << x << ", " << y;
 }
+
+// Rows longer than one 64-tile word are trimmed the same way: ends in different words, on the
+// words' edges, and rows that reach nothing.
+TEST(LightTileBins, RowsWiderThanAWordAreTrimmedAtBothEnds) {
+    LightTileBins bins;
+    bins.resize(2048, 64, 2);
+    ASSERT_EQ(bins.tilesX, 128);
+    ASSERT_EQ(bins.tilesY, 4);
+    bins.clear();
+    const PixelRect all{0, 0, 2048, 64};
+    // Light 0: row 0 tile 70 alone, row 1 tiles 3 to 100, row 2 whole (the top stops there), row 3
+    // tile 127 alone.
+    bins.add(0, all, [](int32_t x, int32_t y) {
+        return (y == 0 && x == 70) || (y == 1 && (x == 3 || x == 100)) || y == 2 || (y == 3 && x == 127);
+    });
+    // Light 1: row 0 nothing, row 1 tile 64, row 2 tile 63, row 3 whole.
+    bins.add(1, all, [](int32_t x, int32_t y) { return (y == 1 && x == 64) || (y == 2 && x == 63) || y == 3; });
+    bins.finish(9.0f);
+    struct Span {
+        int32_t x0, x1;  // x0 > x1: none
+    };
+    const Span expected[2][4] = {{{70, 70}, {3, 100}, {0, 127}, {127, 127}}, {{1, 0}, {64, 64}, {63, 63}, {0, 127}}};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            std::vector<float> list;
+            for (int32_t light = 0; light < 2; ++light)
+                if (x >= expected[light][y].x0 && x <= expected[light][y].x1) list.push_back(float(light));
+            if (!list.empty()) list.resize(4, 9.0f);
+            ASSERT_EQ(tileList(bins, x, y), list) << x << ", " << y;
+        }
+}

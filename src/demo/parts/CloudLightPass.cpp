@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/gpu/GL.h"
 #include "engine/scene/SamplerSetBuilder.h"
 
@@ -115,8 +119,13 @@ PixelRect CloudLightPass::coverage(const CloudLight& light, const Matrix4& proje
 }
 
 void CloudLightPass::resize(int32_t targetWidth, int32_t targetHeight, int32_t lights) {
-    bins.resize(targetWidth, targetHeight, lights, TexelsPerSquare);
-    tileAxes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), Vector3());
+    width = targetWidth;
+    height = targetHeight;
+    lightCount = std::max(lights, 0);
+    lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
+    lightTexels.back() = NoReach;
+    bins.resize(targetWidth, targetHeight, lightCount, TexelsPerSquare);
+    for (std::vector<float>& axes : tileAxes) axes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), 0.0f);
     conesAimed = false;
 }
 
@@ -125,7 +134,7 @@ bool CloudLightPass::aimTiles(const Matrix4& p) {
     aimedProjection = p;
     conesAimed = p(3, 0) == 0.0f && p(3, 1) == 0.0f && p(3, 2) == -1.0f && p(3, 3) == 0.0f && p(0, 1) == 0.0f &&
                  p(1, 0) == 0.0f && p(0, 0) != 0.0f && p(1, 1) != 0.0f;
-    if (!conesAimed || tileAxes.size() != size_t(bins.tilesX) * size_t(bins.tilesY)) return conesAimed = false;
+    if (!conesAimed || tileAxes[0].size() != size_t(bins.tilesX) * size_t(bins.tilesY)) return conesAimed = false;
     // The view direction through a window pixel, at unit distance in front of the eye.
     const float w = float(bins.targetWidth()), h = float(bins.targetHeight());
     auto through = [&](float px, float py) {
@@ -138,8 +147,9 @@ bool CloudLightPass::aimTiles(const Matrix4& p) {
         for (int32_t tx = 0; tx < bins.tilesX; ++tx) {
             const float x0 = float(tx) * size, y0 = float(ty) * size;
             const float x1 = std::min(x0 + size, w), y1 = std::min(y0 + size, h);
-            Vector3& axis = tileAxes[size_t(ty * bins.tilesX + tx)];
-            axis = through((x0 + x1) * 0.5f, (y0 + y1) * 0.5f).normalized();
+            const size_t tile = size_t(ty * bins.tilesX + tx);
+            const Vector3 axis = through((x0 + x1) * 0.5f, (y0 + y1) * 0.5f).normalized();
+            tileAxes[0][tile] = axis.x, tileAxes[1][tile] = axis.y, tileAxes[2][tile] = axis.z;
             for (float cx : {x0, x1})
                 for (float cy : {y0, y1}) tileCosHalf = std::min(tileCosHalf, through(cx, cy).normalized().dot(axis));
         }
@@ -163,18 +173,15 @@ LightCone CloudLightPass::coneOf(const CloudLight& light) const {
 }
 
 bool CloudLightPass::reachesTile(const LightCone& light, int32_t tileX, int32_t tileY) const {
-    return light.everywhere || light.centre.dot(tileAxes[size_t(tileY * bins.tilesX + tileX)]) >= light.least;
+    const size_t tile = size_t(tileY * bins.tilesX + tileX);
+    return light.everywhere ||
+           light.centre.dot(Vector3(tileAxes[0][tile], tileAxes[1][tile], tileAxes[2][tile])) >= light.least;
 }
 bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& normalDepth, int32_t targetWidth,
                           int32_t targetHeight, int32_t lights) {
     if (!lightProgram || !normalDepth) return false;
     program = lightProgram;
-    width = targetWidth;
-    height = targetHeight;
-    lightCount = std::max(lights, 0);
-    resize(width, height, lightCount);
-    lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
-    lightTexels.back() = NoReach;
+    resize(targetWidth, targetHeight, lights);
 
     tileBuffer = new VertexBuffer;
     tileBuffer->create();
@@ -207,8 +214,8 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     return bool(tileArray);
 }
 
-void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
-                             float intensity) {
+void CloudLightPass::bin(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
+                         float intensity) {
     bins.clear();
     aimTiles(projection);
     const size_t n = std::min(particles.size(), size_t(lightCount));
@@ -223,10 +230,42 @@ void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Ma
         texels[3] = light.reach > 0.0f ? 1.0f / (light.reach * light.reach) : NoReach;
         if (!shines(light)) continue;
         const LightCone cone = coneOf(light);
-        bins.add(int32_t(i), coverage(light, projection, width, height),
-                 [&](int32_t tx, int32_t ty) { return reachesTile(cone, tx, ty); });
+        const PixelRect rect = coverage(light, projection, width, height);
+        if (cone.everywhere) {
+            bins.add(int32_t(i), rect);
+            continue;
+        }
+        // reachesTile for a row's tiles side by side: the dots are taken as centre.dot(axis) takes
+        // them, in the same order, so the same tiles pass.
+        const Vector3 c = cone.centre;
+        const float least = cone.least;
+        const float *ax = tileAxes[0].data(), *ay = tileAxes[1].data(), *az = tileAxes[2].data();
+        const int32_t tilesX = bins.tilesX;
+        bins.addRows(int32_t(i), rect, [=](int32_t ty, int32_t tx, int32_t count) {
+            const size_t first = size_t(ty * tilesX + tx);
+            const float *x = ax + first, *y = ay + first, *z = az + first;
+            uint64_t reached = 0;
+            int32_t k = 0;
+#if defined(__SSE2__)
+            // Four tiles at a time; a lane's sum and comparison are the scalar ones exactly.
+            const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+            const __m128 bound = _mm_set1_ps(least);
+            for (; k + 4 <= count; k += 4) {
+                const __m128 xy = _mm_add_ps(_mm_mul_ps(cx, _mm_loadu_ps(x + k)), _mm_mul_ps(cy, _mm_loadu_ps(y + k)));
+                const __m128 dot = _mm_add_ps(xy, _mm_mul_ps(cz, _mm_loadu_ps(z + k)));
+                reached |= uint64_t(uint32_t(_mm_movemask_ps(_mm_cmpge_ps(dot, bound)))) << k;
+            }
+#endif
+            for (; k < count; ++k) reached |= uint64_t(c.x * x[k] + c.y * y[k] + c.z * z[k] >= least ? 1 : 0) << k;
+            return reached;
+        });
     }
     bins.finish(float(lightCount));
+}
+
+void CloudLightPass::prepare(std::span<const ParticleRecord> particles, const Matrix4& view, const Matrix4& projection,
+                             float intensity) {
+    bin(particles, view, projection, intensity);
     lightBuffer->write(lightTexels.data(), lightTexels.size() * sizeof(float));
     listBuffer->write(bins.lists().data(), bins.lists().size_bytes());
     tileBuffer->write(bins.tiles().data(), bins.tiles().size_bytes());

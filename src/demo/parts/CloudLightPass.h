@@ -71,7 +71,8 @@ public:
     static PixelRect coverage(const CloudLight& light, const greyfern::Matrix4& projection, int32_t width,
                               int32_t height);
 
-    // Bins and tile cones for lightCount lights over a width x height target (init does this).
+    // Bins, tile cones and light storage for lightCount lights over a width x height target (init
+    // does this).
     void resize(int32_t width, int32_t height, int32_t lightCount);
     // The cone from the eye around every tile of the bins, for a perspective projection looking down
     // -z; false (and no cones) for any other projection. The cones are kept while the projection
@@ -86,6 +87,9 @@ public:
     // Storage for lightCount lights over a width x height target. False when the program is missing.
     bool init(const greyfern::Ref<greyfern::Program>& program, const greyfern::Ref<greyfern::Texture>& normalDepth,
               int32_t width, int32_t height, int32_t lightCount);
+    // The first lightCount particles as lights, binned into `bins` (no GL: resize is enough).
+    void bin(std::span<const ParticleRecord> particles, const greyfern::Matrix4& view,
+             const greyfern::Matrix4& projection, float intensity);
     // The first lightCount particles as lights, binned and sent to the GPU.
     void prepare(std::span<const ParticleRecord> particles, const greyfern::Matrix4& view,
                  const greyfern::Matrix4& projection, float intensity);
@@ -106,8 +110,9 @@ private:
     int32_t width = 0;
     int32_t height = 0;
     int32_t lightCount = 0;
-    // Per tile the unit axis of its cone from the eye; the widest tile's half angle.
-    std::vector<greyfern::Vector3> tileAxes;
+    // Per tile the unit axis of its cone from the eye, its x, y and z apart (a row's tiles are
+    // tested side by side); the widest tile's half angle.
+    std::vector<float> tileAxes[3];
     float tileCosHalf = 1.0f;
     float tileSinHalf = 0.0f;
     bool conesAimed = false;

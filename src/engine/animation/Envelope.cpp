@@ -182,8 +182,11 @@ float Envelope::evaluate(float t) const {
         }
     }
 
-    size_t a = 0;
-    while (a + 1 < n && t > keys[a + 1].time) ++a;
+    // The span [a, a + 1] is the first whose end is not before t (keys are kept sorted by time); a
+    // NaN compares false and lands on the first span.
+    const auto end = std::lower_bound(keys.begin() + 1, keys.end(), t,
+                                      [](const EnvelopeKey& k, float time) { return k.time < time; });
+    size_t a = size_t(end - keys.begin()) - 1;
     // Only reachable through rounding of a wrapped time, or a NaN.
     if (a + 1 >= n) return last.value + offset;
     size_t b = a + 1;

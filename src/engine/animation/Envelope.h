@@ -1,8 +1,8 @@
 #pragma once
 // A one-dimensional animation curve in the LightWave model: time-sorted keys, each with a value and
 // the interpolation shape of the span that ends at it, and behaviours that extend the curve before
-// the first and after the last key. Times are beats. Evaluation has no side effects and walks the
-// keys from the first one, so it is linear in the key count; the envelopes of this show are short.
+// the first and after the last key. Times are beats. Evaluation has no side effects and finds its
+// span by bisection, so a long path evaluated hundreds of times a frame stays cheap.
 #include <cstdint>
 #include <istream>
 #include <vector>

@@ -128,6 +128,50 @@ TEST(CloudLightPass, TilesOutsideTheLightsConeAreLeftOutAndNoTileItShowsOn) {
     EXPECT_TRUE(pass.reachesTile(cone, Width / 2 / size, Height / 2 / size));
 }
 
+// A frame's binning keeps for every light just the tiles the light's own tile test keeps, however
+// the rows are tested: the bins equal those made light by light with reachesTile.
+TEST(CloudLightPass, BinningKeepsTheTilesEachLightsTestKeeps) {
+    constexpr int32_t Width = 640, Height = 400, Lights = 300;
+    const Matrix4 projection = perspective(60.0f, float(Width) / float(Height), 0.1f, 100.0f);
+    const Matrix4 view = Matrix4::rotationY(0.3f) * Matrix4::translation(Vector3(-0.4f, -0.3f, -3.0f));
+    std::vector<ParticleRecord> particles;
+    for (int32_t i = 0; i < Lights; ++i) {
+        // A cloud around the origin, some lights close to the eye, some behind it.
+        const float a = float(i) * 2.399f, r = 0.2f + 2.8f * float(i % 17) / 16.0f;
+        particles.push_back(
+            particle({r * std::cos(a), 0.6f * std::sin(float(i) * 0.7f), r * std::sin(a) + 1.5f * float(i % 3 == 0)},
+                     0.004f + 0.002f * float(i % 5), i));
+    }
+    CloudLightPass pass;
+    pass.resize(Width, Height, Lights);
+    pass.bin(particles, view, projection, 1.4f);
+
+    CloudLightPass reference;
+    reference.resize(Width, Height, Lights);
+    ASSERT_TRUE(reference.aimTiles(projection));
+    reference.bins.clear();
+    const float fraction = CloudLightPass::visibleFraction(1.4f);
+    int32_t trimmed = 0;
+    for (int32_t i = 0; i < Lights; ++i) {
+        const CloudLight light = CloudLightPass::placeOf(particles[size_t(i)], view, fraction);
+        if (!CloudLightPass::shines(light)) continue;
+        const LightCone cone = reference.coneOf(light);
+        trimmed += cone.everywhere ? 0 : 1;
+        reference.bins.add(i, CloudLightPass::coverage(light, projection, Width, Height),
+                           [&](int32_t x, int32_t y) { return reference.reachesTile(cone, x, y); });
+    }
+    reference.bins.finish(float(Lights));
+    EXPECT_GT(trimmed, Lights / 2);
+    ASSERT_EQ(pass.bins.tiles().size(), reference.bins.tiles().size());
+    ASSERT_GT(pass.bins.tiles().size(), 0u);
+    EXPECT_TRUE(std::equal(pass.bins.lists().begin(), pass.bins.lists().end(), reference.bins.lists().begin(),
+                           reference.bins.lists().end()));
+    for (size_t t = 0; t < pass.bins.tiles().size(); ++t) {
+        const LightTileBins::Tile &a = pass.bins.tiles()[t], &b = reference.bins.tiles()[t];
+        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.firstTexel == b.firstTexel && a.texelCount == b.texelCount) << t;
+    }
+}
+
 // Lights crowded over the same tiles come to the pixels in several squares, blended over each other.
 // Over a flat wall, all of them together give every pixel the sum of what each gives on its own
 // (held at full), as one blended draw per light would: no light of a later square is lost or

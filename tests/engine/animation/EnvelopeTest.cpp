@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -121,6 +122,30 @@ TEST(EnvelopeTest, EqualTimeKeyGoesAfterAndTheEarlierWinsAtThatTime) {
     EXPECT_EQ(e.allKeys()[2].value, 8.0f);
     EXPECT_EQ(e.evaluate(1.0f), 4.0f);
     EXPECT_NEAR(e.evaluate(0.5f), 2.0f, 1e-6f);
+}
+
+// A long path finds its span by bisection: every time lands in the span a walk from the first key
+// would pick, runs of equal times included (the earliest key wins at its time).
+TEST(EnvelopeTest, LongEnvelopeFindsTheSpanOfEveryTime) {
+    Envelope e;
+    std::vector<EnvelopeKey> walk;
+    for (int i = 0; i < 300; ++i) {
+        // Every seventh key repeats the time before it.
+        const float time = float(i - i / 7) * 0.5f;
+        walk.push_back(key(time, float((i * 37) % 11), EnvelopeShape::Linear));
+        e.addKey(walk.back());
+    }
+    for (float t = 0.0f; t <= walk.back().time; t += 0.125f) {
+        size_t a = 0;
+        while (a + 1 < walk.size() && t > walk[a + 1].time) ++a;
+        const EnvelopeKey& ka = walk[a];
+        const EnvelopeKey& kb = walk[a + 1];
+        const float expected = t == ka.time   ? ka.value
+                               : t == kb.time ? kb.value
+                                              : ka.value + (t - ka.time) / (kb.time - ka.time) * (kb.value - ka.value);
+        ASSERT_EQ(e.evaluate(t), expected) << t;
+    }
+    EXPECT_TRUE(std::isnan(e.evaluate(std::nanf(""))));
 }
 
 TEST(EnvelopeTest, TCBWithZeroParametersGivesTheCatmullRomValue) {

@@ -1,12 +1,8 @@
 // The storyboard sheet: frames land in their grid cells with their labels drawn over them, the font
 // has a distinct glyph for every character a label uses, and selvara-capture --sheet writes one
 // picture of the expected size whose cells show different parts of the show.
-#include "support/ExecutableDirectory.h"
 #include "ContactSheet.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,14 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "BitmapFont.h"
 #include "demo/PartTable.h"
 #include "engine/resources/PNGLoader.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
+#include "support/ExecutableDirectory.h"
 
 namespace selvara {
 namespace {
@@ -171,41 +166,10 @@ TEST(BitmapFont, DrawsScaledAndClipsAtThePictureEdge) {
 
 using test::executableDirectory;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string err;
-};
-
 // selvara-capture with args (no shell), stderr kept.
-Outcome runCaptureCommand(const std::vector<std::string>& args, const fs::path& scratch) {
-    const std::string program = executableDirectory() + "selvara-capture";
-    const std::string errPath = (scratch / "stderr").string();
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = -1;
-    Outcome outcome;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.err = readFile(errPath);
-    return outcome;
+test::ProgramOutcome runCaptureCommand(const std::vector<std::string>& args, const fs::path& scratch) {
+    return test::finishProgram(
+        test::startProgram(executableDirectory() + "selvara-capture", args, "/dev/null", scratch / "stderr"));
 }
 
 class CaptureSheet : public ::testing::Test {
@@ -225,7 +189,7 @@ TEST_F(CaptureSheet, WritesOneLabelledGridWhoseCellsDiffer) {
     constexpr int32_t W = 96, H = 60;
     const std::vector<double> beats = {40, 180, 300, 600};
     const fs::path sheetPath = scratch / "board" / "sheet.png";
-    const Outcome outcome = runCaptureCommand(
+    const test::ProgramOutcome outcome = runCaptureCommand(
         {"--sheet", sheetPath.string(), "--beats", "40,180,300,600", "--size", "96x60"}, scratch);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
@@ -263,7 +227,7 @@ TEST_F(CaptureSheet, WritesOneLabelledGridWhoseCellsDiffer) {
 }
 
 TEST_F(CaptureSheet, ABadCombinationExitsWithTwoAndOneReason) {
-    const Outcome outcome =
+    const test::ProgramOutcome outcome =
         runCaptureCommand({"--sheet", (scratch / "s.png").string(), "--out", (scratch / "f").string()}, scratch);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err, "selvara-capture: give either --out or --sheet, not both (--help shows the options)\n");
@@ -272,7 +236,7 @@ TEST_F(CaptureSheet, ABadCombinationExitsWithTwoAndOneReason) {
 }
 
 TEST_F(CaptureSheet, AnUnknownEffectExitsWithTwoAndOneLine) {
-    const Outcome outcome = runCaptureCommand({"--without", "sparkles", "--beats", "8", "--out", (scratch / "f").string()}, scratch);
+    const test::ProgramOutcome outcome = runCaptureCommand({"--without", "sparkles", "--beats", "8", "--out", (scratch / "f").string()}, scratch);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.rfind("selvara-capture: 'sparkles' is not an effect", 0), 0u) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;

@@ -1,14 +1,9 @@
 // A range rendered by several capture processes: how it is cut, and what the command gives. The
 // pieces' frames are the frames of one process byte for byte, a joined video has every frame once
 // and its sound from the first, and a failed or interrupted capture leaves nothing half made.
-#include "support/ExecutableDirectory.h"
 #include "ParallelCapture.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -27,8 +20,8 @@
 #include "CaptureOptions.h"
 #include "FrameSchedule.h"
 #include "VideoEncoder.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
+#include "support/ExecutableDirectory.h"
 
 namespace selvara {
 namespace {
@@ -164,56 +157,19 @@ TEST(ParallelCapture, EachQualityIsItsOwnEncodingAndAPieceHasNoSound) {
 
 using test::executableDirectory;
 
-fs::path scratchFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("selvara-jobs-test-" + std::to_string(::getpid())) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using test::readFile;
+using Started = test::StartedProgram;
+using Outcome = test::ProgramOutcome;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+fs::path scratchFolder(const std::string& name) { return test::scratchFolder("selvara-jobs-test", name); }
 
-// A program started with an argument vector, its output in files.
-struct Started {
-    pid_t pid = -1;
-    fs::path out, err;
-};
-
+// A program started with an argument vector, its output in files of a folder named after the run.
 Started start(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
     const fs::path folder = scratchFolder("run-" + name);
-    Started started{-1, folder / "stdout", folder / "stderr"};
-    std::vector<std::string> text{program};
-    text.insert(text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawnp(&started.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) started.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return started;
+    return test::startProgram(program, args, folder / "stdout", folder / "stderr");
 }
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Outcome finish(const Started& started) {
-    Outcome outcome;
-    int status = 0;
-    if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid)
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(started.out);
-    outcome.err = readFile(started.err);
-    return outcome;
-}
+Outcome finish(const Started& started) { return test::finishProgram(started); }
 
 Outcome run(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
     return finish(start(program, args, name));

@@ -4,10 +4,6 @@
 // spread over every part, each led up to by a few frames as a capture of the range would draw them.
 // (Sanitizers, LeakSanitizer included, run over a whole capture as their own test: see
 // tests/CMakeLists.txt.)
-#include "support/ExecutableDirectory.h"
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,8 +12,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,9 +22,9 @@
 #include "engine/gpu/GL.h"
 #include "render/PassProfiler.h"
 #include "support/AllocationCounter.h"
+#include "support/ChildProcess.h"
+#include "support/ExecutableDirectory.h"
 #include "support/OpenCounter.h"
-
-extern char** environ;
 
 namespace selvara {
 namespace {
@@ -194,28 +188,11 @@ TEST_F(WholeShowChecks, NoFrameOfAnyPartAllocatesOrOpensAFile) {
     }
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
 
-// Runs the capture executable beside this one; its exit code.
+// Runs the capture executable beside this one, all it prints into log; its exit code.
 int capture(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> text{executableDirectory() + "selvara-capture"};
-    text.insert(text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = -1;
-    int status = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(child, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return test::finishProgram(test::startProgram(executableDirectory() + "selvara-capture", args, log)).exitCode;
 }
 
 // Two captures in two processes of the same stretch of every part give the same bytes: nothing in a

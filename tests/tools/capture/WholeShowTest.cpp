@@ -2,12 +2,6 @@
 // across its range, the same beats always give the same files, and a video carries the frames and
 // the soundtrack of the same stretch. The show loads once in this process at a small size; the
 // executable is run for what only the command shows (files, exit codes, the video).
-#include "support/ExecutableDirectory.h"
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -17,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,9 +20,9 @@
 #include "PngFrameWriter.h"
 #include "UnownedBeats.h"
 #include "demo/Timeline.h"
+#include "support/ChildProcess.h"
+#include "support/ExecutableDirectory.h"
 #include "support/GlCallRecorder.h"
-
-extern char** environ;
 
 namespace selvara {
 namespace {
@@ -42,64 +34,17 @@ constexpr int32_t Height = 100;
 
 using test::executableDirectory;
 
-fs::path scratchFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("selvara-capture-test-" + std::to_string(::getpid())) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using test::readFile;
+using Outcome = test::ProgramOutcome;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+fs::path scratchFolder(const std::string& name) { return test::scratchFolder("selvara-capture-test", name); }
 
 // Runs program with args (no shell); environment changes are NAME=VALUE entries replacing NAME.
 Outcome run(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environmentChanges = {}) {
     const fs::path folder = scratchFolder("run-" + std::to_string(std::rand()));
-    const std::string outPath = (folder / "stdout").string(), errPath = (folder / "stderr").string();
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        bool replaced = false;
-        for (const std::string& change : environmentChanges)
-            replaced |= text.substr(0, text.find('=') + 1) == change.substr(0, change.find('=') + 1);
-        if (!replaced) environment.push_back(text);
-    }
-    environment.insert(environment.end(), environmentChanges.begin(), environmentChanges.end());
-
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = -1;
-    Outcome outcome;
-    if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = readFile(outPath);
-    outcome.err = readFile(errPath);
-    return outcome;
+    return test::finishProgram(
+        test::startProgram(program, args, folder / "stdout", folder / "stderr", environmentChanges));
 }
 
 std::string captureExecutable() { return executableDirectory() + "selvara-capture"; }
