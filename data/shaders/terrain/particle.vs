@@ -34,6 +34,8 @@ out float vHalfSize;
 out float vScatter;
 out float vSeed;
 out float vWide;
+out float vSparks;
+out float vCut;
 out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
@@ -62,6 +64,14 @@ const float MIN_PIXELS = 12.0;
 const float FLOOR_ROWS = 400.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
+// The quad stops where the spark adds less than half an 8-bit step; the peak of a spark is its
+// light times its colour plus the white core.
+const float HALF_STEP = 0.5 / 255.0;
+const float CORE_PEAK = 1.6;
+// The falloff of the tight and the wide halo, exp(-k d^2) over the quad's half size d (see
+// particle.fs and the "particle" sprite).
+const float TIGHT_FALLOFF = 8.0;
+const float WIDE_FALLOFF = 4.0;
 const float TWINKLE_RATE = 5.0;
 
 float hash(float x)
@@ -107,7 +117,14 @@ void main()
     // own size, so a far trail reads as a stream rather than a string of points; a near spark keeps
     // the tight halo.
     vWide = clamp(raised / max(worldHalf, 1e-6) - 1.0, 0.0, 1.0);
-    vHalfSize = light > VISIBLE ? raised : 0.0;
+    // Sparks as large as the record spacing cover one another: fewer of them, each brighter, give
+    // the same light for a fraction of the fill.
+    float sparks = clamp(ceil(SPARKS * gap / (4.0 * raised)), 1.0, SPARKS);
+    light *= SPARKS / sparks;
+    vSparks = sparks;
+    float reach = log(max(light * CORE_PEAK / HALF_STEP, 1.0)) / mix(TIGHT_FALLOFF, WIDE_FALLOFF, vWide);
+    vCut = clamp(sqrt(reach), 0.0, 1.0);
+    vHalfSize = light > VISIBLE && vCut > 0.05 ? raised : 0.0;
     vColour = vec4(mix(colour, vec3(1.0), clamp(flash, 0.0, 1.0) * 0.6), light);
     gl_Position = vec4(vCentre, 1.0);
 }
