@@ -99,13 +99,16 @@ const LightPath Rim[Cuts.size()] = {
 };
 
 // The viruses' flights, a key every few beats, smooth through the keys: over the long valley, across
-// to the valley in the middle, and from the pin screen's entrance in front of the screen.
+// to the valley in the middle, and from the pin screen's entrance in front of the screen. Each flight
+// starts a few beats before the section, from the side, so that the first shot opens on viruses
+// already drawing their trails across the valley.
 struct Waypoint {
     double beat;
     Vector3 at;
 };
 const std::vector<Waypoint> VirusPaths[HexTerrainItems::VirusCount] = {
-    {{498, {16, 22, -66}},
+    {{492, {38, 26, -54}},
+     {498, {16, 22, -66}},
      {503, {10, 15, -86}},
      {508, {24, 14, -100}},
      {513, {18, 17, -78}},
@@ -118,7 +121,8 @@ const std::vector<Waypoint> VirusPaths[HexTerrainItems::VirusCount] = {
      {550, {6, 28, -96}},
      {556, {20, 36, -104}},
      {562, {36, 30, -90}}},
-    {{500, {30, 20, -116}},
+    {{494, {0, 24, -100}},
+     {500, {30, 20, -116}},
      {505, {20, 14, -96}},
      {510, {8, 15, -82}},
      {515, {-4, 17, -24}},
