@@ -185,9 +185,9 @@ View shotView(int shot, double t, double s) {
         v.eye = p + side * 12.0f + Up * float(10.0 - 2.0 * s) - f * 8.0f;
         v.target = p + f * 4.0f;
         break;
-    case 9:  // it comes at the eye again
-        v.eye = virusPosition(t + 8.0 - 3.0 * s) + Up * 2.5f - side * 2.5f;
-        v.target = p + Up * 1.0f;
+    case 9:  // it comes at the eye again, seen from the side so its trail shows
+        v.eye = virusPosition(t + 4.5 - 1.5 * s) + Up * 2.2f - side * 5.0f;
+        v.target = p - f * 2.0f + Up * 0.6f;
         break;
     default:  // pulling up and away as it climbs
         v.eye = p - f * float(8.0 + 10.0 * s) + Up * float(3.0 + 7.0 * s) + side * 4.5f;
