@@ -82,7 +82,7 @@ const float TWINKLE_RATE = 5.0;
 // another run.
 const float STREAK_FROM = 0.5;
 const float STREAK_REACH = 6.0;
-const float STREAK_LIGHT = 1.5;
+const float STREAK_LIGHT = 2.0;
 
 float hash(float x)
 {
