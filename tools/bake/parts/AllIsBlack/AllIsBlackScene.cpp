@@ -186,8 +186,8 @@ View shotView(int shot, double t, double s) {
         v.target = p + f * 4.0f;
         break;
     case 9:  // it comes at the eye again, seen from the side so its trail shows
-        v.eye = virusPosition(t + 4.5 - 1.5 * s) + Up * 2.2f - side * 5.0f;
-        v.target = p - f * 2.0f + Up * 0.6f;
+        v.eye = virusPosition(t + 6.0 - 2.5 * s) + Up * 2.4f - side * 5.0f;
+        v.target = p - f * 1.5f + Up * float(2.6 - 1.0 * s);
         break;
     default:  // pulling up and away as it climbs
         v.eye = p - f * float(8.0 + 10.0 * s) + Up * float(3.0 + 7.0 * s) + side * 4.5f;
