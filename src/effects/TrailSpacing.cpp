@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/gpu/Texture.h"
+
 namespace selvara {
 
 float trailSpacing(std::span<const ParticleRecord> records, size_t runLength) {
@@ -20,6 +22,19 @@ float trailSpacing(std::span<const ParticleRecord> records, size_t runLength) {
     const auto middle = steps.begin() + std::ptrdiff_t(steps.size() / 2);
     std::nth_element(steps.begin(), middle, steps.end());
     return *middle;
+}
+
+bool addTrailRecords(greyfern::SamplerSet& samplers, const greyfern::Program& program,
+                     std::span<const ParticleRecord> records, Streaks streaks) {
+    const greyfern::SamplerInfo* sampler = program.findSampler("records");
+    if (!sampler) return true;
+    const ParticleRecord none{};
+    if (streaks == Streaks::Off || records.empty()) records = std::span<const ParticleRecord>(&none, 1);
+    greyfern::Ref<greyfern::TextureBuffer> texture =
+        greyfern::TextureBuffer::fromData(records.data(), records.size() * sizeof(ParticleRecord));
+    if (!texture) return false;
+    samplers.add(texture, sampler->unit);
+    return true;
 }
 
 }  // namespace selvara

@@ -11,7 +11,8 @@
 //             y  beat at which it lights up (invisible before)
 //             z  decay per beat: the glow falls to 1/e after 1/z beats (0 keeps it lit)
 //   NORMAL    unused
-// "spacing" is the distance between neighbouring records of the trail. The geometry stage breaks
+// "records" holds the same records again (three texels each), so that a spark finds the record laid
+// after it. "spacing" is the distance between neighbouring records of the trail. The geometry stage breaks
 // every record into a few sparks scattered over that distance, so sparse and dense trails alike read
 // as one stream; each spark's light falls as more sparks overlap, so dense and sparse trails read
 // about alike. A spark is born white-hot and larger and settles within a fraction of a beat; as it
@@ -24,6 +25,7 @@ uniform mat4 ProjectionMatrix;
 uniform vec2 viewport;  // 1 / width, 1 / height
 uniform float time;
 uniform float spacing;
+uniform samplerBuffer records;
 
 in vec3 POSITION;
 in vec3 COLOR;
@@ -34,6 +36,9 @@ out float vHalfSize;
 out float vScatter;
 out float vSeed;
 out float vWide;
+out float vSparks;
+out float vCut;
+out vec2 vStreak;
 out vec4 vColour;
 
 const vec3 DEFAULT_COLOUR = vec3(0.8, 0.9, 1.0);
@@ -62,7 +67,22 @@ const float MIN_PIXELS = 12.0;
 const float FLOOR_ROWS = 400.0;
 // Below this the spark is dropped instead of drawn as an invisible quad.
 const float VISIBLE = 0.01;
+// The quad stops where the spark adds less than half an 8-bit step; the peak of a spark is its
+// light times its colour plus the white core.
+const float HALF_STEP = 0.5 / 255.0;
+const float CORE_PEAK = 1.6;
+// The falloff of the tight and the wide halo, exp(-k d^2) over the quad's half size d (see
+// particle.fs and the "particle" sprite).
+const float TIGHT_FALLOFF = 8.0;
+const float WIDE_FALLOFF = 4.0;
 const float TWINKLE_RATE = 5.0;
+// Where the next record's spark lies further off on screen than this share of the spark's half
+// size, the spark stretches to it instead (one streak per record), so a sparse or far trail reads as
+// a line rather than a string of beads. Records further apart than STREAK_REACH spacings belong to
+// another run.
+const float STREAK_FROM = 0.5;
+const float STREAK_REACH = 6.0;
+const float STREAK_LIGHT = 2.0;
 
 float hash(float x)
 {
@@ -107,7 +127,40 @@ void main()
     // own size, so a far trail reads as a stream rather than a string of points; a near spark keeps
     // the tight halo.
     vWide = clamp(raised / max(worldHalf, 1e-6) - 1.0, 0.0, 1.0);
-    vHalfSize = light > VISIBLE ? raised : 0.0;
+    // Sparks as large as the record spacing cover one another: fewer of them, each brighter, give
+    // the same light for a fraction of the fill.
+    float sparks = clamp(ceil(SPARKS * gap / (4.0 * raised)), 1.0, SPARKS);
+    float single = light;
+    light *= SPARKS / sparks;
+
+    // A spark whose next record is lit, of the same run and further off on screen than the spark is
+    // wide: the view-plane vector, at this spark's depth, to where that record lies. A streak runs on
+    // the path itself, undrifted, so a sparse trail is one clean line. ("records" holds a single
+    // record where a part keeps its sparks round.)
+    vStreak = vec2(0.0);
+    int next = gl_VertexID + 1;
+    if (3 * next + 2 < textureSize(records)) {
+        vec3 nextPosition = texelFetch(records, 3 * next).xyz;
+        float nextBeat = texelFetch(records, 3 * next + 2).z;
+        vec3 toNext = nextPosition - POSITION;
+        if (nextBeat >= TANGENT.y && time >= nextBeat && dot(toNext, toNext) < pow(STREAK_REACH * max(gap, 1e-3), 2.0)) {
+            vec3 here = (ModelViewMatrix * vec4(POSITION, 1.0)).xyz;
+            vec3 there = (ModelViewMatrix * vec4(nextPosition, 1.0)).xyz;
+            if (here.z < -1e-3 && there.z < -1e-3) {
+                vec2 onScreen = (there.xy / -there.z - here.xy / -here.z) * -here.z;
+                if (length(onScreen) > STREAK_FROM * raised) {
+                    vCentre = here;
+                    vStreak = onScreen;
+                    sparks = 1.0;
+                    light = single * STREAK_LIGHT;
+                }
+            }
+        }
+    }
+    vSparks = sparks;
+    float reach = log(max(light * CORE_PEAK / HALF_STEP, 1.0)) / mix(TIGHT_FALLOFF, WIDE_FALLOFF, vWide);
+    vCut = clamp(sqrt(reach), 0.0, 1.0);
+    vHalfSize = light > VISIBLE && vCut > 0.05 ? raised : 0.0;
     vColour = vec4(mix(colour, vec3(1.0), clamp(flash, 0.0, 1.0) * 0.6), light);
     gl_Position = vec4(vCentre, 1.0);
 }

@@ -255,9 +255,10 @@ bool AllIsBlack::buildTrail(PipeFunctor& path) {
     sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailRuns[0].count));
     Ref<Program> program = requireProgram("terrain/particle");
     if (!program) return false;
-    return particlePass.init(program, particleSystem->buffer,
-                             buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}),
-                             ParticleCount, "spacing");
+    Ref<SamplerSet> samplers =
+        buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
+    if (!addTrailRecords(*samplers, *program, particleSystem->particles, Streaks::Off)) return false;
+    return particlePass.init(program, particleSystem->buffer, samplers, ParticleCount, "spacing");
 }
 
 bool AllIsBlack::buildTree(const Ref<Node>& root) {

@@ -263,10 +263,10 @@ bool HexTerrain::buildSprites() {
     sparkSpacing = trailSpacing(particleSystem->particles, size_t(SpritesPerPath));
     Ref<Program> sprites = registeredProgram("terrain/particle");
     if (!sprites) return false;
-    return particlePass.init(
-        sprites, particleSystem->buffer,
-        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), SpriteCount,
-        "spacing");
+    Ref<SamplerSet> samplers =
+        buildSamplerSet(sprites, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
+    if (!addTrailRecords(*samplers, *sprites, particleSystem->particles, Streaks::On)) return false;
+    return particlePass.init(sprites, particleSystem->buffer, samplers, SpriteCount, "spacing");
 }
 
 void HexTerrain::update(float beat, float frameTime) {

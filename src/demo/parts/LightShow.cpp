@@ -172,10 +172,10 @@ bool LightShow::buildTrails() {
     sparkSpacing = trailSpacing(particleSystem->particles, size_t(TrailLength));
     Ref<Program> program = requireProgram("terrain/particle");
     if (!program) return false;
-    return particlePass.init(
-        program, particleSystem->buffer,
-        buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}}), ParticleCount,
-        "spacing");
+    Ref<SamplerSet> samplers =
+        buildSamplerSet(program, {{"pointlight.png", "particle"}, {"normal_depth", "normal_depth"}});
+    if (!addTrailRecords(*samplers, *program, particleSystem->particles, Streaks::Off)) return false;
+    return particlePass.init(program, particleSystem->buffer, samplers, ParticleCount, "spacing");
 }
 
 void LightShow::update(float beat, float frameTime) {

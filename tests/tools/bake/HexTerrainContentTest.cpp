@@ -77,8 +77,10 @@ TEST(HexTerrainContent, SceneHoldsTheAnimalTheVirusPathsCamerasAndSpotLights) {
         const SceneItem& virus = items[size_t(k)];
         EXPECT_EQ(virus.kind, SceneItemKind::ObjectLayer);
         ASSERT_TRUE(HexTerrain::isSpritePath(virus));
-        // The sprites are laid while the part is on screen.
-        EXPECT_GE(virus.channels[0]->firstKey()->time, hexterrain::Start);
+        // The sprites are laid while the part is on screen, the first of them a few beats before it
+        // starts, so that its first frames open on trails already drawn.
+        EXPECT_LT(virus.channels[0]->firstKey()->time, hexterrain::Start);
+        EXPECT_GE(virus.channels[0]->firstKey()->time, hexterrain::Start - 8.0);
         EXPECT_LE(virus.channels[0]->lastKey()->time, hexterrain::End);
     }
     int cameras = 0, spots = 0;

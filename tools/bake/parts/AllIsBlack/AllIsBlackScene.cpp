@@ -158,9 +158,9 @@ View shotView(int shot, double t, double s) {
         // Aimed above the virus, so the lines standing beside the rails stay inside the frame's top.
         v.target = p + f * 1.5f + Up * 1.2f;
         break;
-    case 3:  // in front, looking back at the virus coming on, the trail behind it
-        v.eye = virusPosition(t + 6.0 - 2.0 * s) + Up * 1.8f + side * 2.0f;
-        v.target = p + Up * 0.5f;
+    case 3:  // in front and to the side, looking back at the virus coming on, the trail behind it
+        v.eye = virusPosition(t + 3.5 - 1.5 * s) + Up * 1.6f + side * 5.0f;
+        v.target = p - f * 2.5f;
         break;
     case 4:  // chasing high and to the right
         v.eye = p - f * 9.0f + Up * 4.0f + side * 2.5f;
@@ -185,13 +185,13 @@ View shotView(int shot, double t, double s) {
         v.eye = p + side * 12.0f + Up * float(10.0 - 2.0 * s) - f * 8.0f;
         v.target = p + f * 4.0f;
         break;
-    case 9:  // it comes at the eye again
-        v.eye = virusPosition(t + 8.0 - 3.0 * s) + Up * 2.5f - side * 2.5f;
-        v.target = p + Up * 1.0f;
+    case 9:  // it comes at the eye again, seen from the side so its trail shows
+        v.eye = virusPosition(t + 6.0 - 2.5 * s) + Up * 2.4f - side * 5.0f;
+        v.target = p - f * 1.5f + Up * float(2.6 - 1.0 * s);
         break;
     default:  // pulling up and away as it climbs
-        v.eye = p - f * float(8.0 + 10.0 * s) + Up * float(3.0 + 7.0 * s) + side * 2.0f;
-        v.target = virusPosition(t + 3.0);
+        v.eye = p - f * float(8.0 + 10.0 * s) + Up * float(3.0 + 7.0 * s) + side * 4.5f;
+        v.target = virusPosition(t + 1.0);
         break;
     }
     v.eye = aboveGround(v.eye, 1.5f);

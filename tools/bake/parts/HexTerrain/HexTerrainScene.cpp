@@ -99,28 +99,32 @@ const LightPath Rim[Cuts.size()] = {
 };
 
 // The viruses' flights, a key every few beats, smooth through the keys: over the long valley, across
-// to the valley in the middle, and from the pin screen's entrance in front of the screen.
+// to the valley in the middle, and from the pin screen's entrance in front of the screen. Each flight
+// starts a few beats before the section, from the side, so that the first shot opens on viruses
+// already drawing their trails across the valley.
 struct Waypoint {
     double beat;
     Vector3 at;
 };
 const std::vector<Waypoint> VirusPaths[HexTerrainItems::VirusCount] = {
-    {{498, {16, 22, -66}},
+    {{492, {38, 26, -54}},
+     {498, {16, 22, -66}},
      {503, {10, 15, -86}},
      {508, {24, 14, -100}},
-     {513, {18, 17, -78}},
+     {513, {-10, 18, -62}},
      {518, {-8, 16, -28}},
      {523, {-30, 14, -14}},
-     {528, {-18, 16, -24}},
+     {528, {-16, 24, -80}},
      {532, {8, 32, -92}},
      {538, {32, 26, -100}},
      {544, {28, 34, -84}},
      {550, {6, 28, -96}},
      {556, {20, 36, -104}},
      {562, {36, 30, -90}}},
-    {{500, {30, 20, -116}},
+    {{494, {0, 24, -100}},
+     {500, {30, 20, -116}},
      {505, {20, 14, -96}},
-     {510, {8, 15, -82}},
+     {510, {-14, 15, -70}},
      {515, {-4, 17, -24}},
      {520, {-28, 14, -10}},
      {525, {-12, 18, -30}},
