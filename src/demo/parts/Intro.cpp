@@ -11,6 +11,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/StateNodes.h"
 #include "render/Uniforms.h"
 
@@ -341,13 +342,21 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
         {{"brick03.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"},
          CompareFunction::LessEqual, 0},
     };
-    for (const BoxVariant& variant : variants) {
-        Ref<SamplerSetNode> samplers(new SamplerSetNode(buildSamplerSet(
-            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}})));
+    // Only the boxes the camera can see are drawn: both draws take the records "box_order" lists.
+    if (!visibleBoxes.create(BoxCount)) return false;
+    for (size_t v = 0; v < 2; ++v) {
+        const BoxVariant& variant = variants[v];
+        SamplerSetBuilder builder;
+        builder.setProgram(boxProgram);
+        builder.samplerSet = buildSamplerSet(
+            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}});
+        builder.add(visibleBoxes.texture, "box_order");
+        Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
         addChild(boxModel, samplers);
         Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(variant.depth)));
         addChild(samplers, depth);
-        addChild(depth, Ref<Node>(new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount)));
+        boxDraws[v] = new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount);
+        addChild(depth, boxDraws[v]);
     }
     return true;
 }
@@ -362,6 +371,19 @@ void Intro::update(float beat, float frameTime) {
     PartScene::update(beat, frameTime);
 }
 
+void Intro::listVisibleBoxes(std::span<const ParticleRecord> cloud, const Frustum& frustum, InstanceList& list) {
+    list.clear();
+    const size_t count = std::min(cloud.size(), size_t(list.capacity()));
+    // The cube's corners lie sqrt(3) of its half side from its centre, however it is turned.
+    constexpr float CornerDistance = 1.7320508f;
+    for (size_t i = 0; i < count; ++i) {
+        const float* v = cloud[i].values;
+        const Vector3 centre(v[ParticleSlot::Position], v[ParticleSlot::Position + 1], v[ParticleSlot::Position + 2]);
+        if (frustum.intersectsSphere(centre, CornerDistance * std::fabs(v[ParticleSlot::Size])))
+            list.push(int32_t(i));
+    }
+}
+
 void Intro::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the lines with these values; the program keeps them.
     device.bindProgram(linesProgram);
@@ -370,6 +392,15 @@ void Intro::render(Device& device, float beat, float frameTime) {
     device.unbindProgram();
 
     camera = currentCamera;
+    const Camera& eye = *currentCamera;
+    const Frustum frustum =
+        Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * boxDraws[0]->transform.worldMatrix);
+    listVisibleBoxes(std::span<const ParticleRecord>(particleSystem->particles), frustum, visibleBoxes);
+    visibleBoxes.upload();
+    for (const Ref<InstancedSubModel>& draw : boxDraws) {
+        draw->enabled = visibleBoxes.size() > 0;
+        if (draw->enabled) draw->instanceCount = visibleBoxes.size();
+    }
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = clearAlpha(beat);
     DeferredScene::render(device, beat, frameTime);

@@ -18,6 +18,9 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
+#include "engine/scene/Model.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "render/BlitEngine.h"
@@ -64,6 +67,10 @@ public:
     // The cloud at morph position a: between the path floor(a) and the next, modulo the list count.
     static void morphCloud(std::span<ParticleRecord> cloud, const std::vector<std::vector<greyfern::Vector3>>& targets,
                            float morph);
+    // Lists, in record order, the first `count` cloud records whose box can meet the frustum (a box
+    // is the cube -1..1 turned and scaled by its record's size about its position).
+    static void listVisibleBoxes(std::span<const ParticleRecord> cloud, const greyfern::Frustum& frustum,
+                                 greyfern::InstanceList& list);
     // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
 
@@ -91,6 +98,9 @@ private:
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
 
     greyfern::Ref<greyfern::Program> linesProgram;
+    // The two box draws (metal, brick), each drawing the boxes in "box_order".
+    greyfern::Ref<greyfern::InstancedSubModel> boxDraws[2];
+    greyfern::InstanceList visibleBoxes;
 };
 
 }  // namespace selvara

@@ -3,6 +3,7 @@
 // camera choice and the clear alpha at the switch to the cloud. Expected values were worked out
 // independently of the code (state arithmetic modulo 2^32 and the float built from the top bits).
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,35 @@ TEST(IntroRecords, CloudParticlesTakeSizeWeightAndIndex) {
         EXPECT_EQ(cloud[size_t(i)].values[10], 1.0f);
         EXPECT_EQ(cloud[size_t(i)].values[11], float(i) / 2048.0f);
     }
+}
+
+TEST(IntroBoxes, OnlyBoxesThatCanMeetTheFrustumAreListedInRecordOrder) {
+    // 90 degrees from z = 10 looking down -z: at z = 0 the sides are x, y = +-10.
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(90.0f, 1.0f, 1.0f, 100.0f) *
+                                                    Matrix4::translation({0.0f, 0.0f, -10.0f}));
+    // Position x and size of each record: a box reaches sqrt(3) times its size from its centre, and
+    // the side plane x = 10 is at (x - 10) / sqrt(2) from a centre at z = 0.
+    const struct {
+        float x, size;
+        bool listed;
+    } cases[] = {
+        {0.0f, 0.1f, true},     {14.0f, 0.5f, false},  {14.0f, 4.0f, true},
+        {14.0f, -4.0f, true},   {-30.0f, 1.0f, false}, {9.9f, 0.0f, true},
+    };
+    std::vector<ParticleRecord> cloud(std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cloud[i].values[ParticleSlot::Position] = cases[i].x;
+        cloud[i].values[ParticleSlot::Size] = cases[i].size;
+    }
+    // The record past the list's capacity is never looked at.
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(int32_t(std::size(cases))));
+    Intro::listVisibleBoxes(cloud, frustum, list);
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].listed) expected.push_back(int32_t(i));
+    ASSERT_EQ(list.size(), int32_t(expected.size()));
+    for (int32_t i = 0; i < list.size(); ++i) EXPECT_EQ(list.record(i), expected[size_t(i)]);
 }
 
 TEST(IntroRecords, FirstSplatStartsFromFiveDrawsAndLandsOnThePlane) {

@@ -24,6 +24,9 @@
 #include "demo/parts/SpikeRoomLayout.h"
 #include "effects/EffectsPicture.h"
 #include "engine/core/LoadReport.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -224,6 +227,34 @@ TEST(SpikeRoomBoxes, EightRingsOfSevenSurroundTheBlockSmallerAndLater) {
         EXPECT_EQ(controller.envelope->allKeys().size(), expected->allKeys().size());
         EXPECT_FLOAT_EQ(controller.envelope->evaluate(300.3f), expected->evaluate(300.3f));
     }
+}
+
+TEST(SpikeRoomPins, OnlyPinsTheCameraCanSeeAreListedInGridOrder) {
+    // A 48 x 30 grid over the field: one unit a cell, pin (i, j) stands at world (i - 23.5, y,
+    // -(j - 14.5)). An eye at (0, 5, 20) looks down -z with 60 degrees; everything behind z = 20 and
+    // far to the sides is out of view, and a pin 10 high stays in view above the screen's top.
+    const Matrix4 view = Matrix4::translation({0.0f, -5.0f, -20.0f});
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(60.0f, 1.6f, 1.0f, 200.0f) * view);
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(48 * 30));
+    SpikeRoom::listVisiblePins(48, 30, SpikeRoom::PressedPinHeight, frustum, list);
+    ASSERT_GT(list.size(), 0);
+    EXPECT_LT(list.size(), 48 * 30);
+    for (int32_t i = 1; i < list.size(); ++i) EXPECT_GT(list.record(i), list.record(i - 1));
+    const auto listed = [&list](int32_t column, int32_t row) {
+        for (int32_t i = 0; i < list.size(); ++i)
+            if (list.record(i) == row * 48 + column) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(24, 0));    // straight ahead, nearest row (z = 14.5)
+    EXPECT_TRUE(listed(24, 29));   // straight ahead, farthest row
+    EXPECT_FALSE(listed(0, 0));    // nearest row, far left: x -23.5 at depth 5.5
+    EXPECT_TRUE(listed(0, 29));    // the far row's left end: depth 34.5 sees 37 to each side
+    // Pins that stood lower would be seen less: a grid of flat pins never lists more.
+    InstanceList flat;
+    ASSERT_TRUE(flat.reserve(48 * 30));
+    SpikeRoom::listVisiblePins(48, 30, 0.2f, frustum, flat);
+    EXPECT_LE(flat.size(), list.size());
 }
 
 TEST(SpikeRoomLayout, TheItemsThePartBuildsFromAreChecked) {
