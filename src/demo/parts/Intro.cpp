@@ -342,15 +342,16 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
         {{"brick03.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"},
          CompareFunction::LessEqual, 0},
     };
-    // Only the boxes the camera can see are drawn: both draws take the records "box_order" lists.
-    if (!visibleBoxes.create(BoxCount)) return false;
+    // Only the boxes the camera can see are drawn: each draw takes the records its "box_order" lists.
+    if (!visibleBoxes.create(BoxCount) || !metalBoxes.create(BoxCount)) return false;
+    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
     for (size_t v = 0; v < 2; ++v) {
         const BoxVariant& variant = variants[v];
         SamplerSetBuilder builder;
         builder.setProgram(boxProgram);
         builder.samplerSet = buildSamplerSet(
             boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}});
-        builder.add(visibleBoxes.texture, "box_order");
+        builder.add(lists[v]->texture, "box_order");
         Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
         addChild(boxModel, samplers);
         Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(variant.depth)));
@@ -384,6 +385,19 @@ void Intro::listVisibleBoxes(std::span<const ParticleRecord> cloud, const Frustu
     }
 }
 
+void Intro::listMetalBoxes(std::span<const ParticleRecord> cloud, const InstanceList& visible, float eyeZ,
+                           InstanceList& metal) {
+    metal.clear();
+    const bool eyeInFront = eyeZ < WallFront;
+    constexpr float CornerDistance = 1.7320508f;
+    for (int32_t i = 0; i < visible.size(); ++i) {
+        const int32_t record = visible.record(i);
+        const float* v = cloud[size_t(record)].values;
+        const bool inFront = v[ParticleSlot::Position + 2] + CornerDistance * std::fabs(v[ParticleSlot::Size]) < WallFront;
+        if (!eyeInFront || !inFront) metal.push(record);
+    }
+}
+
 void Intro::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the lines with these values; the program keeps them.
     device.bindProgram(linesProgram);
@@ -395,11 +409,24 @@ void Intro::render(Device& device, float beat, float frameTime) {
     const Camera& eye = *currentCamera;
     const Frustum frustum =
         Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * boxDraws[0]->transform.worldMatrix);
-    listVisibleBoxes(std::span<const ParticleRecord>(particleSystem->particles), frustum, visibleBoxes);
-    visibleBoxes.upload();
-    for (const Ref<InstancedSubModel>& draw : boxDraws) {
-        draw->enabled = visibleBoxes.size() > 0;
-        if (draw->enabled) draw->instanceCount = visibleBoxes.size();
+    const std::span<const ParticleRecord> cloud(particleSystem->particles);
+    if (cullBoxes) {
+        listVisibleBoxes(cloud, frustum, visibleBoxes);
+        // Where the view matrix puts the eye (the camera's own transform; parents do not move it).
+        listMetalBoxes(cloud, visibleBoxes, eye.viewMatrix.inverse().getTranslation().z, metalBoxes);
+    } else {
+        visibleBoxes.clear();
+        metalBoxes.clear();
+        for (int32_t i = 0; i < BoxCount; ++i) {
+            visibleBoxes.push(i);
+            metalBoxes.push(i);
+        }
+    }
+    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
+    for (size_t v = 0; v < 2; ++v) {
+        lists[v]->upload();
+        boxDraws[v]->enabled = lists[v]->size() > 0;
+        if (boxDraws[v]->enabled) boxDraws[v]->instanceCount = lists[v]->size();
     }
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = clearAlpha(beat);

@@ -76,6 +76,41 @@ TEST(IntroBoxes, OnlyBoxesThatCanMeetTheFrustumAreListedInRecordOrder) {
     for (int32_t i = 0; i < list.size(); ++i) EXPECT_EQ(list.record(i), expected[size_t(i)]);
 }
 
+TEST(IntroBoxes, MetalBoxesWhollyBetweenTheEyeAndTheWallAreLeftOut) {
+    // z and size of each visible record; a box reaches sqrt(3) times its size from its centre.
+    const struct {
+        float z, size;
+        bool inFront;
+    } cases[] = {
+        {-5.0f, 0.2f, true},                        // well in front of the wall
+        {-0.6f, 0.1f, false},                       // its corners reach past z = -0.45 (-0.427)
+        {-0.7f, -0.1f, true},                       // a negative size reaches as far as a positive one
+        {0.0f, 0.1f, false},                        // in the wall
+        {Intro::WallFront - 0.01f, 0.0f, true},     // a point just in front
+    };
+    std::vector<ParticleRecord> cloud(std::size(cases));
+    InstanceList visible, metal;
+    ASSERT_TRUE(visible.reserve(int32_t(cloud.size())));
+    ASSERT_TRUE(metal.reserve(int32_t(cloud.size())));
+    // Listed back to front, so that the metal list is seen to keep the visible list's order.
+    for (size_t i = 0; i < cloud.size(); ++i) {
+        cloud[i].values[ParticleSlot::Position + 2] = cases[i].z;
+        cloud[i].values[ParticleSlot::Size] = cases[i].size;
+        visible.push(int32_t(cloud.size() - 1 - i));
+    }
+    Intro::listMetalBoxes(cloud, visible, -20.0f, metal);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < visible.size(); ++i)
+        if (!cases[size_t(visible.record(i))].inFront) expected.push_back(visible.record(i));
+    ASSERT_EQ(metal.size(), int32_t(expected.size()));
+    for (int32_t i = 0; i < metal.size(); ++i) EXPECT_EQ(metal.record(i), expected[size_t(i)]);
+    // An eye in or behind the wall's front keeps every visible box.
+    for (float eyeZ : {Intro::WallFront, 5.0f}) {
+        Intro::listMetalBoxes(cloud, visible, eyeZ, metal);
+        EXPECT_EQ(metal.size(), visible.size()) << eyeZ;
+    }
+}
+
 TEST(IntroRecords, FirstSplatStartsFromFiveDrawsAndLandsOnThePlane) {
     PartRandom random(1);
     ParticleRecord splat;
