@@ -162,6 +162,9 @@ Ref<Scene> SpikeRoom::createScene() {
         LoadReport::problem(sceneFile, "the spike room cannot be built from it");
         return nullptr;
     }
+    // The room is drawn last: the pins, the figure and the objects have filled the depth buffer by
+    // then, and the bump-mapped floor and walls are not shaded where they hide them.
+    moveBehindSiblings(roomNode);
     return closePart(root);
 }
 
@@ -186,6 +189,7 @@ bool SpikeRoom::buildRoom(const Ref<Node>& root) {
     if (!program) return false;
     const Ref<Mesh>& room = MeshRegistry::get("proom-1.rmsh");
     Ref<Node> programNode = attach(root, new ProgramNode(program));
+    roomNode = programNode;
     Ref<Node> model = vaoModel(programNode, program, room);
     // Floor, walls and ceiling share the floor plates; the ceiling and walls without the grime.
     const TextureBinding floorMaps[3] = {

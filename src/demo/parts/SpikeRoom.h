@@ -111,6 +111,8 @@ private:
     greyfern::Ref<greyfern::VertexArrayObject> pressVertexArray;
     greyfern::Ref<greyfern::SamplerSet> pressSamplers;
     VirusShellPass virusShells;
+    // The room's program node, drawn after everything else of the G-buffer.
+    greyfern::Ref<greyfern::Node> roomNode;
     // The pins this frame's camera can see ("pin_order" of the pin program).
     greyfern::InstanceList visiblePins;
 };

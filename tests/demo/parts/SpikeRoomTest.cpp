@@ -27,6 +27,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Frustum.h"
 #include "engine/scene/InstanceList.h"
+#include "engine/scene/StateNodes.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -381,8 +382,9 @@ protected:
     std::filesystem::path directory;
 };
 
-// Children of the scene's root, in the order createScene adds them.
-enum RootChild { RoomProgram, ObjectProgram, CaptureProgram, PinProgram };
+// Children of the scene's root, in drawing order: createScene adds the room first and then moves it
+// behind the others.
+enum RootChild { ObjectProgram, CaptureProgram, PinProgram, RoomProgram };
 
 }  // namespace
 
@@ -393,6 +395,11 @@ TEST_F(SpikeRoomShowTest, TheBakedRoomHoldsEveryObjectTwiceAndOnePinPerCaptureTe
     EXPECT_FALSE(part->captureProgramNode->enabled);
     const Node* root = part->scene->root.get();
     EXPECT_EQ(child(root, CaptureProgram), part->captureProgramNode.get());
+    // The bump-mapped room is drawn after everything standing in it.
+    const Node* room = child(root, RoomProgram);
+    ASSERT_TRUE(room && room->isState());
+    EXPECT_EQ(room->nextSibling, nullptr);
+    EXPECT_EQ(static_cast<const ProgramNode*>(room)->program->programName, "deferred/geometry_dot3");
     // The robot's 66 parts hang from its pelvis in both twins; the block has 7 columns and 56 ring boxes.
     for (const Node* robot : {child(child(child(root, ObjectProgram), 2), 0), child(child(root, CaptureProgram), 2)}) {
         ASSERT_TRUE(robot);
