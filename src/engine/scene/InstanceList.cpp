@@ -1,5 +1,7 @@
 #include "engine/scene/InstanceList.h"
 
+#include "engine/gpu/BufferObject.h"
+
 namespace greyfern {
 
 bool InstanceList::reserve(int32_t newCapacity) {
@@ -12,8 +14,16 @@ bool InstanceList::reserve(int32_t newCapacity) {
 
 bool InstanceList::create(int32_t newCapacity) {
     if (!reserve(newCapacity)) return false;
-    texture = TextureBuffer::fromData(values.data(), values.size() * sizeof(float));
-    return texture != nullptr;
+    // Rewritten every frame: a streaming buffer, given its size once and its contents by upload.
+    Ref<BufferObject> storage(new BufferObject(BufferKind::Texture));
+    if (!storage->create()) return false;
+    storage->setData(values.size() * sizeof(float), nullptr, BufferUsage::StreamDraw);
+    texture = new TextureBuffer;
+    if (!texture->create(storage)) {
+        texture.reset();
+        return false;
+    }
+    return true;
 }
 
 void InstanceList::upload() {
