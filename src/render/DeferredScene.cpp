@@ -216,10 +216,14 @@ Camera& DeferredScene::activeCamera() const {
     return static_cast<Camera&>(*camera);
 }
 
+Matrix4 DeferredScene::frameProjection(const Camera& eye) const {
+    const float aspect = float(gbuffer->width) / float(gbuffer->height);
+    return perspective(eye.fov, aspect, eye.nearPlane, eye.farPlane);
+}
+
 void DeferredScene::setupProjection(Device& device) {
     Camera& active = activeCamera();
-    float aspect = float(gbuffer->width) / float(gbuffer->height);
-    active.projectionMatrix = perspective(active.fov, aspect, active.nearPlane, active.farPlane);
+    active.projectionMatrix = frameProjection(active);
     Matrix4 inverse = active.projectionMatrix.inverse();
     projectionCoefficients(inverse, projCoeffs);
     storeMatrix(device, StandardMatrix::Projection, active.projectionMatrix, lightPrograms[0]);

@@ -109,6 +109,9 @@ protected:
     virtual void drawPoints(int32_t first, int32_t count);
     // The camera this frame is drawn through, its projection set for the frame.
     greyfern::Camera& activeCamera() const;
+    // The projection render gives `eye` for this frame's G-buffer (its field of view and planes at the
+    // G-buffer's aspect), for parts that decide before render what the camera will see.
+    greyfern::Matrix4 frameProjection(const greyfern::Camera& eye) const;
 
 private:
     void bindLightProgram(greyfern::Device& device, int32_t index);

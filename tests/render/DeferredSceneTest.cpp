@@ -450,6 +450,15 @@ std::vector<LightCase> lightCases(const Ref<TextureCube>& whiteCube) {
              if (d.length() > 9.05f || cosAngle < std::cos(0.5f) - 0.01f) return -1;
              return (d.length() < 7.0f && cosAngle > std::cos(0.3f)) ? 1 : 0;
          }},
+        // Wider than 45 degrees: its screen rectangle comes from the sphere around its cap's rim.
+        {"wide spot",
+         [=] { return placed(new SpotLight(white, 1.5f, 8.0f, 1.0f, 0.15f), {0, 3, 3}, {0, -HalfPi, 0}); },
+         [](Vector3 p) {
+             Vector3 d = p - Vector3(0, 3, 3);
+             float cosAngle = -d.y / d.length();
+             if (d.length() > 8.05f || cosAngle < std::cos(1.0f) - 0.01f) return -1;
+             return (d.length() < 6.0f && cosAngle > std::cos(0.8f)) ? 1 : 0;
+         }},
         {"area", [=] { return placed(new AreaLight(white, 1.5f, 4.0f), {3, 1.5f, 2}); },
          [](Vector3 p) { return classify((p - Vector3(3, 1.5f, 2)).length(), 2.8f, 4.05f); }},
         {"linear",

@@ -1,6 +1,6 @@
 #version 330 core
-// The light point becomes the screen rectangle of the sphere its range reaches; the cone inside
-// it is cut out per pixel.
+// The light point becomes the screen rectangle of its cone's sector of the sphere its range reaches
+// (the projector looks down -axis, see the fragment stage); the cone inside it is cut out per pixel.
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -28,5 +28,5 @@ void setLightOutputs()
 
 void main()
 {
-    emitRect(sphereScreenRect(vPosition[0], vParams[0].z, projCoeffs));
+    emitRect(coneScreenRect(vPosition[0], -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs));
 }

@@ -5,15 +5,14 @@
 // as the crest reaches it and sinks behind it. The prism mesh stands from y = 0 to y = 1, so its
 // height is a plain y scale; side normals stay horizontal and the top's stays vertical under it.
 //
-// The records are a FIELD_SIZE x FIELD_SIZE grid, row after row (x along a row, z from row to row).
-// "walk" sets the order the instances take them in, so that the prisms nearest the camera are drawn
-// first and the depth test spares the shading of the ones they hide: x = 1 walks column after column
-// instead of row after row, y = 1 walks x downwards, z = 1 walks z downwards.
+// The instances take the records "hexagon_order" lists, four record numbers to a texel: only the
+// prisms the camera can see, those nearest the camera first, so that the depth test spares the
+// shading of the ones they hide.
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
+uniform samplerBuffer hexagon_order;
 uniform float time;
-uniform vec3 walk;
 
 in vec3 POSITION;
 in vec3 NORMAL;
@@ -27,17 +26,11 @@ out float glow;
 out float along;
 
 const float HALF_PI = 1.5707963;
-const int FIELD_SIZE = 128;
 
 int fieldRecord()
 {
-    int major = gl_InstanceID / FIELD_SIZE;
-    int minor = gl_InstanceID - major * FIELD_SIZE;
-    int column = walk.x > 0.5 ? major : minor;
-    int row = walk.x > 0.5 ? minor : major;
-    if (walk.y > 0.5) column = FIELD_SIZE - 1 - column;
-    if (walk.z > 0.5) row = FIELD_SIZE - 1 - row;
-    return row * FIELD_SIZE + column;
+    vec4 four = texelFetch(hexagon_order, gl_InstanceID >> 2);
+    return int(four[gl_InstanceID & 3]);
 }
 
 void main()

@@ -35,6 +35,30 @@ vec4 sphereScreenRect(vec3 c, float r, float pc[5])
     return clamp(vec4(sx.x, sy.x, sx.y, sy.y), -1.0, 1.0);
 }
 
+// NDC rectangle covering the part of the sphere (view-space centre c, radius r) that lies within the
+// cone about the unit direction `dir` whose angle has the cosine cosOuter: a spot light's lit sector.
+// The sector fits a smaller sphere: for half-angles up to 45 degrees the one through the apex and the
+// rim of the cap (radius r / (2 cos)), for wider ones the one around the rim (radius r sin, centred
+// r cos along the axis); from 90 degrees on the sector is the whole sphere. The rectangle is that
+// sphere's, cut to the whole sphere's, and a thousandth wider so that rounding never trims a lit pixel.
+vec4 coneScreenRect(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    vec4 whole = sphereScreenRect(c, r, pc);
+    if (cosOuter <= 0.0)
+        return whole;
+    float radius;
+    float along;
+    if (cosOuter >= 0.70710678) {
+        radius = r / (2.0 * cosOuter);
+        along = radius;
+    } else {
+        radius = r * sqrt(max(1.0 - cosOuter * cosOuter, 0.0));
+        along = r * cosOuter;
+    }
+    vec4 sector = sphereScreenRect(c + dir * along, radius * 1.001, pc);
+    return vec4(max(whole.xy, sector.xy), min(whole.zw, sector.zw));
+}
+
 const vec4 FULL_SCREEN = vec4(-1.0, -1.0, 1.0, 1.0);
 
 // Emits the rectangle as a two-triangle strip; nothing when it is empty or off screen.

@@ -2,11 +2,13 @@
 // The intro's instanced boxes, one per particle of the cloud: "box_coords" holds the particle
 // records, three texels per particle (position in the first texel; size and index / 2048 in the
 // third's y and w). Each box is turned by its index, so the chain of boxes reads as loose blocks
-// rather than a tube.
+// rather than a tube. Instance i draws the record numbered by entry i of "box_order" (four numbers
+// a texel): only the boxes the camera can see are listed.
 uniform mat4 ModelViewMatrix;
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer box_coords;
+uniform samplerBuffer box_order;
 
 in vec3 POSITION;
 in vec3 NORMAL;
@@ -29,8 +31,9 @@ mat3 turn(float index)
 
 void main()
 {
-    vec3 centre = texelFetch(box_coords, gl_InstanceID * 3).xyz;
-    vec4 extra = texelFetch(box_coords, gl_InstanceID * 3 + 2);
+    int record = int(texelFetch(box_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    vec3 centre = texelFetch(box_coords, record * 3).xyz;
+    vec4 extra = texelFetch(box_coords, record * 3 + 2);
     mat3 r = turn(extra.w);
     vec3 p = r * POSITION * extra.y + centre;
     viewNormal = NormalMatrix * (r * NORMAL);

@@ -15,6 +15,9 @@
 // pressed into the field from behind, and its surface normal (in the camera's view space) shades
 // the pins' tops. The pin mesh (sub-mesh 2 of "pincushion_box-1.rmsh", or 3, the
 // same without its base) spans -0.9..0.9 across and 0..1 along +z.
+//
+// With "pinListed" at 1 instance i is the pin numbered by entry i of "pin_order" (four numbers a
+// texel): only the pins the camera can see are drawn. At 0 instance i is pin i.
 #include <include/pincushion.glsl>
 #include <include/spike_field.glsl>
 
@@ -24,6 +27,8 @@ uniform vec4 pincushion_texel_size;
 uniform sampler2D pincushion_coord;
 uniform float boxScale;
 uniform float projectedCapture;
+uniform float pinListed;
+uniform samplerBuffer pin_order;
 
 in vec3 POSITION;
 in vec3 NORMAL;
@@ -64,7 +69,10 @@ vec4 capturedUnder(ivec2 cell, vec2 centre)
 
 void main()
 {
-    ivec2 cell = pincushionCell(gl_InstanceID, pincushion_texel_size);
+    int pin = gl_InstanceID;
+    if (pinListed > 0.5)
+        pin = int(texelFetch(pin_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    ivec2 cell = pincushionCell(pin, pincushion_texel_size);
     vec2 spacing = spikeFieldSpacing(pincushion_texel_size);
     vec2 centre = pincushionGridPosition(cell, pincushion_texel_size, 1.0) * spacing;
     vec4 captured = capturedUnder(cell, centre);

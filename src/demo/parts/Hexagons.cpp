@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "demo/SharedLists.h"
 #include "demo/parts/PartHelpers.h"
 #include "demo/parts/PartRandom.h"
+#include "engine/core/Assert.h"
 #include "engine/core/LoadReport.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/StateNodes.h"
 #include "render/Uniforms.h"
 
@@ -68,7 +71,8 @@ bool Hexagons::readHexagonRecords(std::istream& in, uint32_t minimumCount, std::
     return true;
 }
 
-Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount) {
+Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t minimumCount,
+                                             std::vector<char>* recordsOut) {
     auto fail = [&](const std::string& what) {
         LoadReport::problem(path, what);
         return nullptr;
@@ -81,7 +85,41 @@ Ref<TextureBuffer> Hexagons::readHexagonData(const std::string& path, uint32_t m
 
     Ref<TextureBuffer> texture = TextureBuffer::fromData(records.data(), records.size());
     if (!texture) return fail("its hexagons cannot be stored");
+    if (recordsOut) *recordsOut = std::move(records);
     return texture;
+}
+
+void Hexagons::prismBounds(std::span<const float> records, std::span<PrismBound> out) {
+    GF_ASSERT(records.size() >= out.size() * 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float* record = &records[i * 4];
+        // hexagons.vs: the mesh (corners at radius 1, y from 0 to 1) is lifted to a height between
+        // 0.6 + 0.6 hill (at rest) and 2.4 more (at the crest), on the record's (x, z).
+        const float rest = 0.6f + 0.6f * record[1];
+        const float low = std::min({0.0f, rest, rest + 2.4f});
+        const float high = std::max({0.0f, rest, rest + 2.4f});
+        const float half = 0.5f * (high - low);
+        out[i].centre = Vector3(record[0], low + half, record[2]);
+        out[i].radius = std::sqrt(1.0f + half * half);
+    }
+}
+
+void Hexagons::listVisiblePrisms(std::span<const PrismBound> bounds, const Frustum& frustum, const Vector3& walk,
+                                 InstanceList& list) {
+    GF_ASSERT(bounds.size() >= size_t(FieldSize * FieldSize));
+    list.clear();
+    const bool byColumn = walk.x > 0.5f, xDown = walk.y > 0.5f, zDown = walk.z > 0.5f;
+    for (int32_t major = 0; major < FieldSize; ++major) {
+        for (int32_t minor = 0; minor < FieldSize; ++minor) {
+            int32_t column = byColumn ? major : minor;
+            int32_t row = byColumn ? minor : major;
+            if (xDown) column = FieldSize - 1 - column;
+            if (zDown) row = FieldSize - 1 - row;
+            const int32_t record = row * FieldSize + column;
+            const PrismBound& bound = bounds[size_t(record)];
+            if (frustum.intersectsSphere(bound.centre, bound.radius)) list.push(record);
+        }
+    }
 }
 
 void Hexagons::fillParticles(std::span<ParticleRecord> particles) {
@@ -122,8 +160,16 @@ void Hexagons::fillParticles(std::span<ParticleRecord> particles) {
 }
 
 Ref<Scene> Hexagons::createScene() {
-    Ref<TextureBuffer> hexagonData = readHexagonData(hexagonFile);
+    std::vector<char> records;
+    Ref<TextureBuffer> hexagonData = readHexagonData(hexagonFile, HexagonCount, &records);
     if (!hexagonData) return nullptr;
+    {
+        std::vector<float> values(size_t(HexagonCount) * 4);
+        std::memcpy(values.data(), records.data(), values.size() * sizeof(float));
+        bounds.assign(size_t(HexagonCount), PrismBound());
+        prismBounds(values, bounds);
+    }
+    if (!visiblePrisms.create(HexagonCount)) return nullptr;
     if (!TextureRegistry::contains("hexagon_data")) TextureRegistry::add("hexagon_data", hexagonData);
 
     if (!openPart()) return nullptr;
@@ -145,13 +191,17 @@ Ref<Scene> Hexagons::createScene() {
 
     Ref<Node> programNode(new ProgramNode(hexagonProgram));
     interpose(root, programNode);
-    Ref<Node> samplerNode(new SamplerSetNode(buildSamplerSet(
+    SamplerSetBuilder samplers;
+    samplers.setProgram(hexagonProgram);
+    samplers.samplerSet = buildSamplerSet(
         hexagonProgram,
-        {{"hexagon.jpg", "diffuse"}, {"hexagon-lum.jpg", "lightmap"}, {"hexagon_data", "hexagon_data"}})));
+        {{"hexagon.jpg", "diffuse"}, {"hexagon-lum.jpg", "lightmap"}, {"hexagon_data", "hexagon_data"}});
+    samplers.add(visiblePrisms.texture, "hexagon_order");
+    Ref<Node> samplerNode(new SamplerSetNode(samplers.result()));
     interpose(programNode, samplerNode);
     Ref<Node> model(new VAOModel(createVertexArray(hexagonProgram, mesh->vertexBuffer, mesh->indexBuffer)));
     interpose(samplerNode, model);
-    Ref<Node> prisms(new InstancedSubModel(mesh->ranges.front(), HexagonCount));
+    prisms = new InstancedSubModel(mesh->ranges.front(), HexagonCount);
     prisms->transform.mode = TransformMode::Scale;
     prisms->transform.scale = Vector3(PrismScaleX, 1.0f, 1.0f);
     interpose(model, prisms);
@@ -171,9 +221,17 @@ void Hexagons::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the prisms with this value; the program keeps it.
     device.bindProgram(hexagonProgram);
     setUniform(*hexagonProgram, "time", hexagonTime(beat));
-    const Vector3 walk = fieldWalk(currentCamera->viewMatrix);
-    setUniform(*hexagonProgram, "walk", walk.x, walk.y, walk.z);
     device.unbindProgram();
+
+    // Only the prisms the camera can see, nearest rows first so that the depth test spares the shading
+    // of the ones they hide. The projection is the one DeferredScene sets for the frame.
+    const Camera& eye = *currentCamera;
+    const Frustum frustum =
+        Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * prisms->transform.worldMatrix);
+    listVisiblePrisms(bounds, frustum, fieldWalk(eye.viewMatrix), visiblePrisms);
+    visiblePrisms.upload();
+    prisms->enabled = visiblePrisms.size() > 0;
+    if (prisms->enabled) prisms->instanceCount = visiblePrisms.size();
 
     camera = currentCamera;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;

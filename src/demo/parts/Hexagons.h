@@ -7,7 +7,8 @@
 // after createScene. The composite's gamma follows an envelope of the data file and closes the show
 // to black.
 //
-// The hexagon file must hold at least HexagonCount records: every instance reads its own texel.
+// The hexagon file must hold at least HexagonCount records. Every frame the prisms the camera can
+// see are listed, nearest rows first, in "hexagon_order" (an InstanceList); only those are drawn.
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -21,6 +22,9 @@
 #include "engine/gpu/Texture.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
+#include "engine/scene/Model.h"
 #include "engine/core/Ref.h"
 #include "render/BlitEngine.h"
 #include "demo/parts/PartScene.h"
@@ -49,8 +53,10 @@ public:
     // per record, all of the file's records uploaded. Null when the file cannot be opened, holds
     // fewer than minimumCount records (zero always fails) or ends before its count says; the size is
     // checked before anything is allocated.
+    // When records is given it receives the file's records as read.
     static greyfern::Ref<greyfern::TextureBuffer> readHexagonData(const std::string& path,
-                                                                  uint32_t minimumCount = HexagonCount);
+                                                                  uint32_t minimumCount = HexagonCount,
+                                                                  std::vector<char>* records = nullptr);
     // The records of a hexagon file's stream, count * HexagonRecordSize bytes, under the same checks;
     // false (records empty, and what is wrong in problem when given) where readHexagonData gives null
     // for the file. Needs no GL.
@@ -61,9 +67,22 @@ public:
     // The "time" uniforms of the two programs at a beat.
     static float hexagonTime(float beat) { return beat; }
     static float particleTime(float beat) { return beat * 2.0f; }
-    // The "walk" uniform of the prism program for a view: the order, nearest first along the view
-    // direction, in which the instances take the field's records (see hexagons.vs).
+    // The order for a view, nearest first along the view direction, in which the field's records are
+    // listed: x = 1 walks column after column instead of row after row, y = 1 walks x downwards, z = 1
+    // walks z downwards (the records are a FieldSize x FieldSize grid, x along a row, z from row to row).
     static greyfern::Vector3 fieldWalk(const greyfern::Matrix4& view);
+    static constexpr int32_t FieldSize = 128;
+
+    // A sphere, in the prism mesh's own space, holding a prism at every height its wave gives it.
+    struct PrismBound {
+        greyfern::Vector3 centre;
+        float radius = 0.0f;
+    };
+    // The bounds of the first `count` records of a hexagon file (four floats each: x, hill, z, phase).
+    static void prismBounds(std::span<const float> records, std::span<PrismBound> bounds);
+    // Clears `list`, then lists in walk order the records whose bounds meet the frustum.
+    static void listVisiblePrisms(std::span<const PrismBound> bounds, const greyfern::Frustum& frustum,
+                                  const greyfern::Vector3& walk, greyfern::InstanceList& list);
 
     greyfern::Ref<ParticleSystem> particleSystem;
     greyfern::Ref<greyfern::Program> particleProgram;
@@ -71,6 +90,10 @@ public:
     SpritePass particlePass;
     // "hexagons/hexagons", resolved once so that render looks nothing up.
     greyfern::Ref<greyfern::Program> hexagonProgram;
+    // The prisms' draw (its instance count follows the list) and what it draws.
+    greyfern::Ref<greyfern::InstancedSubModel> prisms;
+    std::vector<PrismBound> bounds;
+    greyfern::InstanceList visiblePrisms;
 
     // The placement file createScene reads; beside the executable unless a caller points it elsewhere.
     std::string hexagonFile;

@@ -11,6 +11,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/StateNodes.h"
 #include "render/Uniforms.h"
 
@@ -341,13 +342,22 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
         {{"brick03.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"},
          CompareFunction::LessEqual, 0},
     };
-    for (const BoxVariant& variant : variants) {
-        Ref<SamplerSetNode> samplers(new SamplerSetNode(buildSamplerSet(
-            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}})));
+    // Only the boxes the camera can see are drawn: each draw takes the records its "box_order" lists.
+    if (!visibleBoxes.create(BoxCount) || !metalBoxes.create(BoxCount)) return false;
+    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
+    for (size_t v = 0; v < 2; ++v) {
+        const BoxVariant& variant = variants[v];
+        SamplerSetBuilder builder;
+        builder.setProgram(boxProgram);
+        builder.samplerSet = buildSamplerSet(
+            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}});
+        builder.add(lists[v]->texture, "box_order");
+        Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
         addChild(boxModel, samplers);
         Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(variant.depth)));
         addChild(samplers, depth);
-        addChild(depth, Ref<Node>(new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount)));
+        boxDraws[v] = new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount);
+        addChild(depth, boxDraws[v]);
     }
     return true;
 }
@@ -362,6 +372,32 @@ void Intro::update(float beat, float frameTime) {
     PartScene::update(beat, frameTime);
 }
 
+void Intro::listVisibleBoxes(std::span<const ParticleRecord> cloud, const Frustum& frustum, InstanceList& list) {
+    list.clear();
+    const size_t count = std::min(cloud.size(), size_t(list.capacity()));
+    // The cube's corners lie sqrt(3) of its half side from its centre, however it is turned.
+    constexpr float CornerDistance = 1.7320508f;
+    for (size_t i = 0; i < count; ++i) {
+        const float* v = cloud[i].values;
+        const Vector3 centre(v[ParticleSlot::Position], v[ParticleSlot::Position + 1], v[ParticleSlot::Position + 2]);
+        if (frustum.intersectsSphere(centre, CornerDistance * std::fabs(v[ParticleSlot::Size])))
+            list.push(int32_t(i));
+    }
+}
+
+void Intro::listMetalBoxes(std::span<const ParticleRecord> cloud, const InstanceList& visible, float eyeZ,
+                           InstanceList& metal) {
+    metal.clear();
+    const bool eyeInFront = eyeZ < WallFront;
+    constexpr float CornerDistance = 1.7320508f;
+    for (int32_t i = 0; i < visible.size(); ++i) {
+        const int32_t record = visible.record(i);
+        const float* v = cloud[size_t(record)].values;
+        const bool inFront = v[ParticleSlot::Position + 2] + CornerDistance * std::fabs(v[ParticleSlot::Size]) < WallFront;
+        if (!eyeInFront || !inFront) metal.push(record);
+    }
+}
+
 void Intro::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the lines with these values; the program keeps them.
     device.bindProgram(linesProgram);
@@ -370,6 +406,28 @@ void Intro::render(Device& device, float beat, float frameTime) {
     device.unbindProgram();
 
     camera = currentCamera;
+    const Camera& eye = *currentCamera;
+    const Frustum frustum =
+        Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * boxDraws[0]->transform.worldMatrix);
+    const std::span<const ParticleRecord> cloud(particleSystem->particles);
+    if (cullBoxes) {
+        listVisibleBoxes(cloud, frustum, visibleBoxes);
+        // Where the view matrix puts the eye (the camera's own transform; parents do not move it).
+        listMetalBoxes(cloud, visibleBoxes, eye.viewMatrix.inverse().getTranslation().z, metalBoxes);
+    } else {
+        visibleBoxes.clear();
+        metalBoxes.clear();
+        for (int32_t i = 0; i < BoxCount; ++i) {
+            visibleBoxes.push(i);
+            metalBoxes.push(i);
+        }
+    }
+    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
+    for (size_t v = 0; v < 2; ++v) {
+        lists[v]->upload();
+        boxDraws[v]->enabled = lists[v]->size() > 0;
+        if (boxDraws[v]->enabled) boxDraws[v]->instanceCount = lists[v]->size();
+    }
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = clearAlpha(beat);
     DeferredScene::render(device, beat, frameTime);

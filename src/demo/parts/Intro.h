@@ -18,6 +18,9 @@
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
+#include "engine/scene/Model.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "render/BlitEngine.h"
@@ -64,6 +67,22 @@ public:
     // The cloud at morph position a: between the path floor(a) and the next, modulo the list count.
     static void morphCloud(std::span<ParticleRecord> cloud, const std::vector<std::vector<greyfern::Vector3>>& targets,
                            float morph);
+    // Lists, in record order, the cloud records (as many as the list holds) whose box can meet the
+    // frustum (a box is the cube -1..1 turned and scaled by its record's size about its position).
+    static void listVisibleBoxes(std::span<const ParticleRecord> cloud, const greyfern::Frustum& frustum,
+                                 greyfern::InstanceList& list);
+    // Nothing the G-buffer draws before the boxes lies on the cameras' side of the plane z = WallFront:
+    // the wall's girders stand 0.7 in front of the wall's origin at z = 0.25, the ribbons lie on
+    // z = -0.3.
+    static constexpr float WallFront = -0.45f;
+    // The metal boxes pass the depth test only behind what is already drawn. With the eye at eyeZ on
+    // the near side of WallFront, a box wholly on that side too is nearer than everything drawn before
+    // it at every pixel it covers and cannot show: lists the records of `visible` that are not such
+    // boxes (all of them when the eye is not in front of the plane).
+    static void listMetalBoxes(std::span<const ParticleRecord> cloud, const greyfern::InstanceList& visible,
+                               float eyeZ, greyfern::InstanceList& metal);
+    // Off, every box is drawn (for comparing frames).
+    bool cullBoxes = true;
     // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
 
@@ -91,6 +110,10 @@ private:
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
 
     greyfern::Ref<greyfern::Program> linesProgram;
+    // The two box draws (metal, brick), each drawing the boxes its "box_order" lists.
+    greyfern::Ref<greyfern::InstancedSubModel> boxDraws[2];
+    greyfern::InstanceList visibleBoxes;
+    greyfern::InstanceList metalBoxes;
 };
 
 }  // namespace selvara

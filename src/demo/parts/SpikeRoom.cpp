@@ -15,6 +15,7 @@
 #include "engine/gpu/GL.h"
 #include "engine/gpu/RenderState.h"
 #include "engine/resources/Registry.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/Scene.h"
 #include "render/GlowEngine.h"
 #include "render/LightStreaksEngine.h"
@@ -161,6 +162,9 @@ Ref<Scene> SpikeRoom::createScene() {
         LoadReport::problem(sceneFile, "the spike room cannot be built from it");
         return nullptr;
     }
+    // The room is drawn last: the pins, the figure and the objects have filled the depth buffer by
+    // then, and the bump-mapped floor and walls are not shaded where they hide them.
+    moveBehindSiblings(roomNode);
     return closePart(root);
 }
 
@@ -185,6 +189,7 @@ bool SpikeRoom::buildRoom(const Ref<Node>& root) {
     if (!program) return false;
     const Ref<Mesh>& room = MeshRegistry::get("proom-1.rmsh");
     Ref<Node> programNode = attach(root, new ProgramNode(program));
+    roomNode = programNode;
     Ref<Node> model = vaoModel(programNode, program, room);
     // Floor, walls and ceiling share the floor plates; the ceiling and walls without the grime.
     const TextureBinding floorMaps[3] = {
@@ -325,6 +330,11 @@ bool SpikeRoom::buildPins(const Ref<Node>& root) {
                                      {{pressProgram ? "dof_color" : "pincushion_coord", "pincushion_coord"},
                                       {"blue.png", "diffuse"},
                                       {"dark_gray.png", "specular"}});
+    if (!visiblePins.create(pincushion->width * pincushion->height)) return false;
+    SamplerSetBuilder builder;
+    builder.setProgram(pinProgram);
+    builder.samplerSet = static_cast<SamplerSetNode&>(*samplers).samplerSet;
+    builder.add(visiblePins.texture, "pin_order");
     pinGrid = attach(samplers, new InstancedSubModel(pins->ranges[3], pincushion->width * pincushion->height));
     return true;
 }
@@ -354,15 +364,52 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     }
 
     camera = currentCamera;
+    // With the press map a pin's height is bounded, so only the pins this camera can see are drawn.
+    // The program is shared: its list switch is turned off again once the G-buffer is drawn.
+    const int32_t pinCount = pincushion->width * pincushion->height;
+    if (pressProgram) {
+        const Camera& eye = *currentCamera;
+        const Frustum frustum =
+            Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * pinGrid->transform.worldMatrix);
+        listVisiblePins(pincushion->width, pincushion->height, PressedPinHeight, frustum, visiblePins);
+        visiblePins.upload();
+    }
+    const bool listed = pressProgram != nullptr;
+    device.bindProgram(pinProgram);
+    setUniform(*pinProgram, "pinListed", listed ? 1.0f : 0.0f);
+    device.unbindProgram();
+    pinGrid->enabled = !listed || visiblePins.size() > 0;
+    pinGrid->instanceCount = listed && visiblePins.size() > 0 ? visiblePins.size() : pinCount;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = 1.0f;
     DeferredScene::render(device, beat, frameTime);
+    if (listed) {
+        device.bindProgram(pinProgram);
+        setUniform(*pinProgram, "pinListed", 0.0f);
+        device.unbindProgram();
+    }
 
     float colour[4];
     fadeColour(postFadeEnvelope->evaluate(beat), colour);
     for (int32_t i = 0; i < 4; ++i) composite->glow().color[i] = composite->lightStreaks().color[i] = colour[i];
     setMotionBlurMatrices(composite->motionBlur(), *currentCamera, beat);
     renderComposite(device, beat);
+}
+
+void SpikeRoom::listVisiblePins(int32_t width, int32_t height, float maxHeight, const Frustum& frustum,
+                                InstanceList& list) {
+    list.clear();
+    // spike_field.glsl and spikeroom.vs: the grid spans the field's 48 x 30 units, a pin stands on its
+    // cell's centre, at most half a cell wide, from the floor up to its height; field (x, y, up) is
+    // world (x, up, -y).
+    const float spacingX = 2.0f * 24.0f / float(width), spacingY = 2.0f * 15.0f / float(height);
+    const float radius = 0.5f * std::min(spacingX, spacingY) * 1.4142136f;
+    const int32_t count = std::min(width * height, list.capacity());
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = (float(i % width) + 0.5f - 0.5f * float(width)) * spacingX;
+        const float y = (float(i / width) + 0.5f - 0.5f * float(height)) * spacingY;
+        if (frustum.intersectsCapsule(Vector3(x, 0.0f, -y), Vector3(x, maxHeight, -y), radius)) list.push(i);
+    }
 }
 
 void SpikeRoom::capture(Device& device, float beat) {

@@ -27,6 +27,8 @@
 #include "engine/animation/Envelope.h"
 #include "engine/animation/LightwaveSceneLoader.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/gpu/BufferObject.h"
 #include "engine/gpu/Framebuffer.h"
 #include "engine/gpu/Program.h"
@@ -61,6 +63,12 @@ public:
     // True when the items hold what the part builds from (see the header); otherwise false with the
     // reason in `problem`.
     static bool checkSceneLayout(const std::vector<greyfern::SceneItem>& items, std::string& problem);
+    // Lists, in grid order, the pins of a width x height grid over the spike field that can meet the
+    // frustum (given in the pins' model space, the field's world), standing at most maxHeight high.
+    static void listVisiblePins(int32_t width, int32_t height, float maxHeight, const greyfern::Frustum& frustum,
+                                greyfern::InstanceList& list);
+    // The most a pin rises from the press map: its rest height and the press map's whole range.
+    static constexpr float PressedPinHeight = 0.2f + 10.0f;
     // (l, l, l, 1 / l) with l = 1 - fade: the glow's and the streaks' colour for a fade below 1.
     static void fadeColour(float fade, float colour[4]);
 
@@ -103,6 +111,10 @@ private:
     greyfern::Ref<greyfern::VertexArrayObject> pressVertexArray;
     greyfern::Ref<greyfern::SamplerSet> pressSamplers;
     VirusShellPass virusShells;
+    // The room's program node, drawn after everything else of the G-buffer.
+    greyfern::Ref<greyfern::Node> roomNode;
+    // The pins this frame's camera can see ("pin_order" of the pin program).
+    greyfern::InstanceList visiblePins;
 };
 
 }  // namespace selvara

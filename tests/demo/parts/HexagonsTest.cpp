@@ -22,6 +22,8 @@
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "render/GradientNoise.h"
 #include "support/GlTest.h"
 #include "support/LoadedPartFixture.h"
@@ -150,6 +152,56 @@ TEST(HexagonsWalk, TheFieldIsWalkedAlongTheViewsLargerGroundAxisTowardsWhereItLo
         EXPECT_EQ(walk.y, c.walk.y) << c.forward.x << " " << c.forward.z;
         EXPECT_EQ(walk.z, c.walk.z) << c.forward.x << " " << c.forward.z;
     }
+}
+
+TEST(HexagonsCulling, OnlyPrismsTheCameraCanSeeAreListedInWalkOrder) {
+    // The field on the unit grid: record r = row * 128 + column stands at (column, 0, row), at rest
+    // hill 0 (so from 0 to 3 high).
+    const int32_t size = Hexagons::FieldSize;
+    std::vector<float> records(size_t(size * size) * 4, 0.0f);
+    for (int32_t r = 0; r < size * size; ++r) {
+        records[size_t(r) * 4] = float(r % size);
+        records[size_t(r) * 4 + 2] = float(r / size);
+    }
+    std::vector<Hexagons::PrismBound> bounds(size_t(size * size));
+    Hexagons::prismBounds(records, bounds);
+    EXPECT_FLOAT_EQ(bounds[5].centre.x, 5.0f);
+    EXPECT_FLOAT_EQ(bounds[5].centre.y, 1.5f);
+    EXPECT_FLOAT_EQ(bounds[5].radius, std::sqrt(1.0f + 1.5f * 1.5f));
+
+    // An eye over (10, 20, 10) looking straight down with 90 degrees: it sees x and z within its
+    // height above a point of 10; a prism's bound (centre 18.5 below, radius 1.8) reaches 21.
+    const Matrix4 view = Matrix4::rotationX(3.1415927f / 2.0f) * Matrix4::translation({-10.0f, -20.0f, -10.0f});
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(90.0f, 1.0f, 1.0f, 100.0f) * view);
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(size * size));
+    list.push(1);  // cleared before listing
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(0.0f, 0.0f, 0.0f), list);
+    ASSERT_GT(list.size(), 0);
+    EXPECT_LT(list.size(), 40 * 40);
+    for (int32_t i = 0; i < list.size(); ++i) {
+        const int32_t r = list.record(i);
+        EXPECT_LE(std::abs(r % size - 10), 21) << r;
+        EXPECT_LE(std::abs(r / size - 10), 21) << r;
+        if (i > 0) EXPECT_GT(r, list.record(i - 1));  // row after row, x upwards
+    }
+    // The prism under the eye is there; one far along the row is not.
+    const auto listed = [&list](int32_t record) {
+        for (int32_t i = 0; i < list.size(); ++i)
+            if (list.record(i) == record) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(10 * size + 10));
+    EXPECT_FALSE(listed(10 * size + 100));
+    // Walking columns with x and z downwards lists the same records, column after column from the far
+    // corner.
+    InstanceList walked;
+    ASSERT_TRUE(walked.reserve(size * size));
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(1.0f, 1.0f, 1.0f), walked);
+    ASSERT_EQ(walked.size(), list.size());
+    EXPECT_EQ(walked.record(0), list.record(list.size() - 1));
+    EXPECT_EQ(walked.record(1) % size, walked.record(0) % size);
+    EXPECT_EQ(walked.record(1) / size, walked.record(0) / size - 1);
 }
 
 namespace {

@@ -182,6 +182,19 @@ TEST_F(IntroPictureTest, LoadBuildsCloudSplatsPathsAndRoads) {
     EXPECT_NEAR(intro->splatSystem->particles[0].values[8], -0.01f, 1e-6f);
 }
 
+// Boxes out of view, and metal boxes wholly in front of the wall, are left out of their draws; the
+// frame is the same as with every box drawn (beat 64 leaves boxes out of view, 80 all metal boxes).
+TEST_F(IntroPictureTest, LeavingOutBoxesThatCannotShowKeepsTheFrame) {
+    for (float beat : {20.0f, 64.0f, 80.0f}) {
+        SCOPED_TRACE(beat);
+        intro->cullBoxes = false;
+        Image all = frame(beat);
+        intro->cullBoxes = true;
+        Image culled = frame(beat);
+        EXPECT_TRUE(all == culled);
+    }
+}
+
 TEST_F(IntroPictureTest, SplatsAreDrawnOnlyBeforeBeat32AndClearAlphaFollows) {
     for (float beat : {31.999f, 32.0f}) {
         SCOPED_TRACE(beat);

@@ -3,6 +3,7 @@
 // camera choice and the clear alpha at the switch to the cloud. Expected values were worked out
 // independently of the code (state arithmetic modulo 2^32 and the float built from the top bits).
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,70 @@ TEST(IntroRecords, CloudParticlesTakeSizeWeightAndIndex) {
         EXPECT_FLOAT_EQ(cloud[size_t(i)].values[9], sizes[i]);
         EXPECT_EQ(cloud[size_t(i)].values[10], 1.0f);
         EXPECT_EQ(cloud[size_t(i)].values[11], float(i) / 2048.0f);
+    }
+}
+
+TEST(IntroBoxes, OnlyBoxesThatCanMeetTheFrustumAreListedInRecordOrder) {
+    // 90 degrees from z = 10 looking down -z: at z = 0 the sides are x, y = +-10.
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(90.0f, 1.0f, 1.0f, 100.0f) *
+                                                    Matrix4::translation({0.0f, 0.0f, -10.0f}));
+    // Position x and size of each record: a box reaches sqrt(3) times its size from its centre, and
+    // the side plane x = 10 is at (x - 10) / sqrt(2) from a centre at z = 0.
+    const struct {
+        float x, size;
+        bool listed;
+    } cases[] = {
+        {0.0f, 0.1f, true},     {14.0f, 0.5f, false},  {14.0f, 4.0f, true},
+        {14.0f, -4.0f, true},   {-30.0f, 1.0f, false}, {9.9f, 0.0f, true},
+    };
+    std::vector<ParticleRecord> cloud(std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cloud[i].values[ParticleSlot::Position] = cases[i].x;
+        cloud[i].values[ParticleSlot::Size] = cases[i].size;
+    }
+    // The record past the list's capacity is never looked at.
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(int32_t(std::size(cases))));
+    Intro::listVisibleBoxes(cloud, frustum, list);
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].listed) expected.push_back(int32_t(i));
+    ASSERT_EQ(list.size(), int32_t(expected.size()));
+    for (int32_t i = 0; i < list.size(); ++i) EXPECT_EQ(list.record(i), expected[size_t(i)]);
+}
+
+TEST(IntroBoxes, MetalBoxesWhollyBetweenTheEyeAndTheWallAreLeftOut) {
+    // z and size of each visible record; a box reaches sqrt(3) times its size from its centre.
+    const struct {
+        float z, size;
+        bool inFront;
+    } cases[] = {
+        {-5.0f, 0.2f, true},                        // well in front of the wall
+        {-0.6f, 0.1f, false},                       // its corners reach past z = -0.45 (-0.427)
+        {-0.7f, -0.1f, true},                       // a negative size reaches as far as a positive one
+        {0.0f, 0.1f, false},                        // in the wall
+        {Intro::WallFront - 0.01f, 0.0f, true},     // a point just in front
+    };
+    std::vector<ParticleRecord> cloud(std::size(cases));
+    InstanceList visible, metal;
+    ASSERT_TRUE(visible.reserve(int32_t(cloud.size())));
+    ASSERT_TRUE(metal.reserve(int32_t(cloud.size())));
+    // Listed back to front, so that the metal list is seen to keep the visible list's order.
+    for (size_t i = 0; i < cloud.size(); ++i) {
+        cloud[i].values[ParticleSlot::Position + 2] = cases[i].z;
+        cloud[i].values[ParticleSlot::Size] = cases[i].size;
+        visible.push(int32_t(cloud.size() - 1 - i));
+    }
+    Intro::listMetalBoxes(cloud, visible, -20.0f, metal);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < visible.size(); ++i)
+        if (!cases[size_t(visible.record(i))].inFront) expected.push_back(visible.record(i));
+    ASSERT_EQ(metal.size(), int32_t(expected.size()));
+    for (int32_t i = 0; i < metal.size(); ++i) EXPECT_EQ(metal.record(i), expected[size_t(i)]);
+    // An eye in or behind the wall's front keeps every visible box.
+    for (float eyeZ : {Intro::WallFront, 5.0f}) {
+        Intro::listMetalBoxes(cloud, visible, eyeZ, metal);
+        EXPECT_EQ(metal.size(), visible.size()) << eyeZ;
     }
 }
 

@@ -24,6 +24,10 @@
 #include "demo/parts/SpikeRoomLayout.h"
 #include "effects/EffectsPicture.h"
 #include "engine/core/LoadReport.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
+#include "engine/scene/StateNodes.h"
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
@@ -226,6 +230,34 @@ TEST(SpikeRoomBoxes, EightRingsOfSevenSurroundTheBlockSmallerAndLater) {
     }
 }
 
+TEST(SpikeRoomPins, OnlyPinsTheCameraCanSeeAreListedInGridOrder) {
+    // A 48 x 30 grid over the field: one unit a cell, pin (i, j) stands at world (i - 23.5, y,
+    // -(j - 14.5)). An eye at (0, 5, 20) looks down -z with 60 degrees; everything behind z = 20 and
+    // far to the sides is out of view, and a pin 10 high stays in view above the screen's top.
+    const Matrix4 view = Matrix4::translation({0.0f, -5.0f, -20.0f});
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(60.0f, 1.6f, 1.0f, 200.0f) * view);
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(48 * 30));
+    SpikeRoom::listVisiblePins(48, 30, SpikeRoom::PressedPinHeight, frustum, list);
+    ASSERT_GT(list.size(), 0);
+    EXPECT_LT(list.size(), 48 * 30);
+    for (int32_t i = 1; i < list.size(); ++i) EXPECT_GT(list.record(i), list.record(i - 1));
+    const auto listed = [&list](int32_t column, int32_t row) {
+        for (int32_t i = 0; i < list.size(); ++i)
+            if (list.record(i) == row * 48 + column) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(24, 0));    // straight ahead, nearest row (z = 14.5)
+    EXPECT_TRUE(listed(24, 29));   // straight ahead, farthest row
+    EXPECT_FALSE(listed(0, 0));    // nearest row, far left: x -23.5 at depth 5.5
+    EXPECT_TRUE(listed(0, 29));    // the far row's left end: depth 34.5 sees 37 to each side
+    // Pins that stood lower would be seen less: a grid of flat pins never lists more.
+    InstanceList flat;
+    ASSERT_TRUE(flat.reserve(48 * 30));
+    SpikeRoom::listVisiblePins(48, 30, 0.2f, frustum, flat);
+    EXPECT_LE(flat.size(), list.size());
+}
+
 TEST(SpikeRoomLayout, TheItemsThePartBuildsFromAreChecked) {
     struct Case {
         const char* what;
@@ -350,8 +382,9 @@ protected:
     std::filesystem::path directory;
 };
 
-// Children of the scene's root, in the order createScene adds them.
-enum RootChild { RoomProgram, ObjectProgram, CaptureProgram, PinProgram };
+// Children of the scene's root, in drawing order: createScene adds the room first and then moves it
+// behind the others.
+enum RootChild { ObjectProgram, CaptureProgram, PinProgram, RoomProgram };
 
 }  // namespace
 
@@ -362,6 +395,11 @@ TEST_F(SpikeRoomShowTest, TheBakedRoomHoldsEveryObjectTwiceAndOnePinPerCaptureTe
     EXPECT_FALSE(part->captureProgramNode->enabled);
     const Node* root = part->scene->root.get();
     EXPECT_EQ(child(root, CaptureProgram), part->captureProgramNode.get());
+    // The bump-mapped room is drawn after everything standing in it.
+    const Node* room = child(root, RoomProgram);
+    ASSERT_TRUE(room && room->isState());
+    EXPECT_EQ(room->nextSibling, nullptr);
+    EXPECT_EQ(static_cast<const ProgramNode*>(room)->program->programName, "deferred/geometry_dot3");
     // The robot's 66 parts hang from its pelvis in both twins; the block has 7 columns and 56 ring boxes.
     for (const Node* robot : {child(child(child(root, ObjectProgram), 2), 0), child(child(root, CaptureProgram), 2)}) {
         ASSERT_TRUE(robot);
