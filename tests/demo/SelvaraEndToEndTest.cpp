@@ -373,12 +373,15 @@ TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
     // The window takes one event a frame and a software-rendered frame is slow: a key gets plenty of
     // time to act before it is pressed again. On a loaded machine a press can take many seconds to
     // show; pressing a toggle again too early would undo it (space, pressed twice, plays on).
+    // Only what the show says after the first press counts: an earlier seek's line must not pass
+    // for this one's.
     auto pressUntil = [&](const char* key, const std::string& told) {
+        const size_t before = errors().size();
         for (int attempt = 0; attempt < 4 && running(); ++attempt) {
             shell("xdotool windowfocus --sync " + show->id);
             shell(std::string("xdotool key ") + key);
             for (int i = 0; i < 600; ++i) {
-                if (errors().find(told) != std::string::npos) return true;
+                if (errors().find(told, before) != std::string::npos) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
@@ -393,7 +396,7 @@ TEST_F(ShowRun, RehearsalKeysMoveTheBeat) {
     ASSERT_TRUE(pressUntil("space", "selvara: paused at beat ")) << errors();
     const double pausedAt = beatAfter("selvara: paused at beat ");
     // Paused, a seek only moves the beat the show resumes from.
-    ASSERT_TRUE(pressUntil("Left", "selvara: seek to beat " + std::to_string(pausedAt - 4.0).substr(0, 3))) << errors();
+    ASSERT_TRUE(pressUntil("Left", "selvara: seek to beat ")) << errors();
     EXPECT_NEAR(beatAfter("selvara: seek to beat "), pausedAt - 4.0, 0.06) << errors();
     ASSERT_TRUE(pressUntil("Home", "selvara: seek to beat 8.0")) << errors();
     ASSERT_TRUE(pressUntil("space", "selvara: playing from beat 8.0")) << errors();
