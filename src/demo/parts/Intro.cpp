@@ -273,7 +273,39 @@ void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
     morphTargets.push_back(morphTargets.front());
 }
 
+// The brick boxes' draw: "box_order" takes its records from `list`.
+Ref<InstancedSubModel> Intro::addBrickDraw(const Ref<Node>& parent, const Ref<Program>& boxProgram, const Ref<Mesh>& box,
+                                           const InstanceList& list) {
+    SamplerSetBuilder builder;
+    builder.setProgram(boxProgram);
+    builder.samplerSet = buildSamplerSet(boxProgram, {{"brick03.jpg", "diffuse"},
+                                                      {"floor-spec.jpg", "specular"},
+                                                      {"floor-dot3.jpg", "bump"},
+                                                      {"introParticles", "box_coords"}});
+    builder.add(list.texture, "box_order");
+    Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
+    addChild(parent, samplers);
+    Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(CompareFunction::LessEqual)));
+    addChild(samplers, depth);
+    Ref<InstancedSubModel> draw(new InstancedSubModel(box->ranges[0], BoxCount));
+    addChild(depth, draw);
+    return draw;
+}
+
 bool Intro::buildSceneGraph(const Ref<Node>& root) {
+    Ref<Program> boxProgram = ProgramRegistry::get("intro/box");
+    const Ref<Mesh>& box = MeshRegistry::get("box-1.rmsh");
+    if (!boxProgram || !box || box->ranges.size() < 2) return false;
+    // Only the boxes the camera can see are drawn: each draw takes the records its "box_order" lists.
+    if (!visibleBoxes.create(BoxCount) || !metalBoxes.create(BoxCount)) return false;
+
+    // The brick boxes again, ahead of everything, for the frames that draw no metal box (see render).
+    Ref<ProgramNode> earlyBoxNode(new ProgramNode(boxProgram));
+    addChild(root, earlyBoxNode);
+    Ref<VAOModel> earlyBoxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
+    addChild(earlyBoxNode, earlyBoxModel);
+    earlyBrickDraw = addBrickDraw(earlyBoxModel, boxProgram, box, visibleBoxes);
+
     // The wall.
     Ref<Program> wallProgram = ProgramRegistry::get("deferred/geometry_dot3");
     const Ref<Mesh>& wall = MeshRegistry::get("wall-1.rmsh");
@@ -324,41 +356,24 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
 
     // The boxes, one per cloud particle: metal where they lie behind what is already drawn, brick in
     // front.
-    Ref<Program> boxProgram = ProgramRegistry::get("intro/box");
-    const Ref<Mesh>& box = MeshRegistry::get("box-1.rmsh");
-    if (!boxProgram || !box || box->ranges.size() < 2) return false;
     Ref<ProgramNode> boxNode(new ProgramNode(boxProgram));
     addChild(root, boxNode);
     Ref<VAOModel> boxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
     addChild(boxNode, boxModel);
-    struct BoxVariant {
-        TextureBinding diffuse, specular, bump;
-        CompareFunction depth;
-        int32_t range;
-    };
-    const BoxVariant variants[2] = {
-        {{"metal2-diff.jpg", "diffuse"}, {"metal2-spec.jpg", "specular"}, {"metal2-dot3.jpg", "bump"},
-         CompareFunction::Greater, 1},
-        {{"brick03.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"},
-         CompareFunction::LessEqual, 0},
-    };
-    // Only the boxes the camera can see are drawn: each draw takes the records its "box_order" lists.
-    if (!visibleBoxes.create(BoxCount) || !metalBoxes.create(BoxCount)) return false;
-    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
-    for (size_t v = 0; v < 2; ++v) {
-        const BoxVariant& variant = variants[v];
-        SamplerSetBuilder builder;
-        builder.setProgram(boxProgram);
-        builder.samplerSet = buildSamplerSet(
-            boxProgram, {variant.diffuse, variant.specular, variant.bump, {"introParticles", "box_coords"}});
-        builder.add(lists[v]->texture, "box_order");
-        Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
-        addChild(boxModel, samplers);
-        Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(variant.depth)));
-        addChild(samplers, depth);
-        boxDraws[v] = new InstancedSubModel(box->ranges[size_t(variant.range)], BoxCount);
-        addChild(depth, boxDraws[v]);
-    }
+    SamplerSetBuilder builder;
+    builder.setProgram(boxProgram);
+    builder.samplerSet = buildSamplerSet(boxProgram, {{"metal2-diff.jpg", "diffuse"},
+                                                      {"metal2-spec.jpg", "specular"},
+                                                      {"metal2-dot3.jpg", "bump"},
+                                                      {"introParticles", "box_coords"}});
+    builder.add(metalBoxes.texture, "box_order");
+    Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
+    addChild(boxModel, samplers);
+    Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(CompareFunction::Greater)));
+    addChild(samplers, depth);
+    boxDraws[0] = new InstancedSubModel(box->ranges[1], BoxCount);
+    addChild(depth, boxDraws[0]);
+    boxDraws[1] = addBrickDraw(boxModel, boxProgram, box, visibleBoxes);
     return true;
 }
 
@@ -428,6 +443,14 @@ void Intro::render(Device& device, float beat, float frameTime) {
         boxDraws[v]->enabled = lists[v]->size() > 0;
         if (boxDraws[v]->enabled) boxDraws[v]->instanceCount = lists[v]->size();
     }
+    // With no metal box to draw, every visible box lies wholly between the eye and everything the wall
+    // and the lines draw: drawn before them, the bricks are the same nearest surface, and the depth
+    // test turns away the wall's pixels behind them before they are shaded. A metal box passes its
+    // test behind whatever is drawn before it, so with any metal box the bricks keep their place.
+    const bool bricksFirst = cullBoxes && metalBoxes.size() == 0;
+    earlyBrickDraw->enabled = bricksFirst && boxDraws[1]->enabled;
+    earlyBrickDraw->instanceCount = boxDraws[1]->instanceCount;
+    if (bricksFirst) boxDraws[1]->enabled = false;
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = clearAlpha(beat);
     DeferredScene::render(device, beat, frameTime);

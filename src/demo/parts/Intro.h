@@ -14,6 +14,7 @@
 
 #include "effects/ParticleSystem.h"
 #include "engine/animation/Envelope.h"
+#include "engine/gpu/Mesh.h"
 #include "engine/gpu/Program.h"
 #include "engine/gpu/SamplerSet.h"
 #include "engine/gpu/VertexArrayObject.h"
@@ -108,10 +109,17 @@ private:
     void buildMorphTargets(const std::vector<greyfern::SceneItem>& items);
     void runCloudMorph(float beat);
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
+    greyfern::Ref<greyfern::InstancedSubModel> addBrickDraw(const greyfern::Ref<greyfern::Node>& parent,
+                                                            const greyfern::Ref<greyfern::Program>& boxProgram,
+                                                            const greyfern::Ref<greyfern::Mesh>& box,
+                                                            const greyfern::InstanceList& list);
 
     greyfern::Ref<greyfern::Program> linesProgram;
     // The two box draws (metal, brick), each drawing the boxes its "box_order" lists.
     greyfern::Ref<greyfern::InstancedSubModel> boxDraws[2];
+    // The brick boxes drawn first, before the wall, on the frames without metal boxes (then in place
+    // of boxDraws[1]).
+    greyfern::Ref<greyfern::InstancedSubModel> earlyBrickDraw;
     greyfern::InstanceList visibleBoxes;
     greyfern::InstanceList metalBoxes;
 };

@@ -183,7 +183,8 @@ TEST_F(IntroPictureTest, LoadBuildsCloudSplatsPathsAndRoads) {
 }
 
 // Boxes out of view, and metal boxes wholly in front of the wall, are left out of their draws; the
-// frame is the same as with every box drawn (beat 64 leaves boxes out of view, 80 all metal boxes).
+// frame is the same as with every box drawn (beat 64 leaves boxes out of view, 80 all metal boxes,
+// so that there the brick boxes are drawn before the wall).
 TEST_F(IntroPictureTest, LeavingOutBoxesThatCannotShowKeepsTheFrame) {
     for (float beat : {20.0f, 64.0f, 80.0f}) {
         SCOPED_TRACE(beat);
