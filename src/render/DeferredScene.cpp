@@ -91,6 +91,16 @@ DepthStencilState lightDepthStencil() {
     return state;
 }
 
+// Cube lights test their rectangle, placed at the back of the light's sphere, against the scene's
+// depth: only pixels whose surface is no farther than that pass. Nothing is written.
+DepthStencilState cubeLightDepthStencil() {
+    DepthStencilState state;
+    state.depthTest = true;
+    state.depthWrite = false;
+    state.depthFunction = CompareFunction::GreaterEqual;
+    return state;
+}
+
 RasterizerState lightRasterizer() {
     RasterizerState state;
     state.cullEnabled = false;
@@ -341,12 +351,14 @@ void DeferredScene::renderLights(Device& device, float beat) {
         const Program& program = *lightPrograms[size_t(t)];
         if (t == LightType::Cube) {
             bool hasCubemap = program.findSampler("cubemap") != nullptr;
+            device.applyDepthStencilState(cubeLightDepthStencil());
             for (int32_t i = first; i < first + count; ++i) {
                 auto* light = static_cast<CubeLight*>(lights[size_t(i)]);
                 device.setMatrix(StandardMatrix::Texture, (view * light->transform.worldMatrix).inverse());
                 if (hasCubemap && light->cubeTexture) device.bindTexture("cubemap", light->cubeTexture);
                 drawPoints(i, 1);
             }
+            device.applyDepthStencilState(lightDepthStencil());
         } else if (t == LightType::Projective) {
             bool hasProjector = program.findSampler("proj_tex") != nullptr;
             for (int32_t i = first; i < first + count; ++i) {
