@@ -473,6 +473,11 @@ std::vector<LightCase> lightCases(const Ref<TextureCube>& whiteCube) {
              return placed(new CubeLight(white, 1.5f, 4.0f, whiteCube), {0, 1.5f, -6});
          },
          [](Vector3 p) { return classify((p - Vector3(0, 1.5f, -6)).length(), 2.8f, 4.05f); }},
+        // Its sphere reaches past the far plane: the rectangle, drawn at the back of the sphere and
+        // depth-tested, must then sit on the far plane and still light the whole floor.
+        {"cube past the far plane",
+         [=] { return placed(new CubeLight(white, 1.5f, 400.0f, whiteCube), {0, 40, 0}); },
+         [](Vector3) { return 1; }},
         {"ambient", [=] { return placed(new AmbientLight(Vector3(0.3f, 0.3f, 0.3f), 1.0f), {}); },
          [](Vector3) { return 1; }},
         {"projective",

@@ -1,5 +1,7 @@
 #version 330 core
-// The light point becomes the screen rectangle of the sphere its range reaches.
+// The light point becomes the screen rectangle of the sphere its range reaches, placed at the depth of
+// the back of that sphere, at most the far plane: a rectangle at the sphere's front would be clipped
+// away whole when the eye stands inside the sphere.
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -22,7 +24,33 @@ void setLightOutputs()
     lightColour = vColour[0];
 }
 
+// Normalised device depth a little beyond the back of the sphere (view-space centre c, radius r),
+// at most the far plane.
+float sphereBackDepth(vec3 c, float r, float pc[5])
+{
+    float back = (-c.z + r) * 1.001 + 1e-3;
+    if (back >= gbufferFarPlane(pc))
+        return 1.0;
+    return min(gbufferWindowDepth(back, pc) * 2.0 - 1.0 + 1e-5, 1.0);
+}
+
 void main()
 {
-    emitRect(sphereScreenRect(vPosition[0], vParams[0].x, projCoeffs));
+    vec4 rect = sphereScreenRect(vPosition[0], vParams[0].x, projCoeffs);
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    float z = sphereBackDepth(vPosition[0], vParams[0].x, projCoeffs);
+    setLightOutputs();
+    gl_Position = vec4(rect.x, rect.y, z, 1.0);
+    EmitVertex();
+    setLightOutputs();
+    gl_Position = vec4(rect.z, rect.y, z, 1.0);
+    EmitVertex();
+    setLightOutputs();
+    gl_Position = vec4(rect.x, rect.w, z, 1.0);
+    EmitVertex();
+    setLightOutputs();
+    gl_Position = vec4(rect.z, rect.w, z, 1.0);
+    EmitVertex();
+    EndPrimitive();
 }
