@@ -273,21 +273,23 @@ void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
     morphTargets.push_back(morphTargets.front());
 }
 
-// The brick boxes' draw: "box_order" takes its records from `list`.
-Ref<InstancedSubModel> Intro::addBrickDraw(const Ref<Node>& parent, const Ref<Program>& boxProgram, const Ref<Mesh>& box,
-                                           const InstanceList& list) {
+// A box draw: "box_order" takes its records from `list`.
+Ref<InstancedSubModel> Intro::addBoxDraw(const Ref<Node>& parent, const Ref<Program>& boxProgram, const Ref<Mesh>& box,
+                                         const InstanceList& list, BoxMaterial material) {
+    const bool metal = material == BoxMaterial::Metal;
     SamplerSetBuilder builder;
     builder.setProgram(boxProgram);
-    builder.samplerSet = buildSamplerSet(boxProgram, {{"brick03.jpg", "diffuse"},
-                                                      {"floor-spec.jpg", "specular"},
-                                                      {"floor-dot3.jpg", "bump"},
+    builder.samplerSet = buildSamplerSet(boxProgram, {{metal ? "metal2-diff.jpg" : "brick03.jpg", "diffuse"},
+                                                      {metal ? "metal2-spec.jpg" : "floor-spec.jpg", "specular"},
+                                                      {metal ? "metal2-dot3.jpg" : "floor-dot3.jpg", "bump"},
                                                       {"introParticles", "box_coords"}});
     builder.add(list.texture, "box_order");
     Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
     addChild(parent, samplers);
-    Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(CompareFunction::LessEqual)));
+    Ref<DepthStencilStateNode> depth(
+        new DepthStencilStateNode(boxDepth(metal ? CompareFunction::Greater : CompareFunction::LessEqual)));
     addChild(samplers, depth);
-    Ref<InstancedSubModel> draw(new InstancedSubModel(box->ranges[0], BoxCount));
+    Ref<InstancedSubModel> draw(new InstancedSubModel(box->ranges[metal ? 1 : 0], BoxCount));
     addChild(depth, draw);
     return draw;
 }
@@ -304,7 +306,7 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
     addChild(root, earlyBoxNode);
     Ref<VAOModel> earlyBoxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
     addChild(earlyBoxNode, earlyBoxModel);
-    earlyBrickDraw = addBrickDraw(earlyBoxModel, boxProgram, box, visibleBoxes);
+    earlyBrickDraw = addBoxDraw(earlyBoxModel, boxProgram, box, visibleBoxes, BoxMaterial::Brick);
 
     // The wall.
     Ref<Program> wallProgram = ProgramRegistry::get("deferred/geometry_dot3");
@@ -360,20 +362,8 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
     addChild(root, boxNode);
     Ref<VAOModel> boxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
     addChild(boxNode, boxModel);
-    SamplerSetBuilder builder;
-    builder.setProgram(boxProgram);
-    builder.samplerSet = buildSamplerSet(boxProgram, {{"metal2-diff.jpg", "diffuse"},
-                                                      {"metal2-spec.jpg", "specular"},
-                                                      {"metal2-dot3.jpg", "bump"},
-                                                      {"introParticles", "box_coords"}});
-    builder.add(metalBoxes.texture, "box_order");
-    Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
-    addChild(boxModel, samplers);
-    Ref<DepthStencilStateNode> depth(new DepthStencilStateNode(boxDepth(CompareFunction::Greater)));
-    addChild(samplers, depth);
-    boxDraws[0] = new InstancedSubModel(box->ranges[1], BoxCount);
-    addChild(depth, boxDraws[0]);
-    boxDraws[1] = addBrickDraw(boxModel, boxProgram, box, visibleBoxes);
+    boxDraws[0] = addBoxDraw(boxModel, boxProgram, box, metalBoxes, BoxMaterial::Metal);
+    boxDraws[1] = addBoxDraw(boxModel, boxProgram, box, visibleBoxes, BoxMaterial::Brick);
     return true;
 }
 

@@ -109,10 +109,13 @@ private:
     void buildMorphTargets(const std::vector<greyfern::SceneItem>& items);
     void runCloudMorph(float beat);
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
-    greyfern::Ref<greyfern::InstancedSubModel> addBrickDraw(const greyfern::Ref<greyfern::Node>& parent,
-                                                            const greyfern::Ref<greyfern::Program>& boxProgram,
-                                                            const greyfern::Ref<greyfern::Mesh>& box,
-                                                            const greyfern::InstanceList& list);
+    // One of the boxes' two draws: metal (the mesh's range 1, kept where it lies behind what is
+    // drawn, GL_GREATER) or brick (range 0, GL_LEQUAL), its instances taken from list.
+    enum class BoxMaterial { Brick, Metal };
+    greyfern::Ref<greyfern::InstancedSubModel> addBoxDraw(const greyfern::Ref<greyfern::Node>& parent,
+                                                          const greyfern::Ref<greyfern::Program>& boxProgram,
+                                                          const greyfern::Ref<greyfern::Mesh>& box,
+                                                          const greyfern::InstanceList& list, BoxMaterial material);
 
     greyfern::Ref<greyfern::Program> linesProgram;
     // The two box draws (metal, brick), each drawing the boxes its "box_order" lists.

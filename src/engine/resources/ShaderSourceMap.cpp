@@ -7,11 +7,12 @@
 namespace greyfern {
 
 ShaderSourceMap::ShaderSourceMap(const Shader& shader, const std::string& includeDirectory)
-    : stage(shader), includeFolder(includeDirectory) {}
+    : stage(shader),
+      includeFolder(includeDirectory),
+      lines(int64_t(std::count(shader.source.begin(), shader.source.end(), '\n')) +
+            (!shader.source.empty() && shader.source.back() != '\n' ? 1 : 0)) {}
 
 SourceLine ShaderSourceMap::origin(int expandedLine) const {
-    const int64_t lines = std::count(stage.source.begin(), stage.source.end(), '\n') +
-                          (!stage.source.empty() && stage.source.back() != '\n' ? 1 : 0);
     // A line past the end is no line of any include: the driver's count, in the stage file.
     const bool inside = expandedLine >= 1 && expandedLine <= lines;
     const Shader::Origin* from = inside ? stage.originOf(expandedLine - 1) : nullptr;

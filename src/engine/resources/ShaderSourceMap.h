@@ -2,6 +2,7 @@
 // Leads a line of an expanded shader source (a stage after its includes are spliced in) back to the
 // file and line it came from, from the origins the loader recorded, and rewrites a driver's compile
 // log so that each message names that file and line ("data/shaders/post/blit.fs:12: error: ...").
+#include <cstdint>
 #include <string>
 
 #include "engine/gpu/Shader.h"
@@ -27,6 +28,8 @@ public:
 private:
     const Shader& stage;
     std::string includeFolder;
+    // Lines of the expanded source.
+    int64_t lines = 0;
 };
 
 }  // namespace greyfern
