@@ -1,5 +1,6 @@
 #version 330 core
-// Ambient light: the albedo lit evenly from every side.
+// Ambient light: the albedo lit evenly from every side. Pixels the geometry pass left empty keep
+// the cleared albedo, black, so they need no depth read: the light adds nothing to them.
 #include <include/light_pass.glsl>
 
 flat in vec3 lightDirection;
@@ -9,8 +10,6 @@ out vec4 fragColour;
 
 void main()
 {
-    Surface s;
-    if (!readSurface(s))
-        discard;
-    fragColour = vec4(s.albedo * lightColour, 0.0);
+    vec3 albedo = texelFetch(diffuse_specular, ivec2(gl_FragCoord.xy), 0).rgb;
+    fragColour = vec4(albedo * lightColour, 0.0);
 }

@@ -1,5 +1,6 @@
 #version 330 core
-// Directional light: parallel light travelling along the record's view-space direction.
+// Directional light: parallel light travelling along the record's view-space direction
+// (lightDirection: the unit direction towards the light, worked out once per light).
 #include <include/light_pass.glsl>
 
 flat in vec3 lightDirection;
@@ -10,8 +11,8 @@ out vec4 fragColour;
 void main()
 {
     Surface s;
-    if (!readSurface(s))
+    vec3 V;
+    if (!readSurfaceAndEye(s, V))
         discard;
-    vec3 L = -normalize(lightDirection);
-    fragColour = vec4(shadeSurface(s.albedo, s.specular, s.normal, s.position, L, lightColour), 0.0);
+    fragColour = vec4(shadeLitSurface(s.albedo, s.specular, s.normal, V, lightDirection, lightColour), 0.0);
 }

@@ -1,5 +1,6 @@
 #version 330 core
-// Ambient and directional light reach every pixel: each light point becomes the whole screen.
+// Directional light reaches every pixel: each light point becomes the whole screen, or nothing when
+// it is too faint to change a pixel.
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -13,11 +14,13 @@ flat out vec3 lightColour;
 
 void setLightOutputs()
 {
-    lightDirection = vPosition[0];
+    lightDirection = -normalize(vPosition[0]);
     lightColour = vColour[0];
 }
 
 void main()
 {
+    if (lightAddsNothing(vColour[0]))
+        return;
     emitRect(FULL_SCREEN);
 }

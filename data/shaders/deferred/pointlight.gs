@@ -1,5 +1,6 @@
 #version 330 core
-// The light point becomes the screen rectangle of the sphere its range reaches.
+// The light point becomes the screen rectangle of the sphere its range reaches; a light too faint
+// to change a pixel becomes nothing.
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -12,17 +13,19 @@ in vec3 vParams[];
 in vec3 vColour[];
 
 flat out vec3 lightPosition;
-flat out float lightRange;
+flat out float lightInvRange2;
 flat out vec3 lightColour;
 
 void setLightOutputs()
 {
     lightPosition = vPosition[0];
-    lightRange = vParams[0].x;
+    lightInvRange2 = lightInverseRange2(vParams[0].x);
     lightColour = vColour[0];
 }
 
 void main()
 {
+    if (lightAddsNothing(vColour[0]))
+        return;
     emitRect(sphereScreenRect(vPosition[0], vParams[0].x, projCoeffs));
 }

@@ -1,6 +1,7 @@
 #version 330 core
 // The light point becomes the screen rectangle of its cone's sector of the sphere its range reaches
-// (the projector looks down -axis, see the fragment stage); the cone inside it is cut out per pixel.
+// (coneSectorRect; the projector looks down -axis, see the fragment stage); the cone inside it is cut
+// out per pixel. A light too faint to change a pixel becomes nothing.
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -14,19 +15,21 @@ in vec3 vColour[];
 in vec3 vAxis[];
 
 flat out vec3 lightPosition;
-flat out vec3 lightParams;
+flat out vec3 lightCone;
 flat out vec3 lightColour;
 flat out vec3 lightAxis;
 
 void setLightOutputs()
 {
     lightPosition = vPosition[0];
-    lightParams = vParams[0];
+    lightCone = vec3(vParams[0].x, coneInverseEdge(vParams[0].x, vParams[0].y), lightInverseRange2(vParams[0].z));
     lightColour = vColour[0];
     lightAxis = normalize(vAxis[0]);
 }
 
 void main()
 {
-    emitRect(coneScreenRect(vPosition[0], -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs));
+    if (lightAddsNothing(vColour[0]))
+        return;
+    emitRect(coneSectorRect(vPosition[0], -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs));
 }

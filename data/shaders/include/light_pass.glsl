@@ -35,4 +35,25 @@ bool readSurface(out Surface s)
     return true;
 }
 
+// readSurface for the lights that shade through shadeLitSurface: one reciprocal rebuilds the
+// position, and the unit direction towards the eye comes from the pixel's view ray alone (the
+// position is that ray scaled by a positive factor), with no division.
+bool readSurfaceAndEye(out Surface s, out vec3 toEye)
+{
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    vec4 nd = texelFetch(normal_depth, texel, 0);
+    if (nd.w >= GBUFFER_FAR_DEPTH)
+        return false;
+    vec4 ds = texelFetch(diffuse_specular, texel, 0);
+    s.albedo = ds.rgb;
+    s.specular = ds.a;
+    s.normal = nd.xyz;
+    vec2 ndc = gl_FragCoord.xy * (2.0 * viewport) - 1.0;
+    vec3 ray = vec3(ndc.x * projCoeffs[0], ndc.y * projCoeffs[1], projCoeffs[2]);
+    float w = projCoeffs[3] * (nd.w * 2.0 - 1.0) + projCoeffs[4];
+    s.position = ray * (1.0 / w);
+    toEye = ray * -inversesqrt(dot(ray, ray));
+    return true;
+}
+
 #endif

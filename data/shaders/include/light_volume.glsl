@@ -5,6 +5,7 @@
 #define LIGHT_VOLUME_GLSL
 
 #include <include/gbuffer.glsl>
+#include <include/lighting.glsl>
 
 // Defined by the including geometry stage: writes the per-light outputs, which GLSL leaves
 // undefined after every EmitVertex and which must therefore be written before each one.
@@ -57,6 +58,69 @@ vec4 coneScreenRect(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
     }
     vec4 sector = sphereScreenRect(c + dir * along, radius * 1.001, pc);
     return vec4(max(whole.xy, sector.xy), min(whole.zw, sector.zw));
+}
+
+// True when nothing the light adds can change an 8-bit pixel: it adds at most its colour times
+// the albedo plus the largest highlight (each term at most 1), and a contribution under half a
+// level rounds away in the additive blend.
+bool lightAddsNothing(vec3 colour)
+{
+    float most = max(max(colour.r, colour.g), colour.b) * (1.0 + (SPECULAR_POWER + 8.0) / 25.0);
+    return !(most >= 0.5 / 255.0);
+}
+
+// Grows the NDC box by the projection of the view-space point p (in front of the near plane).
+void boxInclude(inout vec4 box, vec3 p, float pc[5])
+{
+    vec2 ndc = p.xy / (-p.z * vec2(pc[0], pc[1]));
+    box = vec4(min(box.xy, ndc), max(box.zw, ndc));
+}
+
+// Grows the box by the points of the segment p-q that lie in front of the near plane: the end
+// points that do, and the point where the segment crosses the plane.
+void boxIncludeEdge(inout vec4 box, vec3 p, vec3 q, float nearPlane, float pc[5])
+{
+    float dp = -p.z - nearPlane;
+    float dq = -q.z - nearPlane;
+    if ((dp < 0.0) != (dq < 0.0)) {
+        vec3 x = mix(p, q, dp / (dp - dq));
+        x.z = -nearPlane;
+        boxInclude(box, x, pc);
+    }
+}
+
+// NDC rectangle covering a spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter,
+// range r): coneScreenRect cut to the rectangle of a pyramid around the sector. The pyramid has
+// its apex at the light and a regular octagon for base, drawn about the cone's circle where the
+// axis has gone the range (every point of the sector lies in the cone and no farther along the
+// axis than that); only its part in front of the near plane counts, so a cone that passes by the
+// eye still covers just the screen area it reaches. A thousandth larger, as in coneScreenRect.
+vec4 coneSectorRect(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
+    if (cosOuter < 0.1 || rect.x >= rect.z || rect.y >= rect.w)
+        return rect;
+    float reach = r * 1.001;
+    // Circumradius of the octagon around the circle of radius reach * tan(angle).
+    float spread = reach * sqrt(max(1.0 - cosOuter * cosOuter, 0.0)) / cosOuter * 1.0823922 * 1.001;
+    vec3 u = normalize(cross(dir, abs(dir.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
+    vec3 v = cross(dir, u);
+    vec3 centre = c + dir * reach;
+    float nearPlane = gbufferNearPlane(pc);
+    vec4 box = vec4(1e30, 1e30, -1e30, -1e30);
+    if (-c.z >= nearPlane)
+        boxInclude(box, c, pc);
+    vec3 corner = centre + u * spread;
+    for (int i = 1; i <= 8; ++i) {
+        float a = float(i) * 0.78539816;
+        vec3 next = centre + (u * cos(a) + v * sin(a)) * spread;
+        if (-corner.z >= nearPlane)
+            boxInclude(box, corner, pc);
+        boxIncludeEdge(box, c, corner, nearPlane, pc);
+        boxIncludeEdge(box, corner, next, nearPlane, pc);
+        corner = next;
+    }
+    return vec4(max(rect.xy, box.xy), min(rect.zw, box.zw));
 }
 
 const vec4 FULL_SCREEN = vec4(-1.0, -1.0, 1.0, 1.0);
