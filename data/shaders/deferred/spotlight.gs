@@ -1,11 +1,11 @@
 #version 330 core
-// The light point becomes the screen rectangle of its cone's sector of the sphere its range reaches
-// (coneSectorRect); the cone inside it is cut out per pixel. A light too faint to change a pixel
+// The light point becomes the screen outline of its cone's sector of the sphere its range reaches
+// (emitConeSector); the cone inside it is cut out per pixel. A light too faint to change a pixel
 // becomes nothing.
 #include <include/light_volume.glsl>
 
 layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
+layout(triangle_strip, max_vertices = 32) out;
 
 uniform float projCoeffs[5];
 
@@ -31,5 +31,5 @@ void main()
 {
     if (lightAddsNothing(vColour[0]))
         return;
-    emitRect(coneSectorRect(vPosition[0], normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs));
+    emitConeSector(vPosition[0], normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs);
 }

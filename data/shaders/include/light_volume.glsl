@@ -69,37 +69,132 @@ bool lightAddsNothing(vec3 colour)
     return !(most >= 0.5 / 255.0);
 }
 
-// Grows the NDC box by the projection of the view-space point p (in front of the near plane).
-void boxInclude(inout vec4 box, vec3 p, float pc[5])
+// The screen outline of a spot light's lit sector, built in NDC by the geometry stage: a convex
+// polygon of at most OUTLINE_MAX corners in counter-clockwise order.
+const int OUTLINE_MAX = 32;
+vec2 outline[OUTLINE_MAX];
+int outlineCount;
+
+void outlineAdd(vec2 p)
 {
-    vec2 ndc = p.xy / (-p.z * vec2(pc[0], pc[1]));
-    box = vec4(min(box.xy, ndc), max(box.zw, ndc));
+    if (outlineCount < OUTLINE_MAX)
+        outline[outlineCount++] = p;
 }
 
-// Grows the box by the points of the segment p-q that lie in front of the near plane: the end
-// points that do, and the point where the segment crosses the plane.
-void boxIncludeEdge(inout vec4 box, vec3 p, vec3 q, float nearPlane, float pc[5])
+// Adds the projection of the view-space point p, which lies in front of the near plane.
+void outlineAddPoint(vec3 p, float pc[5])
+{
+    outlineAdd(p.xy / (-p.z * vec2(pc[0], pc[1])));
+}
+
+// Adds the point where the segment p-q crosses the near plane, if it does.
+void outlineAddCrossing(vec3 p, vec3 q, float nearPlane, float pc[5])
 {
     float dp = -p.z - nearPlane;
     float dq = -q.z - nearPlane;
     if ((dp < 0.0) != (dq < 0.0)) {
         vec3 x = mix(p, q, dp / (dp - dq));
         x.z = -nearPlane;
-        boxInclude(box, x, pc);
+        outlineAddPoint(x, pc);
     }
 }
 
-// NDC rectangle covering a spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter,
-// range r): coneScreenRect cut to the rectangle of a pyramid around the sector. The pyramid has
-// its apex at the light and a regular octagon for base, drawn about the cone's circle where the
-// axis has gone the range (every point of the sector lies in the cone and no farther along the
-// axis than that); only its part in front of the near plane counts, so a cone that passes by the
-// eye still covers just the screen area it reaches. A thousandth larger, as in coneScreenRect.
-vec4 coneSectorRect(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
+float turn(vec2 o, vec2 a, vec2 b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Replaces the outline's points by their convex hull, counter-clockwise, without collinear or
+// repeated corners (the points sorted by x then y, then the lower and the upper chain).
+void outlineHull()
+{
+    for (int i = 1; i < outlineCount; ++i) {
+        vec2 p = outline[i];
+        int j = i - 1;
+        while (j >= 0 && (outline[j].x > p.x || (outline[j].x == p.x && outline[j].y > p.y))) {
+            outline[j + 1] = outline[j];
+            --j;
+        }
+        outline[j + 1] = p;
+    }
+    vec2 hull[2 * OUTLINE_MAX];
+    int k = 0;
+    for (int i = 0; i < outlineCount; ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], outline[i]) <= 0.0)
+            --k;
+        hull[k++] = outline[i];
+    }
+    int lower = k + 1;
+    for (int i = outlineCount - 2; i >= 0; --i) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], outline[i]) <= 0.0)
+            --k;
+        hull[k++] = outline[i];
+    }
+    // The last corner repeats the first.
+    outlineCount = max(k - 1, 0);
+    for (int i = 0; i < outlineCount; ++i)
+        outline[i] = hull[i];
+}
+
+// Keeps the part of the convex outline where dot(plane, (x, y, 1)) >= 0.
+void outlineClip(vec3 plane)
+{
+    vec2 source[OUTLINE_MAX] = outline;
+    int n = outlineCount;
+    outlineCount = 0;
+    for (int i = 0; i < n; ++i) {
+        vec2 a = source[i];
+        vec2 b = source[i + 1 < n ? i + 1 : 0];
+        float fa = dot(plane, vec3(a, 1.0));
+        float fb = dot(plane, vec3(b, 1.0));
+        if (fa >= 0.0)
+            outlineAdd(a);
+        if ((fa >= 0.0) != (fb >= 0.0))
+            outlineAdd(mix(a, b, fa / (fa - fb)));
+    }
+}
+
+// Emits the convex outline as one strip that zigzags between its two ends (corners 0, 1, n-1, 2,
+// n-2, ...): triangles that tile the polygon without overlapping, which an additive pass needs.
+void emitOutline()
+{
+    if (outlineCount < 3)
+        return;
+    int a = 1;
+    int b = outlineCount - 1;
+    setLightOutputs();
+    gl_Position = vec4(outline[0], 0.0, 1.0);
+    EmitVertex();
+    for (int i = 1; i < outlineCount; ++i) {
+        setLightOutputs();
+        gl_Position = vec4(outline[(i & 1) == 1 ? a++ : b--], 0.0, 1.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+
+// Emits a spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter, range r): the
+// rectangle of coneScreenRect cut to the outline of a pyramid around the sector. The pyramid has its
+// apex at the light and a regular octagon for base, drawn about the cone's circle where the axis has
+// gone the range (every point of the sector lies in the cone and no farther along the axis than
+// that). Only its part in front of the near plane counts, so a cone that passes by the eye still
+// covers just the screen area it reaches. A thousandth larger, as in coneScreenRect. Cones wider
+// than some 84 degrees, whose pyramid would be far larger than their sphere, keep the rectangle.
+// The including stage declares max_vertices = OUTLINE_MAX.
+void emitConeSector(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
 {
     vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
-    if (cosOuter < 0.1 || rect.x >= rect.z || rect.y >= rect.w)
-        return rect;
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    outlineCount = 0;
+    if (cosOuter < 0.1) {
+        outlineAdd(rect.xy);
+        outlineAdd(rect.zy);
+        outlineAdd(rect.zw);
+        outlineAdd(rect.xw);
+        emitOutline();
+        return;
+    }
     float reach = r * 1.001;
     // Circumradius of the octagon around the circle of radius reach * tan(angle).
     float spread = reach * sqrt(max(1.0 - cosOuter * cosOuter, 0.0)) / cosOuter * 1.0823922 * 1.001;
@@ -107,20 +202,24 @@ vec4 coneSectorRect(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
     vec3 v = cross(dir, u);
     vec3 centre = c + dir * reach;
     float nearPlane = gbufferNearPlane(pc);
-    vec4 box = vec4(1e30, 1e30, -1e30, -1e30);
     if (-c.z >= nearPlane)
-        boxInclude(box, c, pc);
+        outlineAddPoint(c, pc);
     vec3 corner = centre + u * spread;
     for (int i = 1; i <= 8; ++i) {
         float a = float(i) * 0.78539816;
         vec3 next = centre + (u * cos(a) + v * sin(a)) * spread;
         if (-corner.z >= nearPlane)
-            boxInclude(box, corner, pc);
-        boxIncludeEdge(box, c, corner, nearPlane, pc);
-        boxIncludeEdge(box, corner, next, nearPlane, pc);
+            outlineAddPoint(corner, pc);
+        outlineAddCrossing(c, corner, nearPlane, pc);
+        outlineAddCrossing(corner, next, nearPlane, pc);
         corner = next;
     }
-    return vec4(max(rect.xy, box.xy), min(rect.zw, box.zw));
+    outlineHull();
+    outlineClip(vec3(1.0, 0.0, -rect.x));
+    outlineClip(vec3(-1.0, 0.0, rect.z));
+    outlineClip(vec3(0.0, 1.0, -rect.y));
+    outlineClip(vec3(0.0, -1.0, rect.w));
+    emitOutline();
 }
 
 const vec4 FULL_SCREEN = vec4(-1.0, -1.0, 1.0, 1.0);
