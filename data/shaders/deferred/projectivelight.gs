@@ -1,13 +1,14 @@
 #version 330 core
-// The light point becomes the screen outline of its cone's sector of the sphere its range reaches
-// (emitConeSector; the projector looks down -axis, see the fragment stage); the cone inside it is cut
-// out per pixel. A light too faint to change a pixel becomes nothing.
+// The light point becomes the screen outline of where its image falls within its range and cone
+// (emitProjectorSector; the projector looks down -axis, see the fragment stage); the rest is cut out
+// per pixel. A light too faint to change a pixel becomes nothing.
 #include <include/light_volume.glsl>
 
 layout(points) in;
 layout(triangle_strip, max_vertices = 32) out;
 
 uniform float projCoeffs[5];
+uniform mat4 TextureMatrix;
 
 in vec3 vPosition[];
 in vec3 vParams[];
@@ -31,5 +32,5 @@ void main()
 {
     if (lightAddsNothing(vColour[0]))
         return;
-    emitConeSector(vPosition[0], -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs);
+    emitProjectorSector(vPosition[0], TextureMatrix, -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs);
 }

@@ -173,6 +173,40 @@ void emitOutline()
     EndPrimitive();
 }
 
+// Emits the outline of the pyramid with apex c and the base corners base[0..count-1] (in order
+// around the base), as far as it lies in front of the near plane, cut to the NDC rectangle rect.
+void emitPyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
+{
+    outlineCount = 0;
+    float nearPlane = gbufferNearPlane(pc);
+    if (-c.z >= nearPlane)
+        outlineAddPoint(c, pc);
+    for (int i = 0; i < count; ++i) {
+        vec3 corner = base[i];
+        if (-corner.z >= nearPlane)
+            outlineAddPoint(corner, pc);
+        outlineAddCrossing(c, corner, nearPlane, pc);
+        outlineAddCrossing(corner, base[i + 1 < count ? i + 1 : 0], nearPlane, pc);
+    }
+    outlineHull();
+    outlineClip(vec3(1.0, 0.0, -rect.x));
+    outlineClip(vec3(-1.0, 0.0, rect.z));
+    outlineClip(vec3(0.0, 1.0, -rect.y));
+    outlineClip(vec3(0.0, -1.0, rect.w));
+    emitOutline();
+}
+
+// Emits the rectangle as an outline.
+void emitRectOutline(vec4 rect)
+{
+    outlineCount = 0;
+    outlineAdd(rect.xy);
+    outlineAdd(rect.zy);
+    outlineAdd(rect.zw);
+    outlineAdd(rect.xw);
+    emitOutline();
+}
+
 // Emits a spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter, range r): the
 // rectangle of coneScreenRect cut to the outline of a pyramid around the sector. The pyramid has its
 // apex at the light and a regular octagon for base, drawn about the cone's circle where the axis has
@@ -186,13 +220,8 @@ void emitConeSector(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
     vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
     if (rect.x >= rect.z || rect.y >= rect.w)
         return;
-    outlineCount = 0;
     if (cosOuter < 0.1) {
-        outlineAdd(rect.xy);
-        outlineAdd(rect.zy);
-        outlineAdd(rect.zw);
-        outlineAdd(rect.xw);
-        emitOutline();
+        emitRectOutline(rect);
         return;
     }
     float reach = r * 1.001;
@@ -201,25 +230,45 @@ void emitConeSector(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
     vec3 u = normalize(cross(dir, abs(dir.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
     vec3 v = cross(dir, u);
     vec3 centre = c + dir * reach;
-    float nearPlane = gbufferNearPlane(pc);
-    if (-c.z >= nearPlane)
-        outlineAddPoint(c, pc);
-    vec3 corner = centre + u * spread;
-    for (int i = 1; i <= 8; ++i) {
+    vec3 base[8];
+    for (int i = 0; i < 8; ++i) {
         float a = float(i) * 0.78539816;
-        vec3 next = centre + (u * cos(a) + v * sin(a)) * spread;
-        if (-corner.z >= nearPlane)
-            outlineAddPoint(corner, pc);
-        outlineAddCrossing(c, corner, nearPlane, pc);
-        outlineAddCrossing(corner, next, nearPlane, pc);
-        corner = next;
+        base[i] = centre + (u * cos(a) + v * sin(a)) * spread;
     }
-    outlineHull();
-    outlineClip(vec3(1.0, 0.0, -rect.x));
-    outlineClip(vec3(-1.0, 0.0, rect.z));
-    outlineClip(vec3(0.0, 1.0, -rect.y));
-    outlineClip(vec3(0.0, -1.0, rect.w));
-    emitOutline();
+    emitPyramidOutline(c, base, 8, rect, pc);
+}
+
+// Emits a projector's lit area: where its image falls (texture coordinates 0..1 in front of it,
+// through textureMatrix from view space), within its range r of the apex c, and inside its cone
+// (apex c, unit axis dir, cone cosine cosOuter). The image's frustum, cut where its axis has gone the
+// range, is a square pyramid around that area (every point within the range lies no farther along
+// the axis); its outline is cut to the cone's rectangle. A frustum that does not come out in front
+// of the projector (a matrix that cannot be inverted) leaves the cone's own outline.
+void emitProjectorSector(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    mat4 toView = inverse(textureMatrix);
+    vec4 middle = toView * vec4(0.5, 0.5, 0.5, 1.0);
+    vec3 axis = normalize(middle.xyz / middle.w - c);
+    float reach = r * 1.001;
+    vec3 centre = c + axis * reach;
+    vec3 base[8];
+    bool ahead = true;
+    for (int i = 0; i < 4; ++i) {
+        vec2 uv = vec2(i == 1 || i == 2 ? 1.0 : 0.0, i >= 2 ? 1.0 : 0.0);
+        vec4 q = toView * vec4(uv, 0.5, 1.0);
+        vec3 ray = q.xyz / q.w - c;
+        float along = dot(ray, axis);
+        ahead = ahead && along > 0.0;
+        base[i] = centre + (c + ray * (reach / along) - centre) * 1.001;
+    }
+    if (!ahead) {
+        emitConeSector(c, dir, cosOuter, r, pc);
+        return;
+    }
+    emitPyramidOutline(c, base, 4, rect, pc);
 }
 
 const vec4 FULL_SCREEN = vec4(-1.0, -1.0, 1.0, 1.0);
