@@ -459,19 +459,19 @@ std::vector<LightCase> lightCases(const Ref<TextureCube>& whiteCube) {
              if (d.length() > 8.05f || cosAngle < std::cos(1.0f) - 0.01f) return -1;
              return (d.length() < 6.0f && cosAngle > std::cos(0.8f)) ? 1 : 0;
          }},
-        // Behind and above the camera, shining past the eye down the camera's own line of sight: the
-        // outline of its cone is cut by the near plane and must still cover the floor it reaches.
+        // Below, beside and just behind the camera, shining past the eye at the floor in front of it:
+        // the near plane cuts its cone, and the floor it lights at the bottom of the picture is
+        // covered only by that cut, not by the far end of the cone.
         {"spot past the eye",
          [=] {
-             return placed(new SpotLight(white, 1.5f, 30.0f, 0.25f, 0.1f), {0, 12, 18},
-                           {0, std::atan2(9.0f, 13.0f) + HalfPi * 2, 0});
+             return placed(new SpotLight(white, 1.5f, 30.0f, 0.3f, 0.1f), {3, 4, 17},
+                           {0, HalfPi * 2 + std::atan2(4.0f, 12.0f), 0});
          },
          [](Vector3 p) {
-             Vector3 d = p - Vector3(0, 12, 18);
-             Vector3 axis = Vector3(0, -9, -13) * (1.0f / std::sqrt(81.0f + 169.0f));
-             float cosAngle = (d.x * axis.x + d.y * axis.y + d.z * axis.z) / d.length();
-             if (d.length() > 30.05f || cosAngle < std::cos(0.25f) - 0.01f) return -1;
-             return (d.length() < 27.0f && cosAngle > std::cos(0.12f)) ? 1 : 0;
+             Vector3 d = p - Vector3(3, 4, 17);
+             float cosAngle = -(d.y * 4.0f + d.z * 12.0f) / (d.length() * std::sqrt(160.0f));
+             if (d.length() > 30.05f || cosAngle < std::cos(0.3f) - 0.01f) return -1;
+             return (d.length() < 20.0f && cosAngle > std::cos(0.15f)) ? 1 : 0;
          }},
         {"area", [=] { return placed(new AreaLight(white, 1.5f, 4.0f), {3, 1.5f, 2}); },
          [](Vector3 p) { return classify((p - Vector3(3, 1.5f, 2)).length(), 2.8f, 4.05f); }},
