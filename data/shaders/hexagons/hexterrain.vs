@@ -13,6 +13,8 @@
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
+// The placements drawn, four record numbers to a texel: only the tiles the camera can see.
+uniform samplerBuffer hexagon_order;
 uniform float time;
 
 in vec3 POSITION;
@@ -36,8 +38,9 @@ const float SINK = 0.12;
 
 void main()
 {
-    vec4 placement = texelFetch(hexagon_data, gl_InstanceID * 2);
-    vec4 rotation = texelFetch(hexagon_data, gl_InstanceID * 2 + 1);
+    int record = int(texelFetch(hexagon_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    vec4 placement = texelFetch(hexagon_data, record * 2);
+    vec4 rotation = texelFetch(hexagon_data, record * 2 + 1);
     float size = placement.w;
 
     float arrival = time - distance(placement.xz, WAVE_ORIGIN) / WAVE_SPEED;

@@ -12,6 +12,8 @@
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
+// The placements drawn, four record numbers to a texel: only the spikes the camera can see.
+uniform samplerBuffer hexagon_order;
 uniform float time;
 
 in vec3 POSITION;
@@ -38,8 +40,9 @@ float hash(vec2 p)
 
 void main()
 {
-    vec4 placement = texelFetch(hexagon_data, gl_InstanceID * 2);
-    vec4 rotation = texelFetch(hexagon_data, gl_InstanceID * 2 + 1);
+    int record = int(texelFetch(hexagon_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    vec4 placement = texelFetch(hexagon_data, record * 2);
+    vec4 rotation = texelFetch(hexagon_data, record * 2 + 1);
     float size = placement.w;
     float variation = hash(placement.xz);
 
