@@ -1,9 +1,10 @@
 #version 330 core
-// Hexagon tiles lying on the terrain. Two texels of "hexagon_data" per instance: (x, y, z, scale),
+// Hexagon tiles lying on the terrain. Two texels of "hexagon_data" per placement: (x, y, z, scale),
 // where the tile sits on the ground and how large it is (the scale falls to 0 where the ground gets
 // too high for tiles), then (unit axis, angle), the rotation that turns +Y onto the terrain's normal.
 // The prism mesh (circumradius 1, y from 0 to 1) becomes a thin plate a little narrower than the
-// grid, so that the joints between the tiles show.
+// grid, so that the joints between the tiles show. Instance i draws the placement numbered by entry i
+// of "hexagon_order" (the part lists the tiles its camera can see, keeping their order).
 //
 // "time" is the beat. On every beat a crest of light leaves the middle of the field and runs outwards,
 // WAVE_SPEED units per beat; each tile lifts along the normal as the crest reaches it, glows, and

@@ -1,7 +1,8 @@
 #version 330 core
 // Spikes standing out of the steep and high ground along the terrain's normal, two texels of
-// "hexagon_data" per instance as for the tiles: (x, y, z, scale), (unit axis, angle). The spike mesh
-// is a six-sided cone three units tall.
+// "hexagon_data" per placement as for the tiles: (x, y, z, scale), (unit axis, angle), and instance i
+// draws the placement entry i of "hexagon_order" numbers. The spike mesh is a six-sided cone three
+// units tall.
 //
 // "time" is the beat less pi/2, so the spikes' slow sway, sin(time), runs a quarter turn behind the
 // beat's own phase. The spikes rise from nothing at beat 530 (RISE_START on this clock), the peaks
