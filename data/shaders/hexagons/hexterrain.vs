@@ -1,9 +1,10 @@
 #version 330 core
-// Hexagon tiles lying on the terrain. Two texels of "hexagon_data" per instance: (x, y, z, scale),
+// Hexagon tiles lying on the terrain. Two texels of "hexagon_data" per placement: (x, y, z, scale),
 // where the tile sits on the ground and how large it is (the scale falls to 0 where the ground gets
 // too high for tiles), then (unit axis, angle), the rotation that turns +Y onto the terrain's normal.
 // The prism mesh (circumradius 1, y from 0 to 1) becomes a thin plate a little narrower than the
-// grid, so that the joints between the tiles show.
+// grid, so that the joints between the tiles show. Instance i draws the placement numbered by entry i
+// of "hexagon_order" (the part lists the tiles its camera can see, keeping their order).
 //
 // "time" is the beat. On every beat a crest of light leaves the middle of the field and runs outwards,
 // WAVE_SPEED units per beat; each tile lifts along the normal as the crest reaches it, glows, and
@@ -13,6 +14,8 @@
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
+// The placements drawn, four record numbers to a texel: only the tiles the camera can see.
+uniform samplerBuffer hexagon_order;
 uniform float time;
 
 in vec3 POSITION;
@@ -36,8 +39,9 @@ const float SINK = 0.12;
 
 void main()
 {
-    vec4 placement = texelFetch(hexagon_data, gl_InstanceID * 2);
-    vec4 rotation = texelFetch(hexagon_data, gl_InstanceID * 2 + 1);
+    int record = int(texelFetch(hexagon_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    vec4 placement = texelFetch(hexagon_data, record * 2);
+    vec4 rotation = texelFetch(hexagon_data, record * 2 + 1);
     float size = placement.w;
 
     float arrival = time - distance(placement.xz, WAVE_ORIGIN) / WAVE_SPEED;

@@ -1,7 +1,8 @@
 #version 330 core
 // Spikes standing out of the steep and high ground along the terrain's normal, two texels of
-// "hexagon_data" per instance as for the tiles: (x, y, z, scale), (unit axis, angle). The spike mesh
-// is a six-sided cone three units tall.
+// "hexagon_data" per placement as for the tiles: (x, y, z, scale), (unit axis, angle), and instance i
+// draws the placement entry i of "hexagon_order" numbers. The spike mesh is a six-sided cone three
+// units tall.
 //
 // "time" is the beat less pi/2, so the spikes' slow sway, sin(time), runs a quarter turn behind the
 // beat's own phase. The spikes rise from nothing at beat 530 (RISE_START on this clock), the peaks
@@ -12,6 +13,8 @@
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
+// The placements drawn, four record numbers to a texel: only the spikes the camera can see.
+uniform samplerBuffer hexagon_order;
 uniform float time;
 
 in vec3 POSITION;
@@ -38,8 +41,9 @@ float hash(vec2 p)
 
 void main()
 {
-    vec4 placement = texelFetch(hexagon_data, gl_InstanceID * 2);
-    vec4 rotation = texelFetch(hexagon_data, gl_InstanceID * 2 + 1);
+    int record = int(texelFetch(hexagon_order, gl_InstanceID >> 2)[gl_InstanceID & 3]);
+    vec4 placement = texelFetch(hexagon_data, record * 2);
+    vec4 rotation = texelFetch(hexagon_data, record * 2 + 1);
     float size = placement.w;
     float variation = hash(placement.xz);
 

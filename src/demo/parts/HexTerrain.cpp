@@ -1,5 +1,7 @@
 #include "demo/parts/HexTerrain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/Scene.h"
 #include "render/Uniforms.h"
 
@@ -97,6 +100,34 @@ void HexTerrain::fillSprites(std::span<ParticleRecord> records, const std::vecto
                         items[size_t(FirstVirusItem + k)]);
 }
 
+HexTerrain::InstanceBound HexTerrain::tileBound(const HexagonInstance& tile) {
+    // hexterrain.vs: the prism (circumradius 1, y 0..1) spans FOOTPRINT x scale across and at most
+    // THICKNESS x 2.5 + LIFT + SINK along its axis, all turned about the placement.
+    const float size = std::fabs(tile.position[3]);
+    InstanceBound bound;
+    bound.centre = Vector3(tile.position[0], tile.position[1], tile.position[2]);
+    bound.radius = 0.86f * size + 0.16f * 2.5f * std::min(size, 1.0f) + 0.9f * std::min(size, 1.0f) + 0.12f + 0.05f;
+    return bound;
+}
+
+HexTerrain::InstanceBound HexTerrain::spikeBound(const HexagonInstance& spike) {
+    // spikes.vs: the cone (base radius 0.35, y 0..3) is WIDTH x scale across, rises at most
+    // scale x (0.5 + y / 50 + 0.4) x 1.18 times its own height and sways by up to 0.36 x that.
+    const float size = std::fabs(spike.position[3]);
+    const float height = size * std::fabs(0.9f + spike.position[1] / 50.0f) * 1.18f;
+    InstanceBound bound;
+    bound.centre = Vector3(spike.position[0], spike.position[1], spike.position[2]);
+    bound.radius = 0.35f * 1.6f * size + 0.36f * height + 3.0f * height + 0.05f;
+    return bound;
+}
+
+void HexTerrain::listVisible(std::span<const InstanceBound> bounds, const Frustum& frustum, InstanceList& list) {
+    list.clear();
+    const size_t count = std::min(bounds.size(), size_t(list.capacity()));
+    for (size_t i = 0; i < count; ++i)
+        if (frustum.intersectsSphere(bounds[i].centre, bounds[i].radius)) list.push(int32_t(i));
+}
+
 bool HexTerrain::readHexagonPlacements() {
     HexagonPlacements placements;
     if (!placements.read(placementFile)) {
@@ -110,6 +141,16 @@ bool HexTerrain::readHexagonPlacements() {
     }
     tileCount = int32_t(placements.tiles.size());
     spikeCount = int32_t(placements.spikes.size());
+    tileBounds.clear();
+    spikeBounds.clear();
+    tileBounds.reserve(placements.tiles.size());
+    spikeBounds.reserve(placements.spikes.size());
+    for (const HexagonInstance& tile : placements.tiles) tileBounds.push_back(tileBound(tile));
+    for (const HexagonInstance& spike : placements.spikes) spikeBounds.push_back(spikeBound(spike));
+    if (!visibleTiles.create(tileCount) || !visibleSpikes.create(spikeCount)) {
+        LoadReport::problem(placementFile, "the visible-instance lists cannot be made");
+        return false;
+    }
     return true;
 }
 
@@ -185,23 +226,33 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     // 2. The tiles.
     Ref<Node> tileNode(new ProgramNode(tileProgram));
     insertSibling(terrainNode, tileNode, false);
-    Ref<Node> tileSamplers(new SamplerSetNode(
-        buildSamplerSet(tileProgram, {{"hexagon2.jpg", "diffuse"}, {"hexterrain_data", "hexagon_data"}})));
+    SamplerSetBuilder tileSet;
+    tileSet.setProgram(tileProgram);
+    tileSet.samplerSet =
+        buildSamplerSet(tileProgram, {{"hexagon2.jpg", "diffuse"}, {"hexterrain_data", "hexagon_data"}});
+    tileSet.add(visibleTiles.texture, "hexagon_order");
+    Ref<Node> tileSamplers(new SamplerSetNode(tileSet.result()));
     interpose(tileNode, tileSamplers);
     Ref<Node> tileModel(new VAOModel(createVertexArray(tileProgram, *hexagon)));
     interpose(tileSamplers, tileModel);
-    interpose(tileModel, Ref<Node>(new InstancedSubModel((*hexagon)->ranges[0], tileCount)));
+    tiles = new InstancedSubModel((*hexagon)->ranges[0], tileCount);
+    interpose(tileModel, tiles);
 
     // 3. The spikes, drawn from beat 530.
     Ref<Node> spikeNode(new ProgramNode(spikeProgram));
     spikeNode->addController(Ref<Controller>(new StartStopController(PinScreenBeat, SpikesEndBeat)));
     insertSibling(tileNode, spikeNode, false);
-    Ref<Node> spikeSamplers(new SamplerSetNode(
-        buildSamplerSet(spikeProgram, {{"white.png", "diffuse"}, {"hexterrain_spikes", "hexagon_data"}})));
+    SamplerSetBuilder spikeSet;
+    spikeSet.setProgram(spikeProgram);
+    spikeSet.samplerSet =
+        buildSamplerSet(spikeProgram, {{"white.png", "diffuse"}, {"hexterrain_spikes", "hexagon_data"}});
+    spikeSet.add(visibleSpikes.texture, "hexagon_order");
+    Ref<Node> spikeSamplers(new SamplerSetNode(spikeSet.result()));
     interpose(spikeNode, spikeSamplers);
     Ref<Node> spikeModel(new VAOModel(createVertexArray(spikeProgram, *hexagon)));
     interpose(spikeSamplers, spikeModel);
-    interpose(spikeModel, Ref<Node>(new InstancedSubModel((*hexagon)->ranges[1], spikeCount)));
+    spikes = new InstancedSubModel((*hexagon)->ranges[1], spikeCount);
+    interpose(spikeModel, spikes);
 
     // 4. The hidden animal, drawn only by the capture.
     pinCaptureNode = new ProgramNode(captureProgram);
@@ -281,10 +332,29 @@ void HexTerrain::render(Device& device, float beat, float frameTime) {
     pinNode->enabled = capturing;
     setFrameUniforms(device, beat);
     camera = currentCamera;
+    listVisibleInstances();
     clearColour[0] = clearColour[1] = clearColour[2] = 0.0f;
     clearColour[3] = 1.0f;
     DeferredScene::render(device, beat, frameTime);
     renderComposite(device, beat);
+}
+
+void HexTerrain::listVisibleInstances() {
+    // The projection is the one DeferredScene sets for the frame; the capture has given the camera
+    // its own planes back by now.
+    const Camera& eye = *currentCamera;
+    const Matrix4 viewProjection = frameProjection(eye) * eye.viewMatrix;
+    struct Draw {
+        InstancedSubModel& model;
+        const std::vector<InstanceBound>& bounds;
+        InstanceList& list;
+    };
+    for (const Draw& draw : {Draw{*tiles, tileBounds, visibleTiles}, Draw{*spikes, spikeBounds, visibleSpikes}}) {
+        listVisible(draw.bounds, Frustum::fromClipMatrix(viewProjection * draw.model.transform.worldMatrix), draw.list);
+        draw.list.upload();
+        draw.model.enabled = draw.list.size() > 0;
+        if (draw.model.enabled) draw.model.instanceCount = draw.list.size();
+    }
 }
 
 void HexTerrain::capturePinScreen(Device& device, float beat) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "demo/parts/HexTerrainItems.h"
+#include "demo/parts/HexagonPlacements.h"
 #include "demo/parts/PartScene.h"
 #include "demo/parts/VirusShellPass.h"
 #include "effects/ParticleSystem.h"
@@ -32,6 +33,8 @@
 #include "engine/gpu/Texture.h"
 #include "engine/gpu/VertexArrayObject.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/StateNodes.h"
 #include "render/SpritePass.h"
@@ -82,6 +85,19 @@ public:
     // must be sprite paths.
     static void fillSprites(std::span<ParticleRecord> records, const std::vector<greyfern::SceneItem>& items);
 
+    // A sphere holding everything a tile's or a spike's program can make of the instance at any beat
+    // (hexterrain.vs, spikes.vs): the lift, the swell and the sway included.
+    struct InstanceBound {
+        greyfern::Vector3 centre;
+        float radius = 0.0f;
+    };
+    static InstanceBound tileBound(const HexagonInstance& tile);
+    static InstanceBound spikeBound(const HexagonInstance& spike);
+    // The instances whose bound reaches into the frustum, in their own order (the draw keeps the order
+    // of the full list, so what shows is drawn exactly as before).
+    static void listVisible(std::span<const InstanceBound> bounds, const greyfern::Frustum& frustum,
+                            greyfern::InstanceList& list);
+
     // Read from the data file.
     float terrainParams[5][4] = {};
     greyfern::Ref<Pincushion> pincushion;
@@ -99,6 +115,14 @@ public:
 
     int32_t tileCount = 0;
     int32_t spikeCount = 0;
+    // The tile and spike draws take only the instances the camera can see, listed every frame into
+    // the programs' "hexagon_order".
+    greyfern::Ref<greyfern::InstancedSubModel> tiles;
+    greyfern::Ref<greyfern::InstancedSubModel> spikes;
+    std::vector<InstanceBound> tileBounds;
+    std::vector<InstanceBound> spikeBounds;
+    greyfern::InstanceList visibleTiles;
+    greyfern::InstanceList visibleSpikes;
     // The programs render sets uniforms on, resolved once at load.
     greyfern::Ref<greyfern::Program> tileProgram;
     greyfern::Ref<greyfern::Program> spikeProgram;
@@ -119,6 +143,7 @@ private:
     bool buildSprites();
     void setFrameUniforms(greyfern::Device& device, float beat);
     void capturePinScreen(greyfern::Device& device, float beat);
+    void listVisibleInstances();
 
     VirusShellPass virusShells;
 };

@@ -26,6 +26,8 @@
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "render/GradientNoise.h"
 #include "support/GlTest.h"
 #include "support/LoadedPartFixture.h"
@@ -90,6 +92,52 @@ TEST(HexTerrainPlacements, RecordsBecomeTilesOrSpikesWithTheirTurnAndScale) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(placed.instance.rotation[k], c.axis[k], 1e-5f);
         EXPECT_NEAR(placed.instance.rotation[3], c.angle, 1e-5f);
     }
+}
+
+TEST(HexTerrainCulling, BoundsHoldEveryCornerTheProgramsCanMakeAndTheListKeepsOrder) {
+    // Corners as hexterrain.vs and spikes.vs place them at their widest: full glow and lift for a
+    // tile; full rise, thrust, variation and sway for a spike (the turn keeps lengths).
+    const auto instance = [](float y, float size) {
+        HexagonInstance h{};
+        h.position[1] = y;
+        h.position[3] = size;
+        return h;
+    };
+    for (float size : {0.0f, 0.4f, 1.0f, 1.3f}) {
+        const HexTerrain::InstanceBound tile = HexTerrain::tileBound(instance(6.0f, size));
+        const float m = std::min(size, 1.0f);
+        for (float y : {0.0f, 1.0f}) {
+            const Vector3 corner(0.86f * size, y * 0.16f * m * 2.5f - 0.12f + 0.9f * m, 0.0f);
+            EXPECT_LE(corner.length(), tile.radius) << size << " " << y;
+        }
+        for (float ground : {15.0f, 45.0f}) {
+            const HexTerrain::InstanceBound spike = HexTerrain::spikeBound(instance(ground, size));
+            const float height = size * (0.5f + ground / 50.0f + 0.4f) * 1.18f;
+            for (const auto& [r, y] : {std::pair{0.35f, 0.0f}, std::pair{0.3f, 0.4f}, std::pair{0.0f, 3.0f}}) {
+                const float along = y / 3.0f;
+                const Vector3 corner(r * size * 1.6f + 0.12f * along * along * 3.0f * height, y * height,
+                                     r * size * 1.6f);
+                EXPECT_LE(corner.length(), spike.radius) << size << " " << ground << " " << y;
+            }
+        }
+    }
+
+    // An eye at the origin looking down -z, 90 degrees: in front, behind, reaching in over the right
+    // plane (x = -z) by less than its radius, and wholly right of it.
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(90.0f, 1.0f, 1.0f, 100.0f));
+    const std::vector<HexTerrain::InstanceBound> bounds = {{Vector3(0.0f, 0.0f, -10.0f), 1.0f},
+                                                           {Vector3(0.0f, 0.0f, 10.0f), 1.0f},
+                                                           {Vector3(12.0f, 0.0f, -10.0f), 2.5f},
+                                                           {Vector3(20.0f, 0.0f, -10.0f), 1.0f},
+                                                           {Vector3(-3.0f, 2.0f, -50.0f), 0.5f}};
+    InstanceList list;
+    ASSERT_TRUE(list.reserve(int32_t(bounds.size())));
+    list.push(3);  // cleared before listing
+    HexTerrain::listVisible(bounds, frustum, list);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.record(0), 0);
+    EXPECT_EQ(list.record(1), 2);
+    EXPECT_EQ(list.record(2), 4);
 }
 
 TEST(HexTerrainSprites, ItemTwelvesPathStartsAtRecord1024) {
@@ -343,6 +391,27 @@ TEST_F(HexTerrainShowTest, At540TheTilesTimeIs540AndTheSpikesAQuarterTurnLess) {
         float value = 0.0f;
         glGetUniformfv(c.program->name, time->location, &value);
         EXPECT_EQ(value, c.time) << c.program->programName;
+    }
+}
+
+TEST_F(HexTerrainShowTest, LeavingOutTheTilesAndSpikesOutOfSightChangesNoPixel) {
+    // At 512 the camera looks across part of the field; at 540 it sees every tile, and the spikes.
+    for (float beat : {512.0f, 540.0f}) {
+        SCOPED_TRACE(beat);
+        const std::vector<uint8_t> culled = frame(beat);
+        EXPECT_GT(part->tiles->instanceCount, 0);
+        if (beat < HexTerrain::PinScreenBeat) EXPECT_LT(part->tiles->instanceCount, part->tileCount);
+        EXPECT_LT(part->spikes->instanceCount, part->spikeCount);
+        // Bounds that reach everywhere list every instance.
+        const std::vector<HexTerrain::InstanceBound> tiles = part->tileBounds, spikes = part->spikeBounds;
+        for (HexTerrain::InstanceBound& b : part->tileBounds) b.radius = 1e6f;
+        for (HexTerrain::InstanceBound& b : part->spikeBounds) b.radius = 1e6f;
+        const std::vector<uint8_t> all = frame(beat);
+        EXPECT_EQ(part->tiles->instanceCount, part->tileCount);
+        EXPECT_EQ(part->spikes->instanceCount, part->spikeCount);
+        part->tileBounds = tiles;
+        part->spikeBounds = spikes;
+        EXPECT_TRUE(culled == all);
     }
 }
 

@@ -1,5 +1,6 @@
 // The meshes as their users need them: the ranges each part draws, sound indices, real tangents, and
 // file images that follow the mesh format byte for byte.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,35 @@ TEST(MeshFiles, TerrainHasLowValleysAndSnowyPeaks) {
     EXPECT_GT(valley / n, 0.3f);
     EXPECT_GT(peak / n, 0.03f);
     EXPECT_GT(highest, 38.0f);
+}
+
+TEST(MeshFiles, TerrainListsEveryGridQuadOnceRingByRingFromTheMiddle) {
+    // Two triangles a quad, together; each quad once (none lost, none twice), on rings that never
+    // come back inwards.
+    const MeshBuilder& terrain = mesh("terrain-1.rmsh");
+    const std::vector<uint32_t>& indices = terrain.indexList();
+    const int n = TerrainCells + 1;
+    ASSERT_EQ(indices.size(), size_t(TerrainCells) * TerrainCells * 6);
+    std::vector<int> seen(size_t(TerrainCells) * TerrainCells, 0);
+    int lastRing = 0;
+    for (size_t q = 0; q < indices.size(); q += 6) {
+        const uint32_t corner = *std::min_element(indices.begin() + std::ptrdiff_t(q), indices.begin() + std::ptrdiff_t(q + 6));
+        const int i = int(corner) % n, k = int(corner) / n;
+        ASSERT_LT(i, TerrainCells);
+        ASSERT_LT(k, TerrainCells);
+        for (size_t c = q; c < q + 6; ++c) {
+            const int ci = int(indices[c]) % n, ck = int(indices[c]) / n;
+            EXPECT_TRUE((ci == i || ci == i + 1) && (ck == k || ck == k + 1)) << "quad " << q / 6;
+        }
+        ++seen[size_t(k * TerrainCells + i)];
+        const int ring = terrainQuadRing(i, k);
+        EXPECT_GE(ring, lastRing) << "quad " << q / 6;
+        lastRing = ring;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), std::ptrdiff_t(seen.size()));
+    EXPECT_EQ(terrainQuadRing(TerrainCells / 2, TerrainCells / 2 - 1), 0);
+    EXPECT_EQ(terrainQuadRing(0, TerrainCells / 2), TerrainCells / 2 - 1);
+    EXPECT_EQ(lastRing, TerrainCells / 2 - 1);
 }
 
 TEST(MeshFiles, RobotJointsHangFromEarlierPartsAndSitOnTheirPart) {

@@ -1,6 +1,9 @@
 #include "meshes/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "common/Noise.h"
 #include "meshes/Meshes.h"
@@ -44,6 +47,11 @@ greyfern::Vector3 terrainNormal(float x, float z) {
     return greyfern::Vector3(-dx, 2.0f * Step, -dz).normalized();
 }
 
+int terrainQuadRing(int i, int k) {
+    const int half = TerrainCells / 2;
+    return std::max(i < half ? half - 1 - i : i - half, k < half ? half - 1 - k : k - half);
+}
+
 MeshBuilder buildTerrain() {
     MeshBuilder b;
     b.beginRange();
@@ -55,11 +63,20 @@ MeshBuilder buildTerrain() {
             b.addVertex({x, terrainHeight(x, z), z}, terrainNormal(x, z), static_cast<float>(i) / TerrainCells,
                         1.0f - static_cast<float>(k) / TerrainCells);
         }
+    // The quads in rings round the middle of the square, innermost first, each ring in grid order.
+    // The cameras fly over the middle looking outwards, so this is roughly nearest first whichever
+    // way they look: the ground in front fills the depth buffer before the ground it hides, and the
+    // depth test spares the hidden part its shading. The picture does not depend on the order (the
+    // ground never overlaps itself at equal depth).
+    std::vector<std::pair<int, int>> quads;  // (ring, cell)
+    quads.reserve(size_t(TerrainCells) * TerrainCells);
     for (int k = 0; k < TerrainCells; ++k)
-        for (int i = 0; i < TerrainCells; ++i) {
-            uint32_t a = k * n + i;
-            b.addQuad(a, a + 1, a + n + 1, a + n);
-        }
+        for (int i = 0; i < TerrainCells; ++i) quads.push_back({terrainQuadRing(i, k), k * TerrainCells + i});
+    std::stable_sort(quads.begin(), quads.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+    for (const auto& [ring, cell] : quads) {
+        const uint32_t a = uint32_t((cell / TerrainCells) * n + cell % TerrainCells);
+        b.addQuad(a, a + 1, a + n + 1, a + n);
+    }
     b.endRange();
     return b;
 }

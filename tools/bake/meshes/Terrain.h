@@ -14,6 +14,9 @@ constexpr int TerrainCells = 128;  // quads per side of the mesh
 float terrainRiverOffset(float u);
 // The same in world units: the z of the valley's centre line at x.
 float terrainRiverZ(float x);
+// The ring round the middle of the grid that quad (i, k) lies on: 0 for the four middle quads, up to
+// TerrainCells / 2 - 1 on the border. The mesh lists its quads ring by ring, innermost first.
+int terrainQuadRing(int i, int k);
 // Height at a world position (x, z inside the square).
 float terrainHeight(float x, float z);
 // Height of the mesh itself: the height function sampled at the grid and interpolated across each quad.
