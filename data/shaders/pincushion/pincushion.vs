@@ -3,8 +3,8 @@
 // of a grid centred on the origin in the xy plane, for the cell numbers n of "pin_order" (the part
 // lists the cells in view, those near the eye for the full pin and the others for the far one). The
 // pin's head and the top of its shaft ride out along +z by the cell's relief while the foot of the
-// shaft stays in the board, so a raised pin shows the length of shaft it was pushed out by. The head takes the captured
-// surface's normal, so the heads of the raised pins shade like the bell they show.
+// shaft stays in the board, so a raised pin shows the length of shaft it was pushed out by. The head
+// takes the captured surface's normal, so the heads of the raised pins shade like the bell they show.
 #include <include/material.glsl>
 #include <include/pincushion.glsl>
 

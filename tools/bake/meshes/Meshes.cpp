@@ -147,8 +147,8 @@ void addBead(MeshBuilder& b, int rings, int sides, float widen) {
 // Where a cell is at most FarCellPixels wide, a head is under four and a half pixels across and a
 // pixel centre falls on each of its sixteen top band triangles only about one time in eight, yet
 // each is set up and rasterised: the far pin's head has six sides, the far sphere is four rings by six
-// (80 triangles down to 36), both widened to the coverage of the near shapes, so the field keeps its
-// brightness and the look of each cell.
+// (80 triangles down to 36), both widened so that the field keeps its brightness and the look of each
+// cell.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
@@ -166,8 +166,10 @@ MeshBuilder buildPinShapes() {
     addPanel(b, {lo.x, lo.y, lo.z}, {0, 0, s.z}, {0, s.y, 0});   // -x
     addPanel(b, {lo.x, hi.y, hi.z}, {s.x, 0, 0}, {0, 0, -s.z});  // +y
     addPanel(b, {lo.x, lo.y, lo.z}, {s.x, 0, 0}, {0, 0, s.z});   // -y
-    // Ranges 4 and 5: the far pin and sphere. A hexagon covers the octagon's area 4.3 % wider, a
-    // four-ring, six-sided sphere the finer one's 6 % wider.
+    // Ranges 4 and 5: the far pin and sphere. A hexagon covers the octagon's area 4.3 % wider. A
+    // four-ring, six-sided sphere would cover the finer one's 3 % wider, but its flatter facets send
+    // less light back and a field of them is 1-2 % darker; 6 % wider (6 % more area) keeps the
+    // field's brightness.
     b.beginRange();
     addPin(b, 6, 1.043f);
     b.beginRange();
