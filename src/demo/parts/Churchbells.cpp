@@ -7,7 +7,11 @@
 #include "engine/resources/Registry.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
+#include "engine/scene/SamplerSetBuilder.h"
 #include "render/Uniforms.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace greyfern;
 
@@ -20,6 +24,9 @@ constexpr const char* PinMesh = "pincushion_box-1.rmsh";
 constexpr const char* TowerMesh = "cbells-1.rmsh";
 constexpr int32_t PinRange = 0;
 constexpr int32_t SphereRange = 1;
+// The same shapes with fewer triangles, for cells a few pixels wide.
+constexpr int32_t FarPinRange = 4;
+constexpr int32_t FarSphereRange = 5;
 // Parts captured with the pin screen draw in the capture pass only.
 constexpr uint32_t CaptureMask = 1;
 // The scene's cameras: a wide lens, as the composite's camera range expects.
@@ -180,34 +187,49 @@ Ref<Scene> Churchbells::createScene() {
     return closePart(root);
 }
 
-Ref<ProgramNode> Churchbells::buildGrid(const Ref<Node>& root, const char* programName, int32_t range, float start,
-                                        float end) {
+Churchbells::PinGrid Churchbells::buildGrid(const Ref<Node>& root, const char* programName, int32_t nearRange,
+                                            int32_t farRange, float start, float end) {
     Ref<Program> program = ProgramRegistry::get(programName);
     const Ref<Mesh>& mesh = MeshRegistry::get(PinMesh);
-    if (!program || !hasRanges(mesh, SphereRange + 1)) return nullptr;
-    Ref<ProgramNode> node(new ProgramNode(program));
-    node->transform.mode = TransformMode::Scale;
-    node->transform.scale = Vector3(GridScale, GridScale, GridScale);
-    node->addController(Ref<Controller>(new StartStopController(start, end)));
+    if (!program || !hasRanges(mesh, std::max(nearRange, farRange) + 1)) return {};
+    PinGrid grid;
+    grid.node = new ProgramNode(program);
+    grid.node->transform.mode = TransformMode::Scale;
+    grid.node->transform.scale = Vector3(GridScale, GridScale, GridScale);
+    grid.node->addController(Ref<Controller>(new StartStopController(start, end)));
     // Without pins the grid is built (its programs keep their settings) but never drawn.
-    if (effects().on(Effect::Pins)) addChild(root, node);
+    if (effects().on(Effect::Pins)) addChild(root, grid.node);
     Ref<Node> model(new VAOModel(createVertexArray(program, mesh)));
-    addChild(node, model);
-    Ref<Node> samplers(new SamplerSetNode(buildSamplerSet(
-        program,
-        {{"pincushion_coord", "pincushion_coord"}, {"1375-diffuse.jpg", "diffuse"}, {"white.png", "specular"}})));
-    addChild(model, samplers);
-    addChild(samplers, Ref<Node>(new InstancedSubModel(mesh->ranges[size_t(range)],
-                                                       pincushion->width * pincushion->height)));
+    addChild(grid.node, model);
+    // The near and the far shapes, each drawing the cells of its list.
+    const int32_t cells = pincushion->width * pincushion->height;
+    for (int32_t far = 0; far < 2; ++far) {
+        Ref<SamplerSet> samplerSet = buildSamplerSet(
+            program,
+            {{"pincushion_coord", "pincushion_coord"}, {"1375-diffuse.jpg", "diffuse"}, {"white.png", "specular"}});
+        SamplerSetBuilder builder;
+        builder.setProgram(program);
+        builder.samplerSet = samplerSet;
+        builder.add((far ? farPins : nearPins).texture, "pin_order");
+        Ref<Node> samplers(new SamplerSetNode(samplerSet));
+        addChild(model, samplers);
+        Ref<InstancedSubModel> draw(new InstancedSubModel(mesh->ranges[size_t(far ? farRange : nearRange)], cells));
+        addChild(samplers, draw);
+        (far ? grid.farDraw : grid.nearDraw) = draw;
+    }
     // The grid's size never changes while the show runs: the programs keep it from now on.
     const float texelSize[4] = {pincushion->widthF, pincushion->heightF, pincushion->invWidth, pincushion->invHeight};
     program->setConstant("pincushion_texel_size", texelSize, 4);
-    return node;
+    return grid;
 }
 
 bool Churchbells::buildTree(const Ref<Node>& root) {
-    pinProgramNode = buildGrid(root, "pincushion/pincushion", PinRange, PinStart, SphereStart);
-    sphereProgramNode = buildGrid(root, "pincushion/spheres", SphereRange, SphereStart, SphereEnd);
+    const int32_t cells = pincushion->width * pincushion->height;
+    if (!nearPins.create(cells) || !farPins.create(cells)) return fail("pincushion", "the pin lists cannot be made");
+    pinGrid = buildGrid(root, "pincushion/pincushion", PinRange, FarPinRange, PinStart, SphereStart);
+    sphereGrid = buildGrid(root, "pincushion/spheres", SphereRange, FarSphereRange, SphereStart, SphereEnd);
+    pinProgramNode = pinGrid.node;
+    sphereProgramNode = sphereGrid.node;
     if (!pinProgramNode || !sphereProgramNode) return fail(PinMesh, "the pin screen's programs or shapes are missing");
 
     Ref<Program> towerProgram = ProgramRegistry::get("deferred/geometry_dot3");
@@ -239,8 +261,52 @@ void Churchbells::render(Device& device, float beat, float frameTime) {
     }
 
     camera = currentCamera;
+    if (effects().on(Effect::Pins)) listFramePins();
     DeferredScene::render(device, beat, frameTime);
     renderComposite(device, beat);
+}
+
+void Churchbells::listPins(int32_t width, int32_t height, const Vector3& eye, float pixelsAtUnit, float farPixels,
+                           const Frustum& frustum, InstanceList& near, InstanceList& far) {
+    near.clear();
+    far.clear();
+    const float halfWidth = 0.5f * float(width), halfHeight = 0.5f * float(height);
+    // A cell's whole pin or sphere lies within this of its axis (the widest sphere within 0.72 cells).
+    const float radius = 0.75f * PinSpacing;
+    // Cells from this far from the eye on are at most farPixels wide.
+    const float farDistance = PinSpacing * pixelsAtUnit / farPixels;
+    const float farSquared = farDistance * farDistance;
+    const int32_t count = std::min(width * height, std::min(near.capacity(), far.capacity()));
+    for (int32_t cell = 0; cell < count; ++cell) {
+        const float x = (float(cell % width) + 0.5f - halfWidth) * PinSpacing;
+        const float y = (float(cell / width) + 0.5f - halfHeight) * PinSpacing;
+        if (!frustum.intersectsCapsule(Vector3(x, y, -PinReachBack), Vector3(x, y, PinReachFront), radius)) continue;
+        const Vector3 d(x - eye.x, y - eye.y, eye.z);
+        if (d.dot(d) >= farSquared)
+            far.push(cell);
+        else
+            near.push(cell);
+    }
+}
+
+void Churchbells::listFramePins() {
+    const Camera& eye = *currentCamera;
+    const Matrix4 projection = frameProjection(eye);
+    const Matrix4 gridToView = eye.viewMatrix * pinGrid.nearDraw->transform.worldMatrix;
+    const Vector3 eyeInGrid = gridToView.inverse().transformPoint(Vector3(0.0f, 0.0f, 0.0f));
+    // One grid unit at unit distance spans projection[1][1] / 2 of the frame's height; the grid's
+    // scale in the view is taken out by measuring the eye in grid units.
+    const float pixelsAtUnit = projection(1, 1) * 0.5f * float(pincushion->backbufferHeight);
+    listPins(pincushion->width, pincushion->height, eyeInGrid, pixelsAtUnit, FarCellPixels,
+             Frustum::fromClipMatrix(projection * gridToView), nearPins, farPins);
+    nearPins.upload();
+    farPins.upload();
+    for (PinGrid* grid : {&pinGrid, &sphereGrid}) {
+        grid->nearDraw->enabled = nearPins.size() > 0;
+        grid->nearDraw->instanceCount = std::max(nearPins.size(), 1);
+        grid->farDraw->enabled = farPins.size() > 0;
+        grid->farDraw->instanceCount = std::max(farPins.size(), 1);
+    }
 }
 
 }  // namespace selvara

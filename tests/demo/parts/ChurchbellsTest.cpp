@@ -27,6 +27,9 @@
 #include "engine/gpu/Device.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Frustum.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/scene/Model.h"
 #include "render/GradientNoise.h"
 #include "support/GlTestContext.h"
@@ -318,6 +321,69 @@ TEST(ChurchbellsParts, ALayoutThePartCannotBuildIsNamed) {
     }
 }
 
+TEST(ChurchbellsPins, CellsInViewAreListedOnceEachAndSplitByTheirWidthOnScreen) {
+    // A board seen straight on from `eye` (grid units) with a lens of `fov` degrees at 1.6:1. One grid
+    // unit at unit distance is 384 pixels wide at 640 x 400 through the part's 55-degree lens, 1037 at
+    // 1920 x 1080: the same view puts the same cells among the far ones at either size only when their
+    // width in pixels says so.
+    struct Case {
+        const char* what;
+        Vector3 eye;
+        float fov;
+        float pixelsAtUnit;
+        bool wholeGridInView;
+    };
+    const int32_t width = 128, height = 80;
+    const float farPixels = Churchbells::FarCellPixels;
+    for (const Case& c : {Case{"640 x 400 from the part's distance: all far", {0.0f, 0.0f, 80.0f}, 100.0f, 384.0f, true},
+                          Case{"1920 x 1080, same view: all near", {0.0f, 0.0f, 80.0f}, 100.0f, 1037.0f, true},
+                          Case{"nearer, off centre: centre near, corners far", {-10.0f, 5.0f, 60.0f}, 120.0f, 384.0f, true},
+                          Case{"close over the left: the right is out of view", {-30.0f, 0.0f, 15.0f}, 55.0f, 384.0f, false}}) {
+        SCOPED_TRACE(c.what);
+        const Matrix4 view = Matrix4::translation(Vector3(-c.eye.x, -c.eye.y, -c.eye.z));
+        const Frustum frustum = Frustum::fromClipMatrix(perspective(c.fov, 1.6f, 1.0f, 256.0f) * view);
+        InstanceList near, far;
+        ASSERT_TRUE(near.reserve(width * height));
+        ASSERT_TRUE(far.reserve(width * height));
+        Churchbells::listPins(width, height, c.eye, c.pixelsAtUnit, farPixels, frustum, near, far);
+        std::vector<int> listed(size_t(width * height), 0);
+        int32_t wrongSize = 0;
+        for (const InstanceList* list : {&near, &far}) {
+            for (int32_t i = 0; i < list->size(); ++i) {
+                const int32_t cell = list->record(i);
+                ++listed[size_t(cell)];
+                const float x = (float(cell % width) + 0.5f - 0.5f * width) * Churchbells::PinSpacing;
+                const float y = (float(cell / width) + 0.5f - 0.5f * height) * Churchbells::PinSpacing;
+                const float distance = std::sqrt((x - c.eye.x) * (x - c.eye.x) + (y - c.eye.y) * (y - c.eye.y) + c.eye.z * c.eye.z);
+                const float pixels = Churchbells::PinSpacing * c.pixelsAtUnit / distance;
+                // Allow for rounding right at the threshold.
+                if ((list == &far) != (pixels <= farPixels) && std::fabs(pixels - farPixels) > 1e-3f) ++wrongSize;
+            }
+        }
+        EXPECT_EQ(wrongSize, 0);
+        EXPECT_EQ(*std::max_element(listed.begin(), listed.end()), 1);
+        const int32_t inView = near.size() + far.size();
+        if (c.wholeGridInView) {
+            EXPECT_EQ(inView, width * height);
+        } else {
+            const int32_t underEye = (height / 2) * width + int32_t(c.eye.x / Churchbells::PinSpacing + 0.5f * width);
+            EXPECT_EQ(listed[size_t(underEye)], 1);
+            EXPECT_EQ(listed[size_t((height / 2) * width + width - 1)], 0);
+            EXPECT_LT(inView, width * height / 2);
+        }
+        if (c.pixelsAtUnit < 1000.0f && c.eye.z >= 80.0f) {
+            EXPECT_EQ(near.size(), 0);
+        }
+        if (c.pixelsAtUnit > 1000.0f) {
+            EXPECT_EQ(far.size(), 0);
+        }
+        if (c.eye.z == 60.0f) {
+            EXPECT_GT(near.size(), 0);
+            EXPECT_GT(far.size(), 0);
+        }
+    }
+}
+
 namespace {
 
 constexpr const char* SceneFile = "data/scenes/kirkeklokker.lws";
@@ -440,6 +506,34 @@ TEST_F(ChurchbellsShowTest, TheCaptureIsTheBellsInReliefFromTheFixedCameraWhiche
     const std::vector<float> strike = pinTexels();
     frame(209.5f);
     EXPECT_NE(pinTexels(), strike);
+}
+
+TEST_F(ChurchbellsShowTest, AFrameDrawsEachGridsCellsInViewFromItsListsWithTheFarShapesWhereCellsAreSmall) {
+    // At 640 x 400 the part's cameras keep nearly every cell under FarCellPixels wide.
+    const Ref<Mesh>& mesh = MeshRegistry::get("pincushion_box-1.rmsh");
+    ASSERT_TRUE(mesh && mesh->rangeCount() >= 6);
+    const int32_t cells = part->pincushion->width * part->pincushion->height;
+    for (float beat : {140.0f, 200.0f}) {
+        SCOPED_TRACE(beat);
+        frame(beat);
+        EXPECT_GT(part->farPins.size(), part->nearPins.size());
+        EXPECT_LE(part->nearPins.size() + part->farPins.size(), cells);
+        EXPECT_GT(part->nearPins.size() + part->farPins.size(), cells / 2);
+        const bool spheres = beat > Churchbells::SphereStart;
+        const Ref<ProgramNode>& grid = spheres ? part->sphereProgramNode : part->pinProgramNode;
+        const Node* nearSamplers = grid->firstChild->firstChild.get();
+        ASSERT_TRUE(nearSamplers && nearSamplers->nextSibling);
+        const auto* nearDraw = static_cast<const InstancedSubModel*>(nearSamplers->firstChild.get());
+        const auto* farDraw = static_cast<const InstancedSubModel*>(nearSamplers->nextSibling->firstChild.get());
+        EXPECT_EQ(nearDraw->range.firstIndex, mesh->ranges[spheres ? 1 : 0].firstIndex);
+        EXPECT_EQ(farDraw->range.firstIndex, mesh->ranges[spheres ? 5 : 4].firstIndex);
+        EXPECT_TRUE(farDraw->enabled);
+        EXPECT_EQ(farDraw->instanceCount, part->farPins.size());
+        EXPECT_EQ(nearDraw->enabled, part->nearPins.size() > 0);
+        if (nearDraw->enabled) {
+            EXPECT_EQ(nearDraw->instanceCount, part->nearPins.size());
+        }
+    }
 }
 
 TEST_F(ChurchbellsShowTest, FramesOfThePartAreLitAndDifferFromEachOther) {

@@ -38,7 +38,7 @@ const MeshBuilder& mesh(const std::string& name) {
 
 TEST(MeshFiles, EachMeshHasTheRangesItsPartsDraw) {
     const std::map<std::string, int> expected = {
-        {"bell-1.rmsh", 6},   {"box-1.rmsh", 2},        {"cbells-1.rmsh", 2},    {"pincushion_box-1.rmsh", 4},
+        {"bell-1.rmsh", 6},   {"box-1.rmsh", 2},        {"cbells-1.rmsh", 2},    {"pincushion_box-1.rmsh", 6},
         {"proom-1.rmsh", 4},  {"wall-1.rmsh", 1},       {"terrain-1.rmsh", 1},   {"text-1.rmsh", 30},
         {"hexagon-1.rmsh", 2}, {"virus-1.rmsh", 2},     {"rails-1.rmsh", 1},     {"pinnedyr-1.rmsh", 1},
         {"mirelingish_too-1.rmsh", 1}, {"dome-1.rmsh", 1}, {"robot-1.rmsh", 66}, {"mogop-1.rmsh", 1},
@@ -101,6 +101,48 @@ TEST(MeshFiles, CompactLathesCloseOnTheAxisWithoutHolesAndOneVertexPerPole) {
         int open = 0;
         for (const auto& [edge, uses] : edges) open += uses != 2;
         EXPECT_EQ(open, 0) << profile.size() << " profile points";
+    }
+}
+
+TEST(MeshFiles, FarPinShapesCoverWhatTheNearOnesDoWithFewerTrianglesAndNoneFacingAwayFromTheBoardsCameras) {
+    // Ranges 4 and 5 stand in for 0 and 1 where a cell is a few pixels wide: seen from the front (+z)
+    // they must cover at least the area the near shapes do (the field's brightness is its coverage)
+    // and not much more (the far sphere is widened 6 % past the same area, as its flatter facets
+    // shade darker), with fewer triangles. No pin triangle may face away from every eye 16 degrees or
+    // more in front of the board.
+    const MeshBuilder& pins = mesh("pincushion_box-1.rmsh");
+    ASSERT_GE(pins.rangeCount(), 6);
+    const auto& idx = pins.indexList();
+    const auto& vertices = pins.vertexList();
+    struct Measure {
+        int triangles = 0;
+        double frontArea = 0.0;
+        int facingAway = 0;
+    };
+    auto measure = [&](int range) {
+        Measure m;
+        const MeshRangeRecord& r = pins.rangeList()[size_t(range)];
+        const float elevation = 16.0f * 3.14159265f / 180.0f;
+        for (int i = r.firstIndex; i + 2 < r.firstIndex + r.indexCount; i += 3) {
+            const Vector3 &a = vertices[idx[size_t(i)]].position, &b = vertices[idx[size_t(i) + 1]].position,
+                          &c = vertices[idx[size_t(i) + 2]].position;
+            const Vector3 face = (b - a).cross(c - a);
+            ++m.triangles;
+            if (face.z > 0.0f) m.frontArea += 0.5 * face.z;
+            if (std::hypot(face.x, face.y) * std::cos(elevation) + face.z * std::sin(elevation) <= 0.0f) ++m.facingAway;
+        }
+        return m;
+    };
+    for (auto [nearRange, farRange] : {std::pair{0, 4}, std::pair{1, 5}}) {
+        SCOPED_TRACE(farRange);
+        const Measure near = measure(nearRange), far = measure(farRange);
+        EXPECT_LT(far.triangles, near.triangles);
+        EXPECT_GE(far.frontArea / near.frontArea, 0.995) << near.frontArea << " " << far.frontArea;
+        EXPECT_LE(far.frontArea / near.frontArea, 1.08) << near.frontArea << " " << far.frontArea;
+        if (nearRange == 0) {
+            EXPECT_EQ(near.facingAway, 0);
+            EXPECT_EQ(far.facingAway, 0);
+        }
     }
 }
 

@@ -12,6 +12,9 @@ namespace selvara::bake {
 
 namespace {
 constexpr float Pi = 3.14159265f;
+// The pin screens' cameras (Churchbells) all look at the board from in front of it: from the eye, every
+// pin, standing or raised, lies at least 18 degrees above the board's plane; this leaves a margin.
+constexpr float PinViewElevation = 16.0f * Pi / 180.0f;
 
 // A quad facing `facing` regardless of the order its edges are given in.
 void panelFacing(MeshBuilder& b, Vector3 origin, Vector3 u, Vector3 v, Vector3 facing, float tpu) {
@@ -66,35 +69,92 @@ MeshBuilder buildPlainBox() {
     return b;
 }
 
+// Appends the triangles of `shape` (built with its own frame) that `keep`(corner positions) accepts, and
+// the vertices they use, to b.
+template <class Keep>
+void appendTriangles(MeshBuilder& b, const MeshBuilder& shape, Keep keep) {
+    const std::vector<MeshVertex>& from = shape.vertexList();
+    const std::vector<uint32_t>& triangles = shape.indexList();
+    std::vector<uint32_t> copied(from.size(), UINT32_MAX);
+    auto copy = [&](uint32_t i) {
+        if (copied[i] == UINT32_MAX) {
+            copied[i] = static_cast<uint32_t>(b.vertexCount());
+            b.vertexList().push_back(from[i]);
+        }
+        return copied[i];
+    };
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+        if (keep(from[i0].position, from[i1].position, from[i2].position)) b.addTriangle(copy(i0), copy(i1), copy(i2));
+    }
+}
+
+// Whether some eye on the +z side at least `minElevation` (radians) above the xy plane, at any bearing,
+// sees the front of the triangle. The others are culled from every such view, yet each would still be
+// transformed and tested for every instance drawn.
+bool seenFrom(float minElevation, const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    const Vector3 face = (p1 - p0).cross(p2 - p0);
+    return std::hypot(face.x, face.y) * std::cos(minElevation) + face.z * std::sin(minElevation) > 0.0f;
+}
+
+// A pin (shaft and head, facing +z) with `sides` around its head, into the open range of b. Head
+// `widen` scales the head's radius, so that fewer sides cover what a round head would.
+void addPin(MeshBuilder& b, int sides, float widen) {
+    b.setFrame(Frame::rotateX(Pi / 2));  // y becomes +z
+    addCylinder(b, 0.12f, -4.0f, 0.82f, 6, false);
+    MeshBuilder head;
+    head.beginRange();
+    head.setFrame(Frame::rotateX(Pi / 2));
+    const float w = 1.03f * widen;
+    addCompactLathe(head, {{0.0f, 0.8f}, {0.8f * w, 0.82f}, {0.85f * w, 0.9f}, {0.7f * w, 0.98f}, {0.0f, 1.0f}}, sides);
+    head.endRange();
+    appendTriangles(b, head, [](const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+        return seenFrom(PinViewElevation, p0, p1, p2);
+    });
+    b.setFrame(Frame());
+}
+
+// A sphere of radius 0.9 (times `widen`) about the origin, `rings` from pole to pole around y.
+void addBead(MeshBuilder& b, int rings, int sides, float widen) {
+    const float radius = 0.9f * widen;
+    std::vector<ProfilePoint> sphere;
+    for (int i = 0; i <= rings; ++i) {
+        float a = -Pi / 2 + Pi * i / rings;
+        sphere.push_back({i == 0 || i == rings ? 0.0f : radius * std::cos(a), radius * std::sin(a)});
+    }
+    addCompactLathe(b, sphere, sides, 1.0f / (Pi * radius));
+}
+
 // The pin-screen shapes. The pin programs lay their grid in the xy plane, two units from cell to cell,
 // and push or stretch each shape along +z by what the capture saw; so every shape faces +z and fits a
 // 1.8-unit cell. Range 0 a pin: a long shaft reaching back to z = -4 under a round head at z = 0.8 to
 // 1; range 1 a sphere of radius 0.9 at the origin (scaled about it); range 2 a square box from z = 0
-// to z = 1 (stretched along z). Ten thousand of these stand in a grid a few pixels per cell even at
-// full size, and drawing them is mostly their vertices: the shapes keep the fewest sides whose
-// outline still stays within a fraction of a pixel of round. A head or sphere three pixels across
-// with eight sides strays a tenth of a pixel from its circle, and where it closes on its axis it has
-// one vertex, not a ring of them. Heads and spheres are a little wider than round ones would be, so
-// that they cover as much of the screen as the finer shapes they stand for did (eight-sided heads as
-// twelve, six-by-eight spheres as eight-by-twelve): a field of ten thousand shows its coverage as its
-// brightness. The shaft keeps six sides: though it is thinner than a pixel, the raised shafts'
-// glints are much of the field's light, and a square shaft, with fewer faces to catch them, dims it.
+// to z = 1 (stretched along z); range 3 that box without its back. Ranges 4 and 5 are the pin and the
+// sphere for cells only a few pixels wide on screen (PinShapes::FarCellPixels).
+//
+// Ten thousand of these stand in a grid a few pixels per cell even at full size, and drawing them is
+// mostly their triangles: the shapes keep the fewest sides whose outline still stays within a
+// fraction of a pixel of round. A head or sphere three pixels across with eight sides strays a tenth
+// of a pixel from its circle, and where it closes on its axis it has one vertex, not a ring of them.
+// Heads and spheres are a little wider than round ones would be, so that they cover as much of the
+// screen as the finer shapes they stand for did (eight-sided heads as twelve, six-by-eight spheres as
+// eight-by-twelve): a field of ten thousand shows its coverage as its brightness. The shaft keeps six
+// sides: though it is thinner than a pixel, the raised shafts' glints are much of the field's light,
+// and a square shaft, with fewer faces to catch them, dims it. Every camera looks at the board from
+// well in front of it (PinViewElevation), so the faces that turn away from all of them (the flat
+// underside of the head) are left out.
+//
+// Where a cell is at most FarCellPixels wide, a head is under four and a half pixels across and a
+// pixel centre falls on each of its sixteen top band triangles only about one time in eight, yet
+// each is set up and rasterised: the far pin's head has six sides, the far sphere is four rings by six
+// (80 triangles down to 36), both widened so that the field keeps its brightness and the look of each
+// cell.
 MeshBuilder buildPinShapes() {
     MeshBuilder b;
     b.beginRange();
-    b.setFrame(Frame::rotateX(3.14159265f / 2));  // y becomes +z
-    addCylinder(b, 0.12f, -4.0f, 0.82f, 6, false);
-    const float head = 1.03f;
-    addCompactLathe(b, {{0.0f, 0.8f}, {0.8f * head, 0.82f}, {0.85f * head, 0.9f}, {0.7f * head, 0.98f}, {0.0f, 1.0f}}, 8);
-    b.setFrame(Frame());
+    addPin(b, 8, 1.0f);
     b.beginRange();
-    const float radius = 0.9f * 1.03f;
-    std::vector<ProfilePoint> sphere;
-    for (int i = 0; i <= 6; ++i) {
-        float a = -Pi / 2 + Pi * i / 6;
-        sphere.push_back({i == 0 || i == 6 ? 0.0f : radius * std::cos(a), radius * std::sin(a)});
-    }
-    addCompactLathe(b, sphere, 8, 1.0f / (Pi * radius));
+    addBead(b, 6, 8, 1.03f);
     b.beginRange();
     addBox(b, {-0.9f, -0.9f, 0.0f}, {0.9f, 0.9f, 1.0f});
     // Range 3: the same box without its face at z = 0, for pins standing on a floor that every camera
@@ -106,6 +166,14 @@ MeshBuilder buildPinShapes() {
     addPanel(b, {lo.x, lo.y, lo.z}, {0, 0, s.z}, {0, s.y, 0});   // -x
     addPanel(b, {lo.x, hi.y, hi.z}, {s.x, 0, 0}, {0, 0, -s.z});  // +y
     addPanel(b, {lo.x, lo.y, lo.z}, {s.x, 0, 0}, {0, 0, s.z});   // -y
+    // Ranges 4 and 5: the far pin and sphere. A hexagon covers the octagon's area 4.3 % wider. A
+    // four-ring, six-sided sphere would cover the finer one's 3 % wider, but its flatter facets send
+    // less light back and a field of them is 1-2 % darker; 6 % wider (6 % more area) keeps the
+    // field's brightness.
+    b.beginRange();
+    addPin(b, 6, 1.043f);
+    b.beginRange();
+    addBead(b, 4, 6, 1.03f * 1.06f);
     b.endRange();
     return b;
 }
