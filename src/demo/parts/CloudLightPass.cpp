@@ -124,7 +124,7 @@ void CloudLightPass::resize(int32_t targetWidth, int32_t targetHeight, int32_t l
     lightCount = std::max(lights, 0);
     lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
     lightTexels.back() = NoReach;
-    bins.resize(targetWidth, targetHeight, lightCount, TexelsPerSquare);
+    bins.resize(targetWidth, targetHeight, lightCount, TexelsPerRun);
     for (std::vector<float>& axes : tileAxes) axes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), 0.0f);
     conesAimed = false;
 }
