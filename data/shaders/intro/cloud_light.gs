@@ -4,10 +4,10 @@
 // and its number ("light_list", four to a texel). Read here once per run of the tile's list, not per
 // pixel. A run holds up to 48 lights; a tile with more lights has more runs.
 //
-// Only the lights that can reach a surface of the tile come to its pixels: the run's lights are
-// compared with the nearest and farthest surface under the tile ("normal_depth"), and a light whose
-// sphere of visible light lies wholly in front of the nearest or behind the farthest adds nothing
-// to any of its pixels. The lights kept make one square of 24, two, or none. Places past the last
+// Only the lights that can reach a surface of the tile come to its pixels: the nearest and farthest
+// surface under the tile ("normal_depth") bound the part of the tile's frustum its surfaces lie in,
+// and a light whose sphere of visible light misses the box around that part adds nothing to any of
+// its pixels. The lights kept make one square of 24, two, or none. Places past the last
 // light kept hold the padding light, the last texel of "light_data", which reaches nothing.
 // "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
 #include <include/gbuffer.glsl>
@@ -59,8 +59,19 @@ void main()
         }
     if (nearest >= GBUFFER_FAR_DEPTH)
         return;
-    float near = gbufferLinearDepth(nearest, projCoeffs) * 0.999 - 1e-4;
-    float far = gbufferLinearDepth(farthest, projCoeffs) * 1.001 + 1e-4;
+    // Every surface under the tile lies in the box around the tile's frustum between the two.
+    vec3 least = vec3(1e30), most = vec3(-1e30);
+    for (int corner = 0; corner < 4; ++corner) {
+        vec2 window = vec2(corner % 2 == 0 ? low.x : high.x, corner < 2 ? low.y : high.y) * viewport;
+        vec3 a = gbufferViewPosition(window, nearest, projCoeffs);
+        vec3 b = gbufferViewPosition(window, farthest, projCoeffs);
+        least = min(least, min(a, b));
+        most = max(most, max(a, b));
+    }
+    // A little room for rounding.
+    vec3 room = (most - least) * 1e-3 + 1e-4 * max(abs(least), abs(most)) + 1e-5;
+    least -= room;
+    most += room;
     float fraction = visibleFraction();
 
     int paddingTexel = textureSize(light_data) - 1;
@@ -77,8 +88,8 @@ void main()
         for (int k = 0; k < 4; ++k) {
             vec4 light = texelFetch(light_data, int(texelNumbers[k]));
             float visible = inversesqrt(light.w) * fraction;
-            float distance = -light.z;
-            if (distance + visible >= near && distance - visible <= far) {
+            vec3 outside = max(max(least - light.xyz, light.xyz - most), 0.0);
+            if (dot(outside, outside) <= visible * visible) {
                 keptLights[kept] = light;
                 keptNumbers[kept] = texelNumbers[k];
                 ++kept;

@@ -291,7 +291,7 @@ TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
     EXPECT_EQ(mismatched, 0);
 }
 
-// A tile's squares leave out the lights that lie wholly in front of or behind its surfaces, and only
+// A tile's squares leave out the lights that cannot reach its surfaces, and only
 // those: over a wall with a step (tiles across it hold both depths), lights near either level, some
 // reaching through the step and some between the levels that reach neither, light every pixel as
 // they do when two pixels of each tile hold a surface near the eye and one far away, so that no
