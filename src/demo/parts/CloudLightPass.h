@@ -3,11 +3,10 @@
 // frame the particles become lights on the CPU, each light is binned into the screen tiles its
 // light can change, and each tile with lights becomes squares of up to 24 lights whose pixels add
 // up those lights, blended over each other; a light whose sphere of visible light misses the part
-// of the tile's frustum where its surfaces lie is left out of its squares. What each light adds is the value the 8-bit lit image
-// would take from it on its own, rounded to a step, so the sum is the picture of one blended draw
-// per light. The pixels inside
-// a light's core square are left to the core draw ("intro/particle"), which adds light and core
-// there in one.
+// of the tile's frustum where its surfaces lie is left out of its squares. What each light adds is
+// the value the 8-bit lit image would take from it on its own, rounded to a step, so the sum is the
+// picture of one blended draw per light. The pixels inside a light's core square are left to the
+// core draw ("intro/particle"), which adds light and core there in one.
 //
 // The light of particle i: at its view-space centre, reaching LightReach times its size, coloured
 // by its index (index / 2048 in its record's TANGENT.z) at the cloud's intensity.
