@@ -2,14 +2,16 @@
 // Squares over one screen tile that bring the tile's lights to its pixels, up to 24 to a square, as
 // flat inputs: each light's view-space centre and 1 / reach^2 ("light_data", one texel per light)
 // and its number ("light_list", four to a texel). Read here once per run of the tile's list, not per
-// pixel. A run holds up to 48 lights; a tile with more lights has more runs.
+// pixel. A tile's list is given out in runs of 48 lights, and each run brings up to 48 of the
+// tile's lights to its pixels.
 //
 // Only the lights that can reach a surface of the tile come to its pixels: the nearest and farthest
 // surface under the tile ("normal_depth") bound the part of the tile's frustum its surfaces lie in,
 // and a light whose sphere of visible light misses the box around that part adds nothing to any of
-// its pixels. The lights kept make one square of 24, two, or none. Places past the last
-// light kept hold the padding light, the last texel of "light_data", which reaches nothing.
-// "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
+// its pixels. The tile's runs share the lights kept from the whole list, 48 at a time, so that its
+// squares are as few as the lights kept need; a run's lights make one square of 24, two, or none.
+// Places past the last light kept hold the padding light, the last texel of "light_data", which
+// reaches nothing. "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
 #include <include/gbuffer.glsl>
 #include <include/cloud_light.glsl>
 
@@ -24,8 +26,10 @@ uniform float tile_size;
 uniform float projCoeffs[5];
 uniform float intensity;
 
-// The tile's lower left pixel, the first texel of the run of the list, its texel count.
+// The tile's lower left pixel, the first texel of the run of the list, its texel count; the first
+// texel of the tile's whole list, its texel count.
 in vec4 vTile[];
+in vec2 vList[];
 
 flat out vec4 lights[24];
 flat out vec4 numbers[6];
@@ -76,23 +80,29 @@ void main()
 
     int paddingTexel = textureSize(light_data) - 1;
     vec4 padding = texelFetch(light_data, paddingTexel);
-    int first = int(vTile[0].z);
-    int count = int(vTile[0].w);
+    // The tile's kept lights are taken in turns of 48 by its runs, whatever run of the list they
+    // lie in: the lights a run keeps from the list are [48 * run, 48 * run + 48) of those kept from
+    // the whole list. A tile has as many runs as 48 numbers fill its list, so they take them all.
+    int listFirst = int(vList[0].x);
+    int listTexels = int(vList[0].y);
+    int skip = (int(vTile[0].z) - listFirst) / RUN_TEXELS * RUN_LIGHTS;
     vec4 keptLights[RUN_LIGHTS];
     float keptNumbers[RUN_LIGHTS];
+    int reached = 0;
     int kept = 0;
-    for (int t = 0; t < RUN_TEXELS; ++t) {
-        if (t >= count)
-            break;
-        vec4 texelNumbers = texelFetch(light_list, first + t);
+    for (int t = 0; t < listTexels && kept < RUN_LIGHTS; ++t) {
+        vec4 texelNumbers = texelFetch(light_list, listFirst + t);
         for (int k = 0; k < 4; ++k) {
             vec4 light = texelFetch(light_data, int(texelNumbers[k]));
             float visible = inversesqrt(light.w) * fraction;
             vec3 outside = max(max(least - light.xyz, light.xyz - most), 0.0);
             if (dot(outside, outside) <= visible * visible) {
-                keptLights[kept] = light;
-                keptNumbers[kept] = texelNumbers[k];
-                ++kept;
+                if (reached >= skip && kept < RUN_LIGHTS) {
+                    keptLights[kept] = light;
+                    keptNumbers[kept] = texelNumbers[k];
+                    ++kept;
+                }
+                ++reached;
             }
         }
     }

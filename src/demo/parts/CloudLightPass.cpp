@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -187,6 +188,7 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     tileBuffer->create();
     tileBuffer->stride = sizeof(LightTileBins::Tile);
     tileBuffer->addAttribute(AttributeSemantic::Position, 0, 4);
+    tileBuffer->addAttribute(AttributeSemantic::TexCoord, int32_t(offsetof(LightTileBins::Tile, listFirst)), 2);
     tileBuffer->setData(bins.tileCapacity() * sizeof(LightTileBins::Tile), nullptr, BufferUsage::StreamDraw);
     tileArray = createVertexArray(program, tileBuffer, nullptr);
 
