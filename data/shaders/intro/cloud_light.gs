@@ -5,10 +5,10 @@
 // pixel. A tile's list is given out in runs of 48 lights, and each run brings up to 48 of the
 // tile's lights to its pixels.
 //
-// Only the lights that can reach a surface of the tile come to its pixels: the nearest and farthest
-// surface under the tile ("normal_depth") bound the part of the tile's frustum its surfaces lie in,
-// and a light whose sphere of visible light misses the box around that part adds nothing to any of
-// its pixels. The tile's runs share the lights kept from the whole list, 48 at a time, so that its
+// Only the lights that can reach a surface of the tile come to its pixels: in each quarter of the
+// tile the nearest and farthest surface ("normal_depth") bound the part of the quarter's frustum its
+// surfaces lie in, and a light whose sphere of visible light misses the boxes around those parts
+// adds nothing to any of the tile's pixels. The tile's runs share the lights kept from the whole list, 48 at a time, so that its
 // squares are as few as the lights kept need; a run's lights make one square of 24, two, or none.
 // Places past the last light kept hold the padding light, the last texel of "light_data", which
 // reaches nothing. "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
@@ -50,32 +50,45 @@ float visibleFraction()
 void main()
 {
     ivec2 low = ivec2(vTile[0].xy);
-    ivec2 high = min(low + ivec2(tile_size), textureSize(normal_depth, 0));
-    // The nearest and farthest surface under the tile, as window depths; sky has none.
-    float nearest = GBUFFER_FAR_DEPTH, farthest = 0.0;
-    for (int y = low.y; y < high.y; ++y)
-        for (int x = low.x; x < high.x; ++x) {
-            float depth = texelFetch(normal_depth, ivec2(x, y), 0).w;
-            if (depth < GBUFFER_FAR_DEPTH) {
-                nearest = min(nearest, depth);
-                farthest = max(farthest, depth);
+    ivec2 targetSize = textureSize(normal_depth, 0);
+    ivec2 high = min(low + ivec2(tile_size), targetSize);
+    // Each quarter of the tile: the nearest and farthest surface under it, as window depths, and the
+    // box around its frustum between the two, where all its surfaces lie. A quarter of sky (or
+    // beyond the target) has no surface and an empty box.
+    vec3 least[4], most[4];
+    bool anySurface = false;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int side = int(tile_size) / 2;
+        ivec2 from = low + ivec2(quarter % 2, quarter / 2) * side;
+        ivec2 to = min(from + ivec2(side), high);
+        float nearest = GBUFFER_FAR_DEPTH, farthest = 0.0;
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x) {
+                float depth = texelFetch(normal_depth, ivec2(x, y), 0).w;
+                if (depth < GBUFFER_FAR_DEPTH) {
+                    nearest = min(nearest, depth);
+                    farthest = max(farthest, depth);
+                }
             }
+        least[quarter] = vec3(1e30);
+        most[quarter] = vec3(-1e30);
+        if (nearest >= GBUFFER_FAR_DEPTH)
+            continue;
+        anySurface = true;
+        for (int corner = 0; corner < 4; ++corner) {
+            vec2 window = vec2(corner % 2 == 0 ? from.x : to.x, corner < 2 ? from.y : to.y) * viewport;
+            vec3 a = gbufferViewPosition(window, nearest, projCoeffs);
+            vec3 b = gbufferViewPosition(window, farthest, projCoeffs);
+            least[quarter] = min(least[quarter], min(a, b));
+            most[quarter] = max(most[quarter], max(a, b));
         }
-    if (nearest >= GBUFFER_FAR_DEPTH)
-        return;
-    // Every surface under the tile lies in the box around the tile's frustum between the two.
-    vec3 least = vec3(1e30), most = vec3(-1e30);
-    for (int corner = 0; corner < 4; ++corner) {
-        vec2 window = vec2(corner % 2 == 0 ? low.x : high.x, corner < 2 ? low.y : high.y) * viewport;
-        vec3 a = gbufferViewPosition(window, nearest, projCoeffs);
-        vec3 b = gbufferViewPosition(window, farthest, projCoeffs);
-        least = min(least, min(a, b));
-        most = max(most, max(a, b));
+        // A little room for rounding.
+        vec3 room = (most[quarter] - least[quarter]) * 1e-3 + 1e-4 * max(abs(least[quarter]), abs(most[quarter])) + 1e-5;
+        least[quarter] -= room;
+        most[quarter] += room;
     }
-    // A little room for rounding.
-    vec3 room = (most - least) * 1e-3 + 1e-4 * max(abs(least), abs(most)) + 1e-5;
-    least -= room;
-    most += room;
+    if (!anySurface)
+        return;
     float fraction = visibleFraction();
 
     int paddingTexel = textureSize(light_data) - 1;
@@ -95,8 +108,12 @@ void main()
         for (int k = 0; k < 4; ++k) {
             vec4 light = texelFetch(light_data, int(texelNumbers[k]));
             float visible = inversesqrt(light.w) * fraction;
-            vec3 outside = max(max(least - light.xyz, light.xyz - most), 0.0);
-            if (dot(outside, outside) <= visible * visible) {
+            bool reaches = false;
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                vec3 outside = max(max(least[quarter] - light.xyz, light.xyz - most[quarter]), 0.0);
+                reaches = reaches || dot(outside, outside) <= visible * visible;
+            }
+            if (reaches) {
                 if (reached >= skip && kept < RUN_LIGHTS) {
                     keptLights[kept] = light;
                     keptNumbers[kept] = texelNumbers[k];
