@@ -34,6 +34,7 @@ in vec2 vList[];
 flat out vec4 lights[24];
 flat out vec4 numbers[6];
 
+// CloudLightPass::TexelsPerRun: the texels of a run of the list.
 const int RUN_TEXELS = 12;
 const int RUN_LIGHTS = RUN_TEXELS * 4;
 

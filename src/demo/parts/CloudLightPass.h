@@ -53,7 +53,8 @@ public:
     // Just under half of one 8-bit step: what rounds away when added to the lit image.
     static constexpr float HalfStep = 0.49f / 255.0f;
     // A tile's list is drawn in runs of this many list texels (four lights each). The geometry stage
-    // keeps the run's lights that can reach a surface under the tile and hands them to the pixels as
+    // of "intro/cloud_light" (which holds the same figure) keeps the tile's lights that can reach a
+    // surface under it; each run takes its turn of as many of them and hands them to the pixels as
     // flat inputs, 24 to a square: a software renderer loads a texel per pixel, but a flat input once
     // per primitive. A square's 30 four-component inputs are within what every 3.3 driver passes,
     // and a run's two squares within what a geometry stage may emit.
