@@ -80,8 +80,9 @@ void LightTileBins::finish(float padding) {
             if (lights == 0) continue;
             const int32_t texels = (lights + NumbersPerTexel - 1) / NumbersPerTexel;
             for (int32_t first = 0; first < texels; first += recordTexels)
-                tileRecords[tileRecordCount++] = {float(tx * tileSize), float(ty * tileSize), float(texel + first),
-                                                  float(std::min(recordTexels, texels - first))};
+                tileRecords[tileRecordCount++] = {float(tx * tileSize), float(ty * tileSize),
+                                                  float(texel + first), float(std::min(recordTexels, texels - first)),
+                                                  float(texel),         float(texels)};
             // The padding goes in first; the lights overwrite all but the list's tail.
             std::fill_n(numbers.begin() + (texel + texels - 1) * NumbersPerTexel, NumbersPerTexel, padding);
             texel += texels;

@@ -8,7 +8,8 @@
 // the numbers of the lights whose rectangle touches it, in the order they were added, padded to a
 // multiple of four with the padding number (a light that adds nothing), so a shader reads four
 // numbers per texel. `tiles` lists only the tiles with lights: one record per tile, or, when resize
-// was given a record length, one per run of that many texels of its list (the last run shorter).
+// was given a record length, one per run of that many texels of its list (the last run shorter),
+// each with the whole list as well.
 // A light's rectangle may be trimmed tile by tile (`add` with a test): a light that is round on
 // screen leaves its rectangle's corners.
 #include <algorithm>
@@ -40,6 +41,8 @@ public:
         float y = 0.0f;
         float firstTexel = 0.0f;  // the record's run of the tile's list
         float texelCount = 0.0f;
+        float listFirst = 0.0f;  // the tile's whole list, which every record of the tile shares
+        float listTexels = 0.0f;
     };
 
     // Room for lightCount lights over a width x height target; once, outside the frame. A tile's list

@@ -97,7 +97,7 @@ TEST(LightTileBins, EveryLightOverEveryTileFitsItsStorage) {
 
 // With a record length, each tile's list is given out in runs of that many texels, in order, the
 // last run shorter; every light over every tile still fits.
-TEST(LightTileBins, LongListsAreGivenOutInRunsOfTheRecordLength) {
+TEST(LightTileBins, LongListsAreGivenOutInRunsOfTheRecordLengthEachWithTheWholeList) {
     struct Case {
         int32_t lights, recordTexels;
         std::vector<float> runs;
@@ -112,14 +112,19 @@ TEST(LightTileBins, LongListsAreGivenOutInRunsOfTheRecordLength) {
         EXPECT_EQ(bins.tiles().size(), 8 * c.runs.size());
         EXPECT_EQ(bins.tiles().size(), bins.tileCapacity());
         std::vector<float> runs;
-        float next = -1.0f;
+        float next = -1.0f, listFirst = -1.0f;
         for (const LightTileBins::Tile& tile : bins.tiles()) {
             if (tile.x != 16.0f || tile.y != 16.0f) continue;
             if (next >= 0.0f) {
                 EXPECT_EQ(tile.firstTexel, next);
+            } else {
+                listFirst = tile.firstTexel;
             }
             next = tile.firstTexel + tile.texelCount;
             runs.push_back(tile.texelCount);
+            // Every run also gives the tile's whole list.
+            EXPECT_EQ(tile.listFirst, listFirst);
+            EXPECT_EQ(tile.listTexels, float((c.lights + 3) / 4));
         }
         EXPECT_EQ(runs, c.runs);
     }

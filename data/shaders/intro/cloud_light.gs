@@ -1,44 +1,147 @@
 #version 330 core
-// A square over one screen tile that brings up to 24 of the tile's lights to its pixels as flat
-// inputs: each light's view-space centre and 1 / reach^2 ("light_data", one texel per light) and
-// its number ("light_list", four to a texel). Read here once per square, not per pixel. A tile with
-// more lights has more squares. Places past the end of the square's run of the list hold the padding
-// light, the last texel of "light_data", which reaches nothing. "viewport" is one over the target's
-// size, "tile_size" the tile's side in pixels.
+// Squares over one screen tile that bring the tile's lights to its pixels, up to 24 to a square, as
+// flat inputs: each light's view-space centre and 1 / reach^2 ("light_data", one texel per light)
+// and its number ("light_list", four to a texel). Read here once per run of the tile's list, not per
+// pixel. A tile's list is given out in runs of 48 lights, and each run brings up to 48 of the
+// tile's lights to its pixels.
+//
+// Only the lights that can reach a surface of the tile come to its pixels: in each quarter of the
+// tile the nearest and farthest surface ("normal_depth") bound the part of the quarter's frustum its
+// surfaces lie in, and a light whose sphere of visible light misses the boxes around those parts
+// adds nothing to any of the tile's pixels. The tile's runs share the lights kept from the whole list, 48 at a time, so that its
+// squares are as few as the lights kept need; a run's lights make one square of 24, two, or none.
+// Places past the last light kept hold the padding light, the last texel of "light_data", which
+// reaches nothing. "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
+#include <include/gbuffer.glsl>
+#include <include/cloud_light.glsl>
+
 layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
+layout(triangle_strip, max_vertices = 8) out;
 
 uniform samplerBuffer light_list;
 uniform samplerBuffer light_data;
+uniform sampler2D normal_depth;
 uniform vec2 viewport;
 uniform float tile_size;
+uniform float projCoeffs[5];
+uniform float intensity;
 
-// The tile's lower left pixel, the first texel of the square's run of the list, its texel count.
+// The tile's lower left pixel, the first texel of the run of the list, its texel count; the first
+// texel of the tile's whole list, its texel count.
 in vec4 vTile[];
+in vec2 vList[];
 
 flat out vec4 lights[24];
 flat out vec4 numbers[6];
 
+// CloudLightPass::TexelsPerRun: the texels of a run of the list.
+const int RUN_TEXELS = 12;
+const int RUN_LIGHTS = RUN_TEXELS * 4;
+
+// Where a light still adds half an 8-bit step, as a fraction of its reach: its share at distance
+// x * reach is at most peak * (1 - x^2)^2 (both colours peak at 1 in one channel, facing at most 1).
+// A little more, so that rounding never drops a light that reaches.
+float visibleFraction()
+{
+    float peak = max(intensity, 0.0) * LIGHT_SHARE;
+    float floorShare = (0.49 / 255.0) / max(peak, 1e-8);
+    return floorShare < 1.0 ? sqrt(1.0 - sqrt(floorShare)) * 1.01 : 0.0;
+}
+
 void main()
 {
-    float padding = float(textureSize(light_data) - 1);
-    int first = int(vTile[0].z);
-    int count = int(vTile[0].w);
-    vec4 squareNumbers[6];
-    vec4 squareLights[24];
-    for (int t = 0; t < 6; ++t) {
-        squareNumbers[t] = t < count ? texelFetch(light_list, first + t) : vec4(padding);
-        for (int k = 0; k < 4; ++k)
-            squareLights[t * 4 + k] = texelFetch(light_data, int(squareNumbers[t][k]));
+    ivec2 low = ivec2(vTile[0].xy);
+    ivec2 targetSize = textureSize(normal_depth, 0);
+    ivec2 high = min(low + ivec2(tile_size), targetSize);
+    // Each quarter of the tile: the nearest and farthest surface under it, as window depths, and the
+    // box around its frustum between the two, where all its surfaces lie. A quarter of sky (or
+    // beyond the target) has no surface and an empty box.
+    vec3 least[4], most[4];
+    bool anySurface = false;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int side = int(tile_size) / 2;
+        ivec2 from = low + ivec2(quarter % 2, quarter / 2) * side;
+        ivec2 to = min(from + ivec2(side), high);
+        float nearest = GBUFFER_FAR_DEPTH, farthest = 0.0;
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x) {
+                float depth = texelFetch(normal_depth, ivec2(x, y), 0).w;
+                if (depth < GBUFFER_FAR_DEPTH) {
+                    nearest = min(nearest, depth);
+                    farthest = max(farthest, depth);
+                }
+            }
+        least[quarter] = vec3(1e30);
+        most[quarter] = vec3(-1e30);
+        if (nearest >= GBUFFER_FAR_DEPTH)
+            continue;
+        anySurface = true;
+        for (int corner = 0; corner < 4; ++corner) {
+            vec2 window = vec2(corner % 2 == 0 ? from.x : to.x, corner < 2 ? from.y : to.y) * viewport;
+            vec3 a = gbufferViewPosition(window, nearest, projCoeffs);
+            vec3 b = gbufferViewPosition(window, farthest, projCoeffs);
+            least[quarter] = min(least[quarter], min(a, b));
+            most[quarter] = max(most[quarter], max(a, b));
+        }
+        // A little room for rounding.
+        vec3 room = (most[quarter] - least[quarter]) * 1e-3 + 1e-4 * max(abs(least[quarter]), abs(most[quarter])) + 1e-5;
+        least[quarter] -= room;
+        most[quarter] += room;
     }
-    vec2 low = vTile[0].xy * viewport * 2.0 - 1.0;
-    vec2 high = (vTile[0].xy + tile_size) * viewport * 2.0 - 1.0;
+    if (!anySurface)
+        return;
+    float fraction = visibleFraction();
+
+    int paddingTexel = textureSize(light_data) - 1;
+    vec4 padding = texelFetch(light_data, paddingTexel);
+    // The tile's kept lights are taken in turns of 48 by its runs, whatever run of the list they
+    // lie in: the lights a run keeps from the list are [48 * run, 48 * run + 48) of those kept from
+    // the whole list. A tile has as many runs as 48 numbers fill its list, so they take them all.
+    int listFirst = int(vList[0].x);
+    int listTexels = int(vList[0].y);
+    int skip = (int(vTile[0].z) - listFirst) / RUN_TEXELS * RUN_LIGHTS;
+    vec4 keptLights[RUN_LIGHTS];
+    float keptNumbers[RUN_LIGHTS];
+    int reached = 0;
+    int kept = 0;
+    for (int t = 0; t < listTexels && kept < RUN_LIGHTS; ++t) {
+        vec4 texelNumbers = texelFetch(light_list, listFirst + t);
+        for (int k = 0; k < 4; ++k) {
+            vec4 light = texelFetch(light_data, int(texelNumbers[k]));
+            float visible = inversesqrt(light.w) * fraction;
+            bool reaches = false;
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                vec3 outside = max(max(least[quarter] - light.xyz, light.xyz - most[quarter]), 0.0);
+                reaches = reaches || dot(outside, outside) <= visible * visible;
+            }
+            if (reaches) {
+                if (reached >= skip && kept < RUN_LIGHTS) {
+                    keptLights[kept] = light;
+                    keptNumbers[kept] = texelNumbers[k];
+                    ++kept;
+                }
+                ++reached;
+            }
+        }
+    }
+
+    vec2 corner0 = vec2(low) * viewport * 2.0 - 1.0;
+    vec2 corner1 = (vec2(low) + tile_size) * viewport * 2.0 - 1.0;
     const vec2 corners[4] = vec2[4](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 1.0));
-    for (int i = 0; i < 4; ++i) {
-        lights = squareLights;
-        numbers = squareNumbers;
-        gl_Position = vec4(mix(low, high, corners[i]), 0.0, 1.0);
-        EmitVertex();
+    for (int square = 0; square * 24 < kept; ++square) {
+        vec4 squareLights[24];
+        vec4 squareNumbers[6];
+        for (int i = 0; i < 24; ++i) {
+            int k = square * 24 + i;
+            squareLights[i] = k < kept ? keptLights[k] : padding;
+            squareNumbers[i / 4][i % 4] = k < kept ? keptNumbers[k] : float(paddingTexel);
+        }
+        for (int i = 0; i < 4; ++i) {
+            lights = squareLights;
+            numbers = squareNumbers;
+            gl_Position = vec4(mix(corner0, corner1, corners[i]), 0.0, 1.0);
+            EmitVertex();
+        }
+        EndPrimitive();
     }
-    EndPrimitive();
 }

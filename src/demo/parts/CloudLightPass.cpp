@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -124,7 +125,7 @@ void CloudLightPass::resize(int32_t targetWidth, int32_t targetHeight, int32_t l
     lightCount = std::max(lights, 0);
     lightTexels.assign(size_t(lightCount + 1) * FloatsPerLight, 0.0f);
     lightTexels.back() = NoReach;
-    bins.resize(targetWidth, targetHeight, lightCount, TexelsPerSquare);
+    bins.resize(targetWidth, targetHeight, lightCount, TexelsPerRun);
     for (std::vector<float>& axes : tileAxes) axes.assign(size_t(bins.tilesX) * size_t(bins.tilesY), 0.0f);
     conesAimed = false;
 }
@@ -187,6 +188,7 @@ bool CloudLightPass::init(const Ref<Program>& lightProgram, const Ref<Texture>& 
     tileBuffer->create();
     tileBuffer->stride = sizeof(LightTileBins::Tile);
     tileBuffer->addAttribute(AttributeSemantic::Position, 0, 4);
+    tileBuffer->addAttribute(AttributeSemantic::TexCoord, int32_t(offsetof(LightTileBins::Tile, listFirst)), 2);
     tileBuffer->setData(bins.tileCapacity() * sizeof(LightTileBins::Tile), nullptr, BufferUsage::StreamDraw);
     tileArray = createVertexArray(program, tileBuffer, nullptr);
 

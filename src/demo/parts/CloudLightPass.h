@@ -2,11 +2,11 @@
 // The Intro cloud's light on the surfaces around it, drawn tile by tile ("intro/cloud_light"): every
 // frame the particles become lights on the CPU, each light is binned into the screen tiles its
 // light can change, and each tile with lights becomes squares of up to 24 lights whose pixels add
-// up those lights, blended over each other. What each light adds is the value the 8-bit lit image
-// would take from it on its own, rounded to a step, so the sum is the picture of one blended draw
-// per light. The pixels inside
-// a light's core square are left to the core draw ("intro/particle"), which adds light and core
-// there in one.
+// up those lights, blended over each other; a light whose sphere of visible light misses the part
+// of the tile's frustum where its surfaces lie is left out of its squares. What each light adds is
+// the value the 8-bit lit image would take from it on its own, rounded to a step, so the sum is the
+// picture of one blended draw per light. The pixels inside a light's core square are left to the
+// core draw ("intro/particle"), which adds light and core there in one.
 //
 // The light of particle i: at its view-space centre, reaching LightReach times its size, coloured
 // by its index (index / 2048 in its record's TANGENT.z) at the cloud's intensity.
@@ -52,10 +52,13 @@ public:
     static constexpr float Core = 2.2f;
     // Just under half of one 8-bit step: what rounds away when added to the lit image.
     static constexpr float HalfStep = 0.49f / 255.0f;
-    // A square carries the lights of this many list texels (four lights each) to its pixels as flat
-    // inputs: a software renderer loads a texel per pixel, but a flat input once per primitive. Six
-    // texels are 30 four-component inputs, within what every 3.3 driver passes.
-    static constexpr int32_t TexelsPerSquare = 6;
+    // A tile's list is drawn in runs of this many list texels (four lights each). The geometry stage
+    // of "intro/cloud_light" (which holds the same figure) keeps the tile's lights that can reach a
+    // surface under it; each run takes its turn of as many of them and hands them to the pixels as
+    // flat inputs, 24 to a square: a software renderer loads a texel per pixel, but a flat input once
+    // per primitive. A square's 30 four-component inputs are within what every 3.3 driver passes,
+    // and a run's two squares within what a geometry stage may emit.
+    static constexpr int32_t TexelsPerRun = 12;
 
     // The light of one particle record seen through view.
     static CloudLight lightOf(const ParticleRecord& record, const greyfern::Matrix4& view, float intensity);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "demo/SharedResources.h"
@@ -172,69 +173,107 @@ TEST(CloudLightPass, BinningKeepsTheTilesEachLightsTestKeeps) {
     }
 }
 
-// Lights crowded over the same tiles come to the pixels in several squares, blended over each other.
-// Over a flat wall, all of them together give every pixel the sum of what each gives on its own
-// (held at full), as one blended draw per light would: no light of a later square is lost or
-// counted twice.
-TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
-    test::GlTestContext& context = test::GlTestContext::instance();
-    context.makeCurrent();
-    if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
-        GTEST_SKIP() << "the shaders are not beside the tests";
-    const int32_t size = context.width();
-    Ref<Program> program = buildProgram(ShaderFolder, "intro/cloud_light", true);
-    ASSERT_TRUE(program);
+// The cloud light drawn with the shaders beside the tests over a G-buffer of surfaces facing the eye,
+// each pixel at the view depth depthAt(x, y), through a 60 degree perspective.
+class CloudLightDraw {
+public:
+    static constexpr float Intensity = 2.0f;
 
-    // A wall facing the eye at z = -10.
-    const Matrix4 projection = perspective(60.0f, 1.0f, 0.1f, 100.0f);
-    const Matrix4 inverse = projection.inverse();
-    const float projCoeffs[5] = {inverse(0, 0), inverse(1, 1), inverse(2, 3), inverse(3, 2), inverse(3, 3)};
-    const float wallW = projection(3, 2) * -10.0f + projection(3, 3);
-    const float wallDepth = (projection(2, 2) * -10.0f + projection(2, 3)) / wallW * 0.5f + 0.5f;
-    std::vector<float> surface(size_t(size * size) * 4);
-    for (size_t i = 0; i < surface.size(); i += 4) surface[i + 2] = 1.0f, surface[i + 3] = wallDepth;
-    Ref<Texture2D> normalDepth(new Texture2D);
-    ASSERT_TRUE(normalDepth->create(size, size, TextureFormat::RGBA32F));
-    normalDepth->bind();
-    normalDepth->upload(surface.data());
-    normalDepth->unbind();
-
-    // Two squares and one more light: 49 lights on a small ring 1.5 units in front of the wall.
-    constexpr int32_t Lights = CloudLightPass::TexelsPerSquare * LightTileBins::NumbersPerTexel * 2 + 1;
-    CloudLightPass pass;
-    ASSERT_TRUE(pass.init(program, normalDepth, size, size, Lights));
-    std::vector<ParticleRecord> particles;
-    for (int32_t i = 0; i < Lights; ++i) {
-        const float a = float(i) * 0.9f;
-        particles.push_back(particle({0.4f * std::cos(a), 0.4f * std::sin(a), -8.5f}, 0.25f, i));
+    CloudLightDraw() : size(test::GlTestContext::instance().width()) {
+        test::GlTestContext::instance().makeCurrent();
+        if (std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
+            program = buildProgram(ShaderFolder, "intro/cloud_light", true);
+        projection = perspective(60.0f, 1.0f, 0.1f, 100.0f);
+        const Matrix4 inverse = projection.inverse();
+        const float coeffs[5] = {inverse(0, 0), inverse(1, 1), inverse(2, 3), inverse(3, 2), inverse(3, 3)};
+        std::copy(coeffs, coeffs + 5, projCoeffs);
+        invViewport[0] = invViewport[1] = 1.0f / float(size);
     }
-    const float invViewport[2] = {1.0f / float(size), 1.0f / float(size)};
-    SpritePass::Frame frame;
-    frame.invViewport = invViewport;
-    frame.projCoeffs = projCoeffs;
-    frame.value = 2.0f;
-    BlendState additive;
-    additive.enabled = true;
-    additive.srcColor = additive.srcAlpha = additive.dstColor = additive.dstAlpha = BlendFactor::One;
-    additive.bufferBlendMask = 1;
-    DepthStencilState untested;
-    untested.depthTest = false;
-    untested.depthWrite = false;
-    Device device;
-    // The lights shown, the others behind the eye, where they shine on nothing.
-    auto draw = [&](int32_t only) {
-        std::vector<ParticleRecord> shown = particles;
-        for (int32_t i = 0; i < Lights; ++i)
-            if (only >= 0 && i != only) shown[size_t(i)].values[ParticleSlot::Position + 2] = 5.0f;
+    ~CloudLightDraw() { device.resetState(); }
+
+    // The window depth of a surface at view distance d.
+    float windowDepth(float d) const {
+        const float w = projection(3, 2) * -d + projection(3, 3);
+        return (projection(2, 2) * -d + projection(2, 3)) / w * 0.5f + 0.5f;
+    }
+
+    template <typename DepthAt>
+    bool surfaces(DepthAt depthAt) {
+        std::vector<float> surface(size_t(size * size) * 4);
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                float* texel = &surface[size_t(y * size + x) * 4];
+                texel[2] = 1.0f, texel[3] = windowDepth(depthAt(x, y));
+            }
+        normalDepth = new Texture2D;
+        if (!normalDepth->create(size, size, TextureFormat::RGBA32F)) return false;
+        normalDepth->bind();
+        normalDepth->upload(surface.data());
+        normalDepth->unbind();
+        return true;
+    }
+
+    // The lit image (RGBA8) of the lights drawn additively over black.
+    std::vector<uint8_t> draw(CloudLightPass& pass, std::span<const ParticleRecord> particles) {
+        SpritePass::Frame frame;
+        frame.invViewport = invViewport;
+        frame.projCoeffs = projCoeffs;
+        frame.value = Intensity;
+        BlendState additive;
+        additive.enabled = true;
+        additive.srcColor = additive.srcAlpha = additive.dstColor = additive.dstAlpha = BlendFactor::One;
+        additive.bufferBlendMask = 1;
+        DepthStencilState untested;
+        untested.depthTest = false;
+        untested.depthWrite = false;
         device.resetState();
         device.bindDefaultFramebuffer(size, size);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         device.applyBlendState(additive);
         device.applyDepthStencilState(untested);
-        pass.prepare(shown, Matrix4::identity(), projection, frame.value);
+        pass.prepare(particles, Matrix4::identity(), projection, frame.value);
         pass.draw(device, frame);
-        return context.readBackBuffer();
+        return test::GlTestContext::instance().readBackBuffer();
+    }
+
+    const int32_t size;
+    Ref<Program> program;
+    Ref<Texture2D> normalDepth;
+    Matrix4 projection;
+    float projCoeffs[5];
+    float invViewport[2];
+    Device device;
+};
+
+// Lights crowded over the same tiles come to the pixels in several squares, blended over each other.
+// Over a flat wall, all of them together give every pixel the sum of what each gives on its own
+// (held at full), as one blended draw per light would: no light of a later square is lost or
+// counted twice.
+TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
+    CloudLightDraw scene;
+    if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
+        GTEST_SKIP() << "the shaders are not beside the tests";
+    ASSERT_TRUE(scene.program);
+    const int32_t size = scene.size;
+    // A wall facing the eye at z = -10.
+    ASSERT_TRUE(scene.surfaces([](int32_t, int32_t) { return 10.0f; }));
+
+    // Two runs and one more light: 97 lights on a small ring 1.5 units in front of the wall.
+    constexpr int32_t Lights = CloudLightPass::TexelsPerRun * LightTileBins::NumbersPerTexel * 2 + 1;
+    CloudLightPass pass;
+    ASSERT_TRUE(pass.init(scene.program, scene.normalDepth, size, size, Lights));
+    std::vector<ParticleRecord> particles;
+    for (int32_t i = 0; i < Lights; ++i) {
+        const float a = float(i) * 0.9f;
+        particles.push_back(particle({0.4f * std::cos(a), 0.4f * std::sin(a), -8.5f}, 0.25f, i));
+    }
+    // The lights shown, the others behind the eye, where they shine on nothing.
+    auto draw = [&](int32_t only) {
+        std::vector<ParticleRecord> shown = particles;
+        for (int32_t i = 0; i < Lights; ++i)
+            if (only >= 0 && i != only) shown[size_t(i)].values[ParticleSlot::Position + 2] = 5.0f;
+        return scene.draw(pass, shown);
     };
 
     const std::vector<uint8_t> together = draw(-1);
@@ -243,12 +282,59 @@ TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
         const std::vector<uint8_t> alone = draw(i);
         for (size_t p = 0; p < sum.size(); ++p) sum[p] += alone[p];
     }
-    device.resetState();
     int32_t lit = 0, mismatched = 0;
     for (size_t p = 0; p < sum.size(); p += 4) {
         lit += together[p + 2] > 0;
         for (size_t c = 0; c < 3; ++c) mismatched += int32_t(together[p + c]) != std::min(sum[p + c], 255);
     }
     EXPECT_GT(lit, size * size / 8) << "the lights hardly reach the wall";
+    EXPECT_EQ(mismatched, 0);
+}
+
+// A tile's squares leave out the lights that cannot reach its surfaces, and only
+// those: over a wall with a step (tiles across it hold both depths), lights near either level, some
+// reaching through the step and some between the levels that reach neither, light every pixel as
+// they do when two pixels of each tile hold a surface near the eye and one far away, so that no
+// light can be left out of a tile. Only those pixels may differ.
+TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
+    CloudLightDraw scene;
+    if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
+        GTEST_SKIP() << "the shaders are not beside the tests";
+    ASSERT_TRUE(scene.program);
+    const int32_t size = scene.size;
+    // The step runs through the middle of a tile column.
+    const int32_t step = size / 2 + 7;
+    auto wall = [&](int32_t x, int32_t) { return x < step ? 10.0f : 6.0f; };
+    auto marked = [&](int32_t x, int32_t y) { return x % 16 < 2 && y % 16 == 0; };
+
+    constexpr int32_t Lights = 90;
+    std::vector<ParticleRecord> particles;
+    for (int32_t i = 0; i < Lights; ++i) {
+        const float a = float(i) * 2.399f, r = 0.3f + 2.2f * float(i % 13) / 12.0f;
+        const float levels[4] = {9.3f, 6.6f, 8.0f, 5.4f};
+        particles.push_back(particle({r * std::cos(a), r * std::sin(a), -levels[i % 4]}, 0.06f + 0.015f * float(i % 5), i));
+    }
+    CloudLightPass pass;
+    ASSERT_TRUE(scene.surfaces(wall));
+    ASSERT_TRUE(pass.init(scene.program, scene.normalDepth, size, size, Lights));
+    const std::vector<uint8_t> culled = scene.draw(pass, particles);
+
+    CloudLightPass everyLight;
+    ASSERT_TRUE(scene.surfaces([&](int32_t x, int32_t y) {
+        return marked(x, y) ? (x % 16 == 0 ? 0.5f : 90.0f) : wall(x, y);
+    }));
+    ASSERT_TRUE(everyLight.init(scene.program, scene.normalDepth, size, size, Lights));
+    const std::vector<uint8_t> kept = scene.draw(everyLight, particles);
+
+    int32_t litNear = 0, litFar = 0, mismatched = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            if (marked(x, y)) continue;
+            const size_t p = size_t(y * size + x) * 4;
+            (x < step ? litFar : litNear) += culled[p + 2] > 0;
+            for (size_t c = 0; c < 3; ++c) mismatched += culled[p + c] != kept[p + c];
+        }
+    EXPECT_GT(litFar, size * size / 16) << "the lights hardly reach the far wall";
+    EXPECT_GT(litNear, size * size / 16) << "the lights hardly reach the near wall";
     EXPECT_EQ(mismatched, 0);
 }
