@@ -20,18 +20,29 @@ struct Surface {
     vec3 position;
 };
 
-// Reads the surface under the current fragment; false for pixels the geometry pass left empty.
-bool readSurface(out Surface s)
+// The G-buffer's two texels under the current fragment into s (all but its position) and its
+// stored depth; false for pixels the geometry pass left empty.
+bool readSurfaceTexels(out Surface s, out float depth)
 {
     ivec2 texel = ivec2(gl_FragCoord.xy);
     vec4 nd = texelFetch(normal_depth, texel, 0);
+    depth = nd.w;
     if (nd.w >= GBUFFER_FAR_DEPTH)
         return false;
     vec4 ds = texelFetch(diffuse_specular, texel, 0);
     s.albedo = ds.rgb;
     s.specular = ds.a;
     s.normal = nd.xyz;
-    s.position = gbufferViewPosition(gl_FragCoord.xy * viewport, nd.w, projCoeffs);
+    return true;
+}
+
+// Reads the surface under the current fragment; false for pixels the geometry pass left empty.
+bool readSurface(out Surface s)
+{
+    float depth;
+    if (!readSurfaceTexels(s, depth))
+        return false;
+    s.position = gbufferViewPosition(gl_FragCoord.xy * viewport, depth, projCoeffs);
     return true;
 }
 
@@ -40,17 +51,12 @@ bool readSurface(out Surface s)
 // position is that ray scaled by a positive factor), with no division.
 bool readSurfaceAndEye(out Surface s, out vec3 toEye)
 {
-    ivec2 texel = ivec2(gl_FragCoord.xy);
-    vec4 nd = texelFetch(normal_depth, texel, 0);
-    if (nd.w >= GBUFFER_FAR_DEPTH)
+    float depth;
+    if (!readSurfaceTexels(s, depth))
         return false;
-    vec4 ds = texelFetch(diffuse_specular, texel, 0);
-    s.albedo = ds.rgb;
-    s.specular = ds.a;
-    s.normal = nd.xyz;
     vec2 ndc = gl_FragCoord.xy * (2.0 * viewport) - 1.0;
     vec3 ray = vec3(ndc.x * projCoeffs[0], ndc.y * projCoeffs[1], projCoeffs[2]);
-    float w = projCoeffs[3] * (nd.w * 2.0 - 1.0) + projCoeffs[4];
+    float w = projCoeffs[3] * (depth * 2.0 - 1.0) + projCoeffs[4];
     s.position = ray * (1.0 / w);
     toEye = ray * -inversesqrt(dot(ray, ray));
     return true;
