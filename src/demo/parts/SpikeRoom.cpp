@@ -195,18 +195,19 @@ bool SpikeRoom::buildRoom(const Ref<Node>& root) {
     // Floor, walls and ceiling share the floor plates; the ceiling and walls without the grime.
     const TextureBinding floorMaps[3] = {
         {"floor-diff.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"}};
-    for (int32_t range = 0; range < 3; ++range) {
-        Ref<Node> samplers = samplerNode(model, program,
-                                         {floorMaps[0], floorMaps[1], floorMaps[2],
-                                          {range == 0 ? "metal-detail.jpg" : "white.png", "detail"}});
-        attach(samplers, new SubModel(room->ranges[size_t(range)]));
-    }
+    // The trim first: it stands on the floor's and walls' edges, which are then not shaded behind it.
     Ref<Node> trim = samplerNode(model, program,
                                  {{"metal2-diff.jpg", "diffuse"},
                                   {"metal2-spec.jpg", "specular"},
                                   {"metal2-dot3.jpg", "bump"},
                                   {"metal-detail2.jpg", "detail"}});
     attach(trim, new SubModel(room->ranges[3]));
+    for (int32_t range = 0; range < 3; ++range) {
+        Ref<Node> samplers = samplerNode(model, program,
+                                         {floorMaps[0], floorMaps[1], floorMaps[2],
+                                          {range == 0 ? "metal-detail.jpg" : "white.png", "detail"}});
+        attach(samplers, new SubModel(room->ranges[size_t(range)]));
+    }
     return true;
 }
 
