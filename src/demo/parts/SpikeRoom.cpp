@@ -1,6 +1,7 @@
 #include "demo/parts/SpikeRoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <memory>
 
@@ -194,18 +195,19 @@ bool SpikeRoom::buildRoom(const Ref<Node>& root) {
     // Floor, walls and ceiling share the floor plates; the ceiling and walls without the grime.
     const TextureBinding floorMaps[3] = {
         {"floor-diff.jpg", "diffuse"}, {"floor-spec.jpg", "specular"}, {"floor-dot3.jpg", "bump"}};
-    for (int32_t range = 0; range < 3; ++range) {
-        Ref<Node> samplers = samplerNode(model, program,
-                                         {floorMaps[0], floorMaps[1], floorMaps[2],
-                                          {range == 0 ? "metal-detail.jpg" : "white.png", "detail"}});
-        attach(samplers, new SubModel(room->ranges[size_t(range)]));
-    }
+    // The trim first: it stands on the floor's and walls' edges, which are then not shaded behind it.
     Ref<Node> trim = samplerNode(model, program,
                                  {{"metal2-diff.jpg", "diffuse"},
                                   {"metal2-spec.jpg", "specular"},
                                   {"metal2-dot3.jpg", "bump"},
                                   {"metal-detail2.jpg", "detail"}});
     attach(trim, new SubModel(room->ranges[3]));
+    for (int32_t range = 0; range < 3; ++range) {
+        Ref<Node> samplers = samplerNode(model, program,
+                                         {floorMaps[0], floorMaps[1], floorMaps[2],
+                                          {range == 0 ? "metal-detail.jpg" : "white.png", "detail"}});
+        attach(samplers, new SubModel(room->ranges[size_t(range)]));
+    }
     return true;
 }
 
@@ -369,9 +371,10 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     const int32_t pinCount = pincushion->width * pincushion->height;
     if (pressProgram) {
         const Camera& eye = *currentCamera;
-        const Frustum frustum =
-            Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * pinGrid->transform.worldMatrix);
-        listVisiblePins(pincushion->width, pincushion->height, PressedPinHeight, frustum, visiblePins);
+        const Matrix4 modelView = eye.viewMatrix * pinGrid->transform.worldMatrix;
+        const Frustum frustum = Frustum::fromClipMatrix(frameProjection(eye) * modelView);
+        const Vector3 eyeInGrid = modelView.inverse().getTranslation();
+        listVisiblePins(pincushion->width, pincushion->height, PressedPinHeight, frustum, eyeInGrid, visiblePins);
         visiblePins.upload();
     }
     const bool listed = pressProgram != nullptr;
@@ -396,8 +399,33 @@ void SpikeRoom::render(Device& device, float beat, float frameTime) {
     renderComposite(device, beat);
 }
 
+namespace {
+
+// Steps through 0 .. count - 1 from the index nearest `at` outwards, taking the nearer side first:
+// every index comes after all those nearer to `at` than it (ties go to the lower index).
+class OutwardOrder {
+public:
+    OutwardOrder(int32_t count, float at) : count(count), at(at) {
+        const float nearest = std::floor(at);
+        low = nearest < 0.0f ? -1 : nearest >= float(count) ? count - 1 : int32_t(nearest);
+        high = low + 1;
+    }
+    bool done() const { return low < 0 && high >= count; }
+    int32_t next() {
+        if (high >= count || (low >= 0 && at - float(low) <= float(high) - at)) return low--;
+        return high++;
+    }
+
+private:
+    int32_t count;
+    float at;
+    int32_t low = 0, high = 0;
+};
+
+}  // namespace
+
 void SpikeRoom::listVisiblePins(int32_t width, int32_t height, float maxHeight, const Frustum& frustum,
-                                InstanceList& list) {
+                                const Vector3& eye, InstanceList& list) {
     list.clear();
     // spike_field.glsl and spikeroom.vs: the grid spans the field's 48 x 30 units, a pin stands on its
     // cell's centre, at most half a cell wide, from the floor up to its height; field (x, y, up) is
@@ -405,10 +433,22 @@ void SpikeRoom::listVisiblePins(int32_t width, int32_t height, float maxHeight, 
     const float spacingX = 2.0f * 24.0f / float(width), spacingY = 2.0f * 15.0f / float(height);
     const float radius = 0.5f * std::min(spacingX, spacingY) * 1.4142136f;
     const int32_t count = std::min(width * height, list.capacity());
-    for (int32_t i = 0; i < count; ++i) {
-        const float x = (float(i % width) + 0.5f - 0.5f * float(width)) * spacingX;
-        const float y = (float(i / width) + 0.5f - 0.5f * float(height)) * spacingY;
-        if (frustum.intersectsCapsule(Vector3(x, 0.0f, -y), Vector3(x, maxHeight, -y), radius)) list.push(i);
+    // Rows nearest the eye first and, in each row, the columns nearest it first: a pin that hides
+    // another from the eye lies no further from it along either axis, so it is drawn first and the
+    // depth test turns away the hidden pin's pixels before they are shaded. Cells are numbered so
+    // that cell (column c, row r) has its centre at c + 0.5 - width / 2 (times the spacing).
+    const float eyeColumn = eye.x / spacingX + 0.5f * float(width) - 0.5f;
+    const float eyeRow = -eye.z / spacingY + 0.5f * float(height) - 0.5f;
+    for (OutwardOrder rows(height, eyeRow); !rows.done();) {
+        const int32_t row = rows.next();
+        const float y = (float(row) + 0.5f - 0.5f * float(height)) * spacingY;
+        for (OutwardOrder columns(width, eyeColumn); !columns.done();) {
+            const int32_t column = columns.next();
+            const int32_t i = row * width + column;
+            if (i >= count) continue;
+            const float x = (float(column) + 0.5f - 0.5f * float(width)) * spacingX;
+            if (frustum.intersectsCapsule(Vector3(x, 0.0f, -y), Vector3(x, maxHeight, -y), radius)) list.push(i);
+        }
     }
 }
 

@@ -63,10 +63,11 @@ public:
     // True when the items hold what the part builds from (see the header); otherwise false with the
     // reason in `problem`.
     static bool checkSceneLayout(const std::vector<greyfern::SceneItem>& items, std::string& problem);
-    // Lists, in grid order, the pins of a width x height grid over the spike field that can meet the
-    // frustum (given in the pins' model space, the field's world), standing at most maxHeight high.
+    // Lists the pins of a width x height grid over the spike field that can meet the frustum (given in
+    // the pins' model space, the field's world), standing at most maxHeight high, nearest the eye
+    // (a point of that space) first.
     static void listVisiblePins(int32_t width, int32_t height, float maxHeight, const greyfern::Frustum& frustum,
-                                greyfern::InstanceList& list);
+                                const greyfern::Vector3& eye, greyfern::InstanceList& list);
     // The most a pin rises from the press map: its rest height and the press map's whole range.
     static constexpr float PressedPinHeight = 0.2f + 10.0f;
     // (l, l, l, 1 / l) with l = 1 - fade: the glow's and the streaks' colour for a fade below 1.

@@ -230,18 +230,18 @@ TEST(SpikeRoomBoxes, EightRingsOfSevenSurroundTheBlockSmallerAndLater) {
     }
 }
 
-TEST(SpikeRoomPins, OnlyPinsTheCameraCanSeeAreListedInGridOrder) {
+TEST(SpikeRoomPins, OnlyPinsTheCameraCanSeeAreListed) {
     // A 48 x 30 grid over the field: one unit a cell, pin (i, j) stands at world (i - 23.5, y,
     // -(j - 14.5)). An eye at (0, 5, 20) looks down -z with 60 degrees; everything behind z = 20 and
     // far to the sides is out of view, and a pin 10 high stays in view above the screen's top.
+    const Vector3 eye(0.0f, 5.0f, 20.0f);
     const Matrix4 view = Matrix4::translation({0.0f, -5.0f, -20.0f});
     const Frustum frustum = Frustum::fromClipMatrix(perspective(60.0f, 1.6f, 1.0f, 200.0f) * view);
     InstanceList list;
     ASSERT_TRUE(list.reserve(48 * 30));
-    SpikeRoom::listVisiblePins(48, 30, SpikeRoom::PressedPinHeight, frustum, list);
+    SpikeRoom::listVisiblePins(48, 30, SpikeRoom::PressedPinHeight, frustum, eye, list);
     ASSERT_GT(list.size(), 0);
     EXPECT_LT(list.size(), 48 * 30);
-    for (int32_t i = 1; i < list.size(); ++i) EXPECT_GT(list.record(i), list.record(i - 1));
     const auto listed = [&list](int32_t column, int32_t row) {
         for (int32_t i = 0; i < list.size(); ++i)
             if (list.record(i) == row * 48 + column) return true;
@@ -254,8 +254,50 @@ TEST(SpikeRoomPins, OnlyPinsTheCameraCanSeeAreListedInGridOrder) {
     // Pins that stood lower would be seen less: a grid of flat pins never lists more.
     InstanceList flat;
     ASSERT_TRUE(flat.reserve(48 * 30));
-    SpikeRoom::listVisiblePins(48, 30, 0.2f, frustum, flat);
+    SpikeRoom::listVisiblePins(48, 30, 0.2f, frustum, eye, flat);
     EXPECT_LE(flat.size(), list.size());
+}
+
+TEST(SpikeRoomPins, PinsAreListedOnceEachNearestTheEyeFirst) {
+    // Pins that hide others must come first, so the depth test can turn the hidden ones away: along
+    // the list, neither a pin's row distance from the eye nor (within a row) its column distance may
+    // fall. Eyes in front of the field, over it off the cells' centres, on a cell's centre line, and
+    // beyond its far corner.
+    struct Case {
+        const char* what;
+        Vector3 eye;
+    };
+    const Case cases[] = {
+        {"in front", {0.0f, 5.0f, 20.0f}},
+        {"over the field", {3.3f, 12.0f, -2.6f}},
+        {"on a cell's centre", {-10.5f, 8.0f, 4.5f}},
+        {"beyond the far left corner", {-40.0f, 6.0f, -30.0f}},
+    };
+    // A frustum that holds the whole field: the order alone is under test.
+    const Frustum everything =
+        Frustum::fromClipMatrix(Matrix4::scaling({0.01f, 0.01f, 0.01f}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstanceList list;
+        ASSERT_TRUE(list.reserve(48 * 30));
+        SpikeRoom::listVisiblePins(48, 30, SpikeRoom::PressedPinHeight, everything, c.eye, list);
+        ASSERT_EQ(list.size(), 48 * 30);
+        std::vector<bool> seen(48 * 30, false);
+        const float eyeColumn = c.eye.x + 23.5f, eyeRow = -c.eye.z + 14.5f;
+        float lastRowDistance = -1.0f, lastColumnDistance = -1.0f;
+        for (int32_t i = 0; i < list.size(); ++i) {
+            const int32_t pin = list.record(i);
+            ASSERT_FALSE(seen[size_t(pin)]) << "pin " << pin << " listed twice";
+            seen[size_t(pin)] = true;
+            const float rowDistance = std::abs(float(pin / 48) - eyeRow);
+            const float columnDistance = std::abs(float(pin % 48) - eyeColumn);
+            ASSERT_GE(rowDistance, lastRowDistance) << "at entry " << i;
+            if (rowDistance == lastRowDistance && i > 0 && list.record(i - 1) / 48 == pin / 48)
+                ASSERT_GE(columnDistance, lastColumnDistance) << "at entry " << i;
+            lastRowDistance = rowDistance;
+            lastColumnDistance = columnDistance;
+        }
+    }
 }
 
 TEST(SpikeRoomLayout, TheItemsThePartBuildsFromAreChecked) {
