@@ -91,7 +91,9 @@ public:
     static void splitBoxesByWidth(std::span<const ParticleRecord> cloud, const greyfern::InstanceList& boxes,
                                   const float viewRowZ[4], float pixelsAtUnit, float farPixels,
                                   greyfern::InstanceList& near, greyfern::InstanceList& far);
-    // Off, every box is drawn (for comparing frames).
+    // The metal boxes the last render drew with the far shape.
+    int32_t farMetalBoxCount() const { return farMetalBoxes.size(); }
+    // Off, every box is drawn (for comparing frames), metal ones all with the bevelled shape.
     bool cullBoxes = true;
     // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
