@@ -198,10 +198,11 @@ TEST_F(IntroPictureTest, LeavingOutBoxesThatCannotShowKeepsTheFrame) {
 }
 
 // Metal boxes a few pixels across are drawn as plain cubes of the bevelled box's silhouette: at
-// beat 36 nearly all metal boxes are that small, at 46 about half; against every box bevelled the
-// frame changes at no more than a few edge pixels and keeps its brightness.
+// beats 50 and 56 over 200 of the metal boxes are that small, and leaving them out would change
+// 0.4 % of the pixels and darken beat 56 by 0.5 %. Against every box bevelled the frame changes at
+// no more than a few edge pixels and keeps its brightness.
 TEST_F(IntroPictureTest, FarMetalBoxesKeepTheFrame) {
-    for (float beat : {36.0f, 46.0f}) {
+    for (float beat : {50.0f, 56.0f}) {
         SCOPED_TRACE(beat);
         intro->cullBoxes = false;
         Image bevelled = frame(beat);
