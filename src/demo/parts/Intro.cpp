@@ -208,6 +208,7 @@ void Intro::buildCloud() {
     Ref<Program> program = requireProgram("intro/particle");
     Ref<Texture2D> target = refCast<Texture2D>(TextureRegistry::get("light_accumulation"));
     if (!program || !target) return;
+    frameHeight = target->height;
     if (!cloudLights.init(ProgramRegistry::get("intro/cloud_light"), TextureRegistry::get("normal_depth"), target->width,
                           target->height, CloudLightCount))
         return;
@@ -276,7 +277,7 @@ void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
 // A box draw: "box_order" takes its records from `list`.
 Ref<InstancedSubModel> Intro::addBoxDraw(const Ref<Node>& parent, const Ref<Program>& boxProgram, const Ref<Mesh>& box,
                                          const InstanceList& list, BoxMaterial material) {
-    const bool metal = material == BoxMaterial::Metal;
+    const bool metal = material != BoxMaterial::Brick;
     SamplerSetBuilder builder;
     builder.setProgram(boxProgram);
     builder.samplerSet = buildSamplerSet(boxProgram, {{metal ? "metal2-diff.jpg" : "brick03.jpg", "diffuse"},
@@ -289,7 +290,8 @@ Ref<InstancedSubModel> Intro::addBoxDraw(const Ref<Node>& parent, const Ref<Prog
     Ref<DepthStencilStateNode> depth(
         new DepthStencilStateNode(boxDepth(metal ? CompareFunction::Greater : CompareFunction::LessEqual)));
     addChild(samplers, depth);
-    Ref<InstancedSubModel> draw(new InstancedSubModel(box->ranges[metal ? 1 : 0], BoxCount));
+    const size_t range = material == BoxMaterial::FarMetal ? 2 : metal ? 1 : 0;
+    Ref<InstancedSubModel> draw(new InstancedSubModel(box->ranges[range], BoxCount));
     addChild(depth, draw);
     return draw;
 }
@@ -297,9 +299,11 @@ Ref<InstancedSubModel> Intro::addBoxDraw(const Ref<Node>& parent, const Ref<Prog
 bool Intro::buildSceneGraph(const Ref<Node>& root) {
     Ref<Program> boxProgram = ProgramRegistry::get("intro/box");
     const Ref<Mesh>& box = MeshRegistry::get("box-1.rmsh");
-    if (!boxProgram || !box || box->ranges.size() < 2) return false;
+    if (!boxProgram || !box || box->ranges.size() < 3) return false;
     // Only the boxes the camera can see are drawn: each draw takes the records its "box_order" lists.
-    if (!visibleBoxes.create(BoxCount) || !metalBoxes.create(BoxCount)) return false;
+    if (!visibleBoxes.create(BoxCount) || !metalBoxes.reserve(BoxCount) || !nearMetalBoxes.create(BoxCount) ||
+        !farMetalBoxes.create(BoxCount))
+        return false;
 
     // The brick boxes again, ahead of everything, for the frames that draw no metal box (see render).
     Ref<ProgramNode> earlyBoxNode(new ProgramNode(boxProgram));
@@ -362,7 +366,10 @@ bool Intro::buildSceneGraph(const Ref<Node>& root) {
     addChild(root, boxNode);
     Ref<VAOModel> boxModel(new VAOModel(createVertexArray(boxProgram, box->vertexBuffer, box->indexBuffer)));
     addChild(boxNode, boxModel);
-    boxDraws[0] = addBoxDraw(boxModel, boxProgram, box, metalBoxes, BoxMaterial::Metal);
+    // Each metal box keeps the farthest of its surfaces and what lies behind it: the near and far
+    // draws give the same picture in either order.
+    boxDraws[0] = addBoxDraw(boxModel, boxProgram, box, nearMetalBoxes, BoxMaterial::Metal);
+    boxDraws[2] = addBoxDraw(boxModel, boxProgram, box, farMetalBoxes, BoxMaterial::FarMetal);
     boxDraws[1] = addBoxDraw(boxModel, boxProgram, box, visibleBoxes, BoxMaterial::Brick);
     return true;
 }
@@ -403,6 +410,24 @@ void Intro::listMetalBoxes(std::span<const ParticleRecord> cloud, const Instance
     }
 }
 
+void Intro::splitBoxesByWidth(std::span<const ParticleRecord> cloud, const InstanceList& boxes, const float viewRowZ[4],
+                              float pixelsAtUnit, float farPixels, InstanceList& near, InstanceList& far) {
+    near.clear();
+    far.clear();
+    for (int32_t i = 0; i < boxes.size(); ++i) {
+        const int32_t record = boxes.record(i);
+        const float* v = cloud[size_t(record)].values;
+        const float depth = -(viewRowZ[0] * v[ParticleSlot::Position] + viewRowZ[1] * v[ParticleSlot::Position + 1] +
+                              viewRowZ[2] * v[ParticleSlot::Position + 2] + viewRowZ[3]);
+        // The side is twice the record's size; a box reaching the eye's plane is near.
+        const float side = 2.0f * std::fabs(v[ParticleSlot::Size]);
+        if (depth > side && side * pixelsAtUnit <= farPixels * depth)
+            far.push(record);
+        else
+            near.push(record);
+    }
+}
+
 void Intro::render(Device& device, float beat, float frameTime) {
     // The G-buffer pass draws the lines with these values; the program keeps them.
     device.bindProgram(linesProgram);
@@ -427,8 +452,17 @@ void Intro::render(Device& device, float beat, float frameTime) {
             metalBoxes.push(i);
         }
     }
-    InstanceList* const lists[2] = {&metalBoxes, &visibleBoxes};
-    for (size_t v = 0; v < 2; ++v) {
+    {
+        const Matrix4 projection = frameProjection(eye);
+        const Matrix4 boxToView = eye.viewMatrix * boxDraws[0]->transform.worldMatrix;
+        const float viewRowZ[4] = {boxToView(2, 0), boxToView(2, 1), boxToView(2, 2), boxToView(2, 3)};
+        // One unit at unit depth spans projection[1][1] / 2 of the frame's height.
+        const float pixelsAtUnit = projection(1, 1) * 0.5f * float(frameHeight);
+        splitBoxesByWidth(cloud, metalBoxes, viewRowZ, pixelsAtUnit, cullBoxes ? FarBoxPixels : -1.0f, nearMetalBoxes,
+                          farMetalBoxes);
+    }
+    InstanceList* const lists[3] = {&nearMetalBoxes, &visibleBoxes, &farMetalBoxes};
+    for (size_t v = 0; v < 3; ++v) {
         lists[v]->upload();
         boxDraws[v]->enabled = lists[v]->size() > 0;
         if (boxDraws[v]->enabled) boxDraws[v]->instanceCount = lists[v]->size();
@@ -437,7 +471,7 @@ void Intro::render(Device& device, float beat, float frameTime) {
     // and the lines draw: drawn before them, the bricks are the same nearest surface, and the depth
     // test turns away the wall's pixels behind them before they are shaded. A metal box passes its
     // test behind whatever is drawn before it, so with any metal box the bricks keep their place.
-    const bool bricksFirst = cullBoxes && metalBoxes.size() == 0;
+    const bool bricksFirst = cullBoxes && nearMetalBoxes.size() == 0 && farMetalBoxes.size() == 0;
     earlyBrickDraw->enabled = bricksFirst && boxDraws[1]->enabled;
     earlyBrickDraw->instanceCount = boxDraws[1]->instanceCount;
     if (bricksFirst) boxDraws[1]->enabled = false;

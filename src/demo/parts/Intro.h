@@ -82,7 +82,18 @@ public:
     // boxes (all of them when the eye is not in front of the plane).
     static void listMetalBoxes(std::span<const ParticleRecord> cloud, const greyfern::InstanceList& visible,
                                float eyeZ, greyfern::InstanceList& metal);
-    // Off, every box is drawn (for comparing frames).
+    // A metal box at most this many pixels across on screen (its side, at its depth in the view) is
+    // drawn with the mesh's plain far cube (range 2): its bevels are then under a pixel wide.
+    static constexpr float FarBoxPixels = 10.0f;
+    // Splits `boxes` (in order) into the boxes more than farPixels across on screen and those at most
+    // that wide. viewRowZ is the view matrix's third row (view-space z = viewRowZ.xyz . p + w) and
+    // pixelsAtUnit the width in pixels of one unit at unit depth.
+    static void splitBoxesByWidth(std::span<const ParticleRecord> cloud, const greyfern::InstanceList& boxes,
+                                  const float viewRowZ[4], float pixelsAtUnit, float farPixels,
+                                  greyfern::InstanceList& near, greyfern::InstanceList& far);
+    // The metal boxes the last render drew with the far shape.
+    int32_t farMetalBoxCount() const { return farMetalBoxes.size(); }
+    // Off, every box is drawn (for comparing frames), metal ones all with the bevelled shape.
     bool cullBoxes = true;
     // Clear alpha of the lit image at the beat: 0 before the cloud appears, 1 from then on.
     static float clearAlpha(float beat) { return beat < CloudBeat ? 0.0f : 1.0f; }
@@ -109,22 +120,26 @@ private:
     void buildMorphTargets(const std::vector<greyfern::SceneItem>& items);
     void runCloudMorph(float beat);
     bool buildSceneGraph(const greyfern::Ref<greyfern::Node>& root);
-    // One of the boxes' two draws: metal (the mesh's range 1, kept where it lies behind what is
-    // drawn, GL_GREATER) or brick (range 0, GL_LEQUAL), its instances taken from list.
-    enum class BoxMaterial { Brick, Metal };
+    // One of the boxes' draws: metal (the mesh's range 1, or 2 for far boxes, kept where it lies
+    // behind what is drawn, GL_GREATER) or brick (range 0, GL_LEQUAL), its instances taken from list.
+    enum class BoxMaterial { Brick, Metal, FarMetal };
     greyfern::Ref<greyfern::InstancedSubModel> addBoxDraw(const greyfern::Ref<greyfern::Node>& parent,
                                                           const greyfern::Ref<greyfern::Program>& boxProgram,
                                                           const greyfern::Ref<greyfern::Mesh>& box,
                                                           const greyfern::InstanceList& list, BoxMaterial material);
 
     greyfern::Ref<greyfern::Program> linesProgram;
-    // The two box draws (metal, brick), each drawing the boxes its "box_order" lists.
-    greyfern::Ref<greyfern::InstancedSubModel> boxDraws[2];
+    // The box draws (near metal, brick, far metal), each drawing the boxes its "box_order" lists.
+    greyfern::Ref<greyfern::InstancedSubModel> boxDraws[3];
     // The brick boxes drawn first, before the wall, on the frames without metal boxes (then in place
     // of boxDraws[1]).
     greyfern::Ref<greyfern::InstancedSubModel> earlyBrickDraw;
     greyfern::InstanceList visibleBoxes;
     greyfern::InstanceList metalBoxes;
+    greyfern::InstanceList nearMetalBoxes;
+    greyfern::InstanceList farMetalBoxes;
+    // The height of the frame's targets in pixels.
+    int32_t frameHeight = 0;
 };
 
 }  // namespace selvara

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,35 @@ TEST_F(IntroPictureTest, LeavingOutBoxesThatCannotShowKeepsTheFrame) {
         intro->cullBoxes = true;
         Image culled = frame(beat);
         EXPECT_TRUE(all == culled);
+    }
+}
+
+// Metal boxes a few pixels across are drawn as plain cubes of the bevelled box's silhouette: at
+// beats 50 and 56 over 200 of the metal boxes are that small, and leaving them out would change
+// 0.4 % of the pixels and darken beat 56 by 0.5 %. Against every box bevelled the frame changes at
+// no more than a few edge pixels and keeps its brightness.
+TEST_F(IntroPictureTest, FarMetalBoxesKeepTheFrame) {
+    for (float beat : {50.0f, 56.0f}) {
+        SCOPED_TRACE(beat);
+        intro->cullBoxes = false;
+        Image bevelled = frame(beat);
+        EXPECT_EQ(intro->farMetalBoxCount(), 0);
+        intro->cullBoxes = true;
+        Image far = frame(beat);
+        EXPECT_GT(intro->farMetalBoxCount(), 100);
+        size_t changed = 0;
+        double sumBevelled = 0.0, sumFar = 0.0;
+        for (size_t p = 0; p < bevelled.size(); p += 4) {
+            int largest = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                largest = std::max(largest, std::abs(int(bevelled[p + c]) - int(far[p + c])));
+                sumBevelled += bevelled[p + c];
+                sumFar += far[p + c];
+            }
+            if (largest > 2) ++changed;
+        }
+        EXPECT_LT(double(changed), 0.001 * double(Width * Height));
+        EXPECT_NEAR(sumFar, sumBevelled, 0.001 * sumBevelled);
     }
 }
 

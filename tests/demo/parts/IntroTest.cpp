@@ -111,6 +111,49 @@ TEST(IntroBoxes, MetalBoxesWhollyBetweenTheEyeAndTheWallAreLeftOut) {
     }
 }
 
+TEST(IntroBoxes, BoxesAFewPixelsAcrossGoToTheFarListInOrder) {
+    // The eye at z = 2 looking down -z; one unit at unit depth is 100 pixels, far at 6 pixels or less.
+    const float viewRowZ[4] = {0.0f, 0.0f, 1.0f, -2.0f};
+    // Position and size of each record; the side is twice the size.
+    const struct {
+        float x, z, size;
+        bool far;
+    } cases[] = {
+        {0.0f, -8.0f, 0.1f, true},    // 20 pixels at depth 1: 2 across at depth 10
+        {0.0f, -1.0f, 0.1f, false},   // depth 3: 6.67 pixels
+        {0.0f, -1.125f, 0.09375f, true},  // depth 3.125: exactly 6 pixels
+        {5.0f, -0.5f, 0.1f, false},   // depth 2.5: 8 pixels, however far off the axis
+        {0.0f, -8.0f, -2.0f, false},  // a negative size is as wide as a positive one
+        {0.0f, 1.9f, 0.1f, false},    // reaching the eye's plane (depth 0.1)
+        {0.0f, 5.0f, 0.1f, false},    // behind the eye
+        {0.0f, -8.0f, 0.0f, true},    // a point
+    };
+    std::vector<ParticleRecord> cloud(std::size(cases));
+    InstanceList boxes, near, far;
+    ASSERT_TRUE(boxes.reserve(int32_t(cloud.size())));
+    ASSERT_TRUE(near.reserve(int32_t(cloud.size())));
+    ASSERT_TRUE(far.reserve(int32_t(cloud.size())));
+    // Listed back to front, so that both lists are seen to keep the given order.
+    for (size_t i = 0; i < cloud.size(); ++i) {
+        cloud[i].values[ParticleSlot::Position] = cases[i].x;
+        cloud[i].values[ParticleSlot::Position + 2] = cases[i].z;
+        cloud[i].values[ParticleSlot::Size] = cases[i].size;
+        boxes.push(int32_t(cloud.size() - 1 - i));
+    }
+    Intro::splitBoxesByWidth(cloud, boxes, viewRowZ, 100.0f, 6.0f, near, far);
+    std::vector<int32_t> expectedNear, expectedFar;
+    for (int32_t i = 0; i < boxes.size(); ++i)
+        (cases[size_t(boxes.record(i))].far ? expectedFar : expectedNear).push_back(boxes.record(i));
+    ASSERT_EQ(near.size(), int32_t(expectedNear.size()));
+    ASSERT_EQ(far.size(), int32_t(expectedFar.size()));
+    for (int32_t i = 0; i < near.size(); ++i) EXPECT_EQ(near.record(i), expectedNear[size_t(i)]);
+    for (int32_t i = 0; i < far.size(); ++i) EXPECT_EQ(far.record(i), expectedFar[size_t(i)]);
+    // A negative width keeps every box near.
+    Intro::splitBoxesByWidth(cloud, boxes, viewRowZ, 100.0f, -1.0f, near, far);
+    EXPECT_EQ(near.size(), boxes.size());
+    EXPECT_EQ(far.size(), 0);
+}
+
 TEST(IntroRecords, FirstSplatStartsFromFiveDrawsAndLandsOnThePlane) {
     PartRandom random(1);
     ParticleRecord splat;

@@ -55,7 +55,7 @@ TEST_F(LoadedData, EveryMeshLoadsWithTheRangesAndAttributesItsUsersNeed) {
     // Minimum range counts the parts draw; every mesh carries position, normal, tangent and texture
     // coordinate so that lit, bump-mapped and text programs all find their inputs.
     const std::map<std::string, int> ranges = {
-        {"bell-1.rmsh", 6},  {"box-1.rmsh", 2},   {"cbells-1.rmsh", 2}, {"pincushion_box-1.rmsh", 4},
+        {"bell-1.rmsh", 6},  {"box-1.rmsh", 3},   {"cbells-1.rmsh", 2}, {"pincushion_box-1.rmsh", 4},
         {"proom-1.rmsh", 4}, {"robot-1.rmsh", 66}, {"text-1.rmsh", 30}, {"hexagon-1.rmsh", 2},
         {"virus-1.rmsh", 2}, {"pselvara1-1.rmsh", 7}};
     greyfern::RAWMeshLoader loader;

@@ -38,7 +38,7 @@ const MeshBuilder& mesh(const std::string& name) {
 
 TEST(MeshFiles, EachMeshHasTheRangesItsPartsDraw) {
     const std::map<std::string, int> expected = {
-        {"bell-1.rmsh", 6},   {"box-1.rmsh", 2},        {"cbells-1.rmsh", 2},    {"pincushion_box-1.rmsh", 6},
+        {"bell-1.rmsh", 6},   {"box-1.rmsh", 3},        {"cbells-1.rmsh", 2},    {"pincushion_box-1.rmsh", 6},
         {"proom-1.rmsh", 4},  {"wall-1.rmsh", 1},       {"terrain-1.rmsh", 1},   {"text-1.rmsh", 30},
         {"hexagon-1.rmsh", 2}, {"virus-1.rmsh", 2},     {"rails-1.rmsh", 1},     {"pinnedyr-1.rmsh", 1},
         {"mirelingish_too-1.rmsh", 1}, {"dome-1.rmsh", 1}, {"robot-1.rmsh", 66}, {"mogop-1.rmsh", 1},

@@ -50,13 +50,31 @@ MeshBuilder buildWall() {
     return b;
 }
 
-// Range 0 a brick box, range 1 a bevelled metal box; both span [-1, 1] on every axis.
+// The metal box's bevel, in units of its half side.
+constexpr float BoxBevel = 0.15f;
+
+// The half side of a plain cube with the surface area of the bevelled box of half side 1. A convex
+// body seen from all directions covers on average a quarter of its surface area, so a far box drawn
+// as this cube covers as many pixels as the bevelled one.
+float farBoxHalfSide() {
+    const float face = 2.0f - 2.0f * BoxBevel;
+    const float chamfer = BoxBevel * std::sqrt(2.0f);
+    const float area = 6.0f * face * face + 12.0f * face * chamfer + 8.0f * std::sqrt(3.0f) / 4.0f * chamfer * chamfer;
+    return 0.5f * std::sqrt(area / 6.0f);
+}
+
+// Range 0 a brick box, range 1 a bevelled metal box, both spanning [-1, 1] on every axis; range 2 the
+// metal box for boxes a few pixels across, where the bevels are narrower than a pixel: a plain cube
+// of the bevelled box's mean silhouette (farBoxHalfSide).
 MeshBuilder buildBoxes() {
     MeshBuilder b;
     b.beginRange();
     addBox(b, {-1, -1, -1}, {1, 1, 1});
     b.beginRange();
-    addBevelBox(b, {-1, -1, -1}, {1, 1, 1}, 0.15f);
+    addBevelBox(b, {-1, -1, -1}, {1, 1, 1}, BoxBevel);
+    b.beginRange();
+    const float h = farBoxHalfSide();
+    addBox(b, {-h, -h, -h}, {h, h, h});
     b.endRange();
     return b;
 }
