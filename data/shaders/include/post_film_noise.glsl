@@ -8,7 +8,9 @@ uniform vec3 noiseParams;
 
 vec3 applyFilmNoise(vec3 c) {
     vec2 at = gl_FragCoord.xy * invViewport + noiseParams.xy;
-    float grain = texture(noise_lut, at).b - 0.5;
+    // One texel per pixel is the top level (the texture has mipmaps): named, it spares the sampler
+    // the derivatives and the level choice that would pick the same level.
+    float grain = textureLod(noise_lut, at, 0.0).b - 0.5;
     return c + vec3(grain * noiseParams.z);
 }
 #endif
