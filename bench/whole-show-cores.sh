@@ -82,11 +82,21 @@ for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 echo "whole show, beats $from to $to, 640x400 at 30 frames per second, $cores processors per build"
 printf '%-40s %10s %8s %10s %8s %10s\n' build seconds CPU "peak MB" frames "video MB"
 for index in "${!builds[@]}"; do
-  read -r seconds cpu kilobytes < "$out/$index.time" || true
+  # GNU time puts "Command exited with non-zero status N" above its figures when the capture fails.
+  seconds=- cpu=- kilobytes=0
+  read -r seconds cpu kilobytes < <(tail -n 1 "$out/$index.time" 2>/dev/null) || true
+  [[ $kilobytes =~ ^[0-9]+$ ]] || kilobytes=0
   frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
     "$out/$index.mp4" 2>/dev/null || echo "-")
   size=$(stat -c %s "$out/$index.mp4" 2>/dev/null || echo 0)
   printf '%-40s %10s %8s %10d %8s %10.1f\n' "${builds[$index]}" "$seconds" "$cpu" $((kilobytes / 1024)) "$frames" \
     "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')"
 done
-[ "$failed" -eq 0 ] || { echo "$0: a capture failed; its log:" >&2; cat "$out"/*.log >&2; exit 1; }
+[ "$failed" -eq 0 ] || {
+  for index in "${!builds[@]}"; do
+    grep -q 'non-zero status' "$out/$index.time" 2>/dev/null || continue
+    echo "$0: the capture of ${builds[$index]} failed; its log:" >&2
+    tail -n 20 "$out/$index.log" >&2
+  done
+  exit 1
+}
