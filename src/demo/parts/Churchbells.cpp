@@ -7,7 +7,6 @@
 #include "engine/resources/Registry.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Model.h"
-#include "engine/scene/SamplerSetBuilder.h"
 #include "render/Uniforms.h"
 
 #include <algorithm>
@@ -204,13 +203,10 @@ Churchbells::PinGrid Churchbells::buildGrid(const Ref<Node>& root, const char* p
     // The near and the far shapes, each drawing the cells of its list.
     const int32_t cells = pincushion->width * pincushion->height;
     for (int32_t far = 0; far < 2; ++far) {
-        Ref<SamplerSet> samplerSet = buildSamplerSet(
+        Ref<SamplerSet> samplerSet = buildListedSamplerSet(
             program,
-            {{"pincushion_coord", "pincushion_coord"}, {"1375-diffuse.jpg", "diffuse"}, {"white.png", "specular"}});
-        SamplerSetBuilder builder;
-        builder.setProgram(program);
-        builder.samplerSet = samplerSet;
-        builder.add((far ? farPins : nearPins).texture, "pin_order");
+            {{"pincushion_coord", "pincushion_coord"}, {"1375-diffuse.jpg", "diffuse"}, {"white.png", "specular"}},
+            (far ? farPins : nearPins).texture, "pin_order");
         Ref<Node> samplers(new SamplerSetNode(samplerSet));
         addChild(model, samplers);
         Ref<InstancedSubModel> draw(new InstancedSubModel(mesh->ranges[size_t(far ? farRange : nearRange)], cells));

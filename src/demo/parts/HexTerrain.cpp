@@ -14,7 +14,6 @@
 #include "engine/core/LoadReport.h"
 #include "engine/gpu/GL.h"
 #include "engine/resources/Registry.h"
-#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/Scene.h"
 #include "render/Uniforms.h"
 
@@ -226,12 +225,9 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     // 2. The tiles.
     Ref<Node> tileNode(new ProgramNode(tileProgram));
     insertSibling(terrainNode, tileNode, false);
-    SamplerSetBuilder tileSet;
-    tileSet.setProgram(tileProgram);
-    tileSet.samplerSet =
-        buildSamplerSet(tileProgram, {{"hexagon2.jpg", "diffuse"}, {"hexterrain_data", "hexagon_data"}});
-    tileSet.add(visibleTiles.texture, "hexagon_order");
-    Ref<Node> tileSamplers(new SamplerSetNode(tileSet.result()));
+    Ref<Node> tileSamplers(new SamplerSetNode(buildListedSamplerSet(
+        tileProgram, {{"hexagon2.jpg", "diffuse"}, {"hexterrain_data", "hexagon_data"}}, visibleTiles.texture,
+        "hexagon_order")));
     interpose(tileNode, tileSamplers);
     Ref<Node> tileModel(new VAOModel(createVertexArray(tileProgram, *hexagon)));
     interpose(tileSamplers, tileModel);
@@ -242,12 +238,9 @@ bool HexTerrain::buildTree(const Ref<Node>& root) {
     Ref<Node> spikeNode(new ProgramNode(spikeProgram));
     spikeNode->addController(Ref<Controller>(new StartStopController(PinScreenBeat, SpikesEndBeat)));
     insertSibling(tileNode, spikeNode, false);
-    SamplerSetBuilder spikeSet;
-    spikeSet.setProgram(spikeProgram);
-    spikeSet.samplerSet =
-        buildSamplerSet(spikeProgram, {{"white.png", "diffuse"}, {"hexterrain_spikes", "hexagon_data"}});
-    spikeSet.add(visibleSpikes.texture, "hexagon_order");
-    Ref<Node> spikeSamplers(new SamplerSetNode(spikeSet.result()));
+    Ref<Node> spikeSamplers(new SamplerSetNode(buildListedSamplerSet(
+        spikeProgram, {{"white.png", "diffuse"}, {"hexterrain_spikes", "hexagon_data"}}, visibleSpikes.texture,
+        "hexagon_order")));
     interpose(spikeNode, spikeSamplers);
     Ref<Node> spikeModel(new VAOModel(createVertexArray(spikeProgram, *hexagon)));
     interpose(spikeSamplers, spikeModel);

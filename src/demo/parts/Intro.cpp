@@ -11,7 +11,6 @@
 #include "engine/gpu/Texture.h"
 #include "engine/resources/Registry.h"
 #include "engine/scene/Model.h"
-#include "engine/scene/SamplerSetBuilder.h"
 #include "engine/scene/StateNodes.h"
 #include "render/Uniforms.h"
 
@@ -278,14 +277,13 @@ void Intro::buildMorphTargets(const std::vector<SceneItem>& items) {
 Ref<InstancedSubModel> Intro::addBoxDraw(const Ref<Node>& parent, const Ref<Program>& boxProgram, const Ref<Mesh>& box,
                                          const InstanceList& list, BoxMaterial material) {
     const bool metal = material != BoxMaterial::Brick;
-    SamplerSetBuilder builder;
-    builder.setProgram(boxProgram);
-    builder.samplerSet = buildSamplerSet(boxProgram, {{metal ? "metal2-diff.jpg" : "brick03.jpg", "diffuse"},
-                                                      {metal ? "metal2-spec.jpg" : "floor-spec.jpg", "specular"},
-                                                      {metal ? "metal2-dot3.jpg" : "floor-dot3.jpg", "bump"},
-                                                      {"introParticles", "box_coords"}});
-    builder.add(list.texture, "box_order");
-    Ref<SamplerSetNode> samplers(new SamplerSetNode(builder.result()));
+    Ref<SamplerSetNode> samplers(new SamplerSetNode(
+        buildListedSamplerSet(boxProgram,
+                              {{metal ? "metal2-diff.jpg" : "brick03.jpg", "diffuse"},
+                               {metal ? "metal2-spec.jpg" : "floor-spec.jpg", "specular"},
+                               {metal ? "metal2-dot3.jpg" : "floor-dot3.jpg", "bump"},
+                               {"introParticles", "box_coords"}},
+                              list.texture, "box_order")));
     addChild(parent, samplers);
     Ref<DepthStencilStateNode> depth(
         new DepthStencilStateNode(boxDepth(metal ? CompareFunction::Greater : CompareFunction::LessEqual)));

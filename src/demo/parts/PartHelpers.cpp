@@ -31,6 +31,15 @@ Ref<SamplerSet> buildSamplerSet(const Ref<Program>& program, std::initializer_li
     return samplerSetFromRegistry(*program, {bindings.begin(), bindings.size()}, MissingTexture::LeaveOut);
 }
 
+Ref<SamplerSet> buildListedSamplerSet(const Ref<Program>& program, std::initializer_list<TextureBinding> bindings,
+                                      const Ref<Texture>& list, std::string_view listSampler) {
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.samplerSet = buildSamplerSet(program, bindings);
+    builder.add(list, listSampler);
+    return builder.result();
+}
+
 Ref<SamplerSet> buildTerrainSamplerSet(const Ref<Program>& program) {
     return buildSamplerSet(program, {{"mud.jpg", "dirt"},
                                      {"owall-diff.jpg", "grass"},

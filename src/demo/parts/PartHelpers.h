@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "engine/animation/Envelope.h"
 #include "engine/gpu/Program.h"
@@ -36,6 +37,12 @@ using TextureBinding = greyfern::NamedTexture;
 // program does not declare are left out.
 greyfern::Ref<greyfern::SamplerSet> buildSamplerSet(const greyfern::Ref<greyfern::Program>& program,
                                                     std::initializer_list<TextureBinding> bindings);
+
+// buildSamplerSet's set with an instance list's buffer texture bound to listSampler as well.
+greyfern::Ref<greyfern::SamplerSet> buildListedSamplerSet(const greyfern::Ref<greyfern::Program>& program,
+                                                          std::initializer_list<TextureBinding> bindings,
+                                                          const greyfern::Ref<greyfern::Texture>& list,
+                                                          std::string_view listSampler);
 
 // The textures of "terrain/terrain": its four layers, the detail map and the bump map.
 greyfern::Ref<greyfern::SamplerSet> buildTerrainSamplerSet(const greyfern::Ref<greyfern::Program>& program);
