@@ -94,6 +94,33 @@ Ref<TextureCube> makeWhiteCube() {
     return cube;
 }
 
+// A cube map whose faces +X, -X, +Y, -Y, +Z, -Z are each of one colour of faceColours: every
+// colour leaves at least one channel at zero, and no two have the same zero channels.
+const uint8_t faceColours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+
+Ref<TextureCube> makeColouredCube() {
+    Ref<TextureCube> cube(new TextureCube);
+    cube->create(8, 8, TextureFormat::RGBA8);
+    cube->bind();
+    for (int32_t face = 0; face < 6; ++face) {
+        std::vector<uint8_t> texels;
+        for (int32_t i = 0; i < 8 * 8; ++i) texels.insert(texels.end(), {faceColours[face][0], faceColours[face][1], faceColours[face][2], 255});
+        glTexImage2D(TextureCube::storedFaceTarget(face), 0, GL_RGBA8, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    cube->unbind();
+    return cube;
+}
+
+// The face a light-space direction falls on (0..5 as in faceColours), or -1 within `margin` of an
+// edge between two faces.
+int32_t cubeFace(Vector3 d, float margin) {
+    float a[3] = {std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)};
+    int32_t major = a[0] >= a[1] && a[0] >= a[2] ? 0 : (a[1] >= a[2] ? 1 : 2);
+    for (int32_t axis = 0; axis < 3; ++axis)
+        if (axis != major && a[axis] > a[major] * (1.0f - margin)) return -1;
+    return major * 2 + (d[major] < 0.0f ? 1 : 0);
+}
+
 // Node placement: position and heading-pitch-bank rotation.
 template <class N>
 Ref<N> placed(N* node, Vector3 position, Vector3 rotation = {}) {
@@ -473,6 +500,13 @@ std::vector<LightCase> lightCases(const Ref<TextureCube>& whiteCube) {
              if (d.length() > 30.05f || cosAngle < std::cos(0.3f) - 0.01f) return -1;
              return (d.length() < 20.0f && cosAngle > std::cos(0.15f)) ? 1 : 0;
          }},
+        // Its sphere reaches past the right edge of the picture: the outline around it is cut there.
+        {"point at the picture's edge", [=] { return placed(new PointLight(white, 1.5f, 6.0f), {8, 1.0f, -2}); },
+         [](Vector3 p) { return classify((p - Vector3(8, 1.0f, -2)).length(), 4.5f, 6.05f); }},
+        // Below and in front of the eye, its sphere just short of it: the cone from the eye around the
+        // sphere opens wider than a right angle, and the light keeps its rectangle.
+        {"point beside the eye", [=] { return placed(new PointLight(white, 1.5f, 6.8f), {3, 5, 8}); },
+         [](Vector3 p) { return classify((p - Vector3(3, 5, 8)).length(), 5.4f, 6.85f); }},
         {"area", [=] { return placed(new AreaLight(white, 1.5f, 4.0f), {3, 1.5f, 2}); },
          [](Vector3 p) { return classify((p - Vector3(3, 1.5f, 2)).length(), 2.8f, 4.05f); }},
         {"linear",
@@ -549,6 +583,39 @@ TEST_F(DeferredSceneTest, AllLightTypesTogetherAndLightParticles) {
     part->render(*device, 0.0f, 0.0f);
     readBack();
     EXPECT_EQ(pixels, first);
+    part->unload();
+}
+
+// A cube light turned about two axes shows its map turned with it: every floor pixel it surely
+// lights carries the colour of the face that the direction from the light, in the light's own
+// axes, falls on (zero in that colour's zero channels, lit in the others).
+TEST_F(DeferredSceneTest, CubeLightShowsItsMapTurnedWithTheLight) {
+    const Vector3 centre(1, 1.5f, -2);
+    Ref<CubeLight> light = placed(new CubeLight(Vector3(1, 1, 1), 1.5f, 7.0f, makeColouredCube()), centre, {0.6f, 0.35f, 0});
+    Ref<TestScene> part = renderWith({light});
+    ASSERT_TRUE(part);
+    savePng("deferred_cube_faces");
+    Matrix4 toLight = light->transform.worldMatrix.inverse();
+    int32_t checked[6] = {0};
+    for (float z = -12.0f; z <= 10.0f; z += 0.25f)
+        for (float x = -12.0f; x <= 12.0f; x += 0.25f) {
+            Vector3 world(x, 0.0f, z);
+            int32_t px, py;
+            if ((world - centre).length() > 5.0f || !project(*part, world, px, py) || hiddenByBox(*part, world)) continue;
+            int32_t face = cubeFace(toLight.transformPoint(world), 0.15f);
+            if (face < 0) continue;
+            const uint8_t* pixel = &pixels[size_t((py * Width + px) * 4)];
+            for (int32_t c = 0; c < 3; ++c) {
+                if (faceColours[face][c] == 0)
+                    EXPECT_EQ(pixel[c], 0) << "face " << face << " channel " << c << " at " << x << ", " << z;
+                else
+                    EXPECT_GT(pixel[c], 0) << "face " << face << " channel " << c << " at " << x << ", " << z;
+            }
+            ++checked[face];
+        }
+    int32_t facesSeen = 0;
+    for (int32_t count : checked) facesSeen += count > 10;
+    EXPECT_GE(facesSeen, 3) << "the floor should show at least three faces of the map";
     part->unload();
 }
 

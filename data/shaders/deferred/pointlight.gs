@@ -1,10 +1,10 @@
 #version 330 core
-// The light point becomes the screen rectangle of the sphere its range reaches; a light too faint
-// to change a pixel becomes nothing.
+// The light point becomes the screen outline of the sphere its range reaches (emitSphereOutline); a
+// light too faint to change a pixel becomes nothing.
 #include <include/light_volume.glsl>
 
 layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
+layout(triangle_strip, max_vertices = 32) out;
 
 uniform float projCoeffs[5];
 
@@ -27,5 +27,5 @@ void main()
 {
     if (lightAddsNothing(vColour[0]))
         return;
-    emitRect(sphereScreenRect(vPosition[0], vParams[0].x, projCoeffs));
+    emitSphereOutline(vPosition[0], vParams[0].x, projCoeffs);
 }

@@ -48,8 +48,9 @@ bool readSurface(out Surface s)
 
 // readSurface for the lights that shade through shadeLitSurface: one reciprocal rebuilds the
 // position, and the unit direction towards the eye comes from the pixel's view ray alone (the
-// position is that ray scaled by a positive factor), with no division.
-bool readSurfaceAndEye(out Surface s, out vec3 toEye)
+// position is that ray scaled by a positive factor), with no division. rayScale is that factor:
+// s.position = ray * rayScale, with ray the pixel's point on the plane at view depth 1.
+bool readSurfaceEyeAndScale(out Surface s, out vec3 toEye, out float rayScale)
 {
     float depth;
     if (!readSurfaceTexels(s, depth))
@@ -57,9 +58,16 @@ bool readSurfaceAndEye(out Surface s, out vec3 toEye)
     vec2 ndc = gl_FragCoord.xy * (2.0 * viewport) - 1.0;
     vec3 ray = vec3(ndc.x * projCoeffs[0], ndc.y * projCoeffs[1], projCoeffs[2]);
     float w = projCoeffs[3] * (depth * 2.0 - 1.0) + projCoeffs[4];
-    s.position = ray * (1.0 / w);
+    rayScale = 1.0 / w;
+    s.position = ray * rayScale;
     toEye = ray * -inversesqrt(dot(ray, ray));
     return true;
+}
+
+bool readSurfaceAndEye(out Surface s, out vec3 toEye)
+{
+    float rayScale;
+    return readSurfaceEyeAndScale(s, toEye, rayScale);
 }
 
 #endif

@@ -81,6 +81,16 @@ void outlineAdd(vec2 p)
         outline[outlineCount++] = p;
 }
 
+// Makes the outline the rectangle (xmin, ymin, xmax, ymax).
+void outlineSetRect(vec4 rect)
+{
+    outlineCount = 0;
+    outlineAdd(rect.xy);
+    outlineAdd(rect.zy);
+    outlineAdd(rect.zw);
+    outlineAdd(rect.xw);
+}
+
 // Adds the projection of the view-space point p, which lies in front of the near plane.
 void outlineAddPoint(vec3 p, float pc[5])
 {
@@ -196,14 +206,66 @@ void emitPyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
     emitOutline();
 }
 
+// Fills the outline with the screen outline of the sphere (view-space centre c, radius r) cut to
+// rect, its sphereScreenRect. Every point of the sphere lies in the cone from the eye that touches
+// it; around that cone stands a pyramid of SPHERE_SIDES faces (its edges at the cone's half-angle
+// widened by 1 / cos(pi / SPHERE_SIDES), and a thousandth more so that rounding never trims a lit
+// pixel), whose section by the screen is a polygon around the sphere's ellipse. When the eye is in
+// the sphere or an edge of the pyramid does not point ahead of the eye, the outline is rect.
+const int SPHERE_SIDES = 8;
+const float SPHERE_OUTLINE_KEEP = 0.95;
+
+void sphereOutline(vec3 c, float r, vec4 rect, float pc[5])
+{
+    outlineCount = 0;
+    float dist2 = dot(c, c);
+    float tangent2 = dist2 - r * r;
+    bool ahead = tangent2 > 0.0;
+    if (ahead) {
+        float dist = sqrt(dist2);
+        vec3 axis = c / dist;
+        float spread = r / sqrt(tangent2) * (1.0 / cos(3.14159265 / float(SPHERE_SIDES))) * 1.001;
+        vec3 u = normalize(cross(axis, abs(axis.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
+        vec3 v = cross(axis, u);
+        for (int i = 0; i < SPHERE_SIDES; ++i) {
+            float a = float(i) * (6.28318531 / float(SPHERE_SIDES));
+            vec3 edge = axis + (u * cos(a) + v * sin(a)) * spread;
+            ahead = ahead && -edge.z > 1e-3 * length(edge);
+            outlineAddPoint(edge, pc);
+        }
+    }
+    if (!ahead) {
+        outlineSetRect(rect);
+        return;
+    }
+    outlineClip(vec3(1.0, 0.0, -rect.x));
+    outlineClip(vec3(-1.0, 0.0, rect.z));
+    outlineClip(vec3(0.0, 1.0, -rect.y));
+    outlineClip(vec3(0.0, -1.0, rect.w));
+    // A polygon that leaves little of the rectangle out (a sphere that fills the screen) saves
+    // next to nothing and only adds triangles, whose seams llvmpipe shades twice: the rectangle.
+    float area = 0.0;
+    for (int i = 0; i < outlineCount; ++i)
+        area += turn(vec2(0.0), outline[i], outline[i + 1 < outlineCount ? i + 1 : 0]);
+    if (abs(area) * 0.5 > SPHERE_OUTLINE_KEEP * (rect.z - rect.x) * (rect.w - rect.y))
+        outlineSetRect(rect);
+}
+
+// Emits the screen outline of the sphere (view-space centre c, radius r), sphereOutline; nothing
+// when the sphere is off screen or behind the eye.
+void emitSphereOutline(vec3 c, float r, float pc[5])
+{
+    vec4 rect = sphereScreenRect(c, r, pc);
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    sphereOutline(c, r, rect, pc);
+    emitOutline();
+}
+
 // Emits the rectangle as an outline.
 void emitRectOutline(vec4 rect)
 {
-    outlineCount = 0;
-    outlineAdd(rect.xy);
-    outlineAdd(rect.zy);
-    outlineAdd(rect.zw);
-    outlineAdd(rect.xw);
+    outlineSetRect(rect);
     emitOutline();
 }
 
