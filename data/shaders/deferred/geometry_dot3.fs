@@ -10,12 +10,12 @@ uniform sampler2D detail;
 
 in vec3 viewNormal;
 in vec3 viewTangent;
-in vec3 viewBitangent;
+in float handedness;
 in vec2 texCoord;
 
 void main()
 {
-    vec3 n = tangentSpaceNormal(texture(bump, texCoord).xyz, viewNormal, viewTangent, viewBitangent);
+    vec3 n = tangentSpaceNormal(texture(bump, texCoord).xyz, viewNormal, viewTangent, handedness);
     if (!gl_FrontFacing)
         n = -n;
     vec3 albedo = texture(diffuse, texCoord).rgb * detailFactor(texture(detail, texCoord * DETAIL_SCALE).rgb);

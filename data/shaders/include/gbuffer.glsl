@@ -21,12 +21,13 @@ const float GBUFFER_FAR_DEPTH = 1.0;
 layout(location = 0) out vec4 gbufferDiffuseSpecular;
 layout(location = 1) out vec4 gbufferNormalDepth;
 
-// The one place a geometry program stores its surface.
+// The one place a geometry program stores its surface. The normal may have any length but zero (a
+// zero one is stored as the normal facing the viewer); it is made unit here, so callers need not.
 void gbufferStore(vec3 albedo, float specular, vec3 viewNormal)
 {
     gbufferDiffuseSpecular = vec4(clamp(albedo, 0.0, 1.0), clamp(specular, 0.0, 1.0));
-    float len = length(viewNormal);
-    vec3 n = len > 0.0 ? viewNormal / len : vec3(0.0, 0.0, 1.0);
+    float lengthSquared = dot(viewNormal, viewNormal);
+    vec3 n = lengthSquared > 0.0 ? viewNormal * inversesqrt(lengthSquared) : vec3(0.0, 0.0, 1.0);
     gbufferNormalDepth = vec4(n, gl_FragCoord.z);
 }
 #endif

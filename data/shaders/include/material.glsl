@@ -20,19 +20,31 @@ vec3 detailFactor(vec3 detailTexel)
 }
 
 // Tangent-space normal map texel (0..1 per channel, +Y along the bitangent) to a view-space
-// normal. Interpolated frames are re-orthonormalised so the map's directions hold after skinning
-// or mirroring.
-vec3 tangentSpaceNormal(vec3 texel, vec3 normal, vec3 tangent, vec3 bitangent)
+// normal direction. Interpolated frames are re-orthonormalised so the map's directions hold after
+// skinning or mirroring. 'handedness' is the sign of the bitangent against cross(normal, tangent)
+// (negative on mirrored texture space), as the vertex stage passes it on.
+//
+// The result is not of unit length: gbufferStore normalises what it stores, and a caller that needs
+// a unit vector before that normalises it itself. The tangent is made unit only through the one
+// reciprocal square root that scales the tangent and bitangent terms together: cross(n, t) has the
+// length of t when n is unit and t is perpendicular to it.
+vec3 tangentSpaceNormal(vec3 texel, vec3 normal, vec3 tangent, float handedness)
 {
     vec3 n = normalize(normal);
     vec3 t = tangent - n * dot(n, tangent);
-    float tl = length(t);
-    if (tl < 1e-6)
-        return n;
-    t /= tl;
-    vec3 b = normalize(cross(n, t)) * (dot(cross(n, t), bitangent) < 0.0 ? -1.0 : 1.0);
+    float tangentLengthSquared = dot(t, t);
+    vec3 b = cross(n, t) * (handedness < 0.0 ? -1.0 : 1.0);
     vec3 m = texel * 2.0 - 1.0;
-    return normalize(t * m.x + b * m.y + n * m.z);
+    vec3 mapped = (t * m.x + b * m.y) * inversesqrt(tangentLengthSquared) + n * m.z;
+    // A tangent (nearly) along the normal gives no frame: the surface keeps its own normal.
+    return tangentLengthSquared < 1e-12 ? n : mapped;
+}
+
+// The same with the bitangent as a vector: its side of the normal-tangent plane is the handedness.
+vec3 tangentSpaceNormal(vec3 texel, vec3 normal, vec3 tangent, vec3 bitangent)
+{
+    vec3 n = normalize(normal);
+    return tangentSpaceNormal(texel, normal, tangent, dot(cross(n, tangent), bitangent));
 }
 
 #endif

@@ -40,7 +40,7 @@ uniform vec4 mapStrength;
 
 in vec3 viewNormal;
 in vec3 viewTangent;
-in vec3 viewBitangent;
+in float handedness;
 in vec2 texCoord;
 in float height;
 in float slope;
@@ -50,10 +50,18 @@ const float SLOPE_BLEND = 0.08;
 // How far (in height units) the detail map moves the layer borders up and down.
 const float HEIGHT_JITTER = 4.0;
 
+// smoothstep(edge - blend, edge + blend, value), with the division by the ramp's width (a constant)
+// made a multiplication.
+float ramp(float value, float edge, float blend)
+{
+    float t = clamp((value - edge) * (0.5 / blend) + 0.5, 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
 // 1 inside [lo, hi], falling to 0 over 'blend' on either side.
 float band(float value, float lo, float hi, float blend)
 {
-    return smoothstep(lo - blend, lo + blend, value) * (1.0 - smoothstep(hi - blend, hi + blend, value));
+    return ramp(value, lo, blend) * (1.0 - ramp(value, hi, blend));
 }
 
 float layerWeight(vec4 params, float h)
@@ -78,12 +86,12 @@ void main()
     float total = wDirt + wGrass + wRock + wSnow;
 
     vec3 albedo = (texture(dirt, layerCoord).rgb * wDirt + texture(grass, layerCoord).rgb * wGrass
-                 + texture(rock, layerCoord).rgb * wRock + texture(snow, layerCoord).rgb * wSnow) / total;
+                 + texture(rock, layerCoord).rgb * wRock + texture(snow, layerCoord).rgb * wSnow) * (1.0 / total);
     albedo *= mix(vec3(1.0), detailFactor(detailTexel), clamp(mapStrength.y, 0.0, 1.0));
 
     float specular = clamp(mapStrength.w, 0.0, 1.0) * dot(albedo, vec3(0.299, 0.587, 0.114));
 
-    vec3 mapped = tangentSpaceNormal(texture(bump, detailCoord).xyz, viewNormal, viewTangent, viewBitangent);
-    vec3 n = normalize(mix(normalize(viewNormal), mapped, clamp(mapStrength.x, 0.0, 1.0)));
-    gbufferStore(albedo, specular, n);
+    // Both ends of the mix are unit; gbufferStore makes the mixed one unit again.
+    vec3 mapped = normalize(tangentSpaceNormal(texture(bump, detailCoord).xyz, viewNormal, viewTangent, handedness));
+    gbufferStore(albedo, specular, mix(normalize(viewNormal), mapped, clamp(mapStrength.x, 0.0, 1.0)));
 }

@@ -12,7 +12,7 @@ in vec2 TEXCOORD;
 
 out vec3 viewNormal;
 out vec3 viewTangent;
-out vec3 viewBitangent;
+out float handedness;
 out vec2 texCoord;
 out float height;
 out float slope;
@@ -21,7 +21,7 @@ void main()
 {
     viewNormal = NormalMatrix * NORMAL;
     viewTangent = mat3(ModelViewMatrix) * TANGENT.xyz;
-    viewBitangent = cross(viewNormal, viewTangent) * (TANGENT.w < 0.0 ? -1.0 : 1.0);
+    handedness = TANGENT.w;
     texCoord = TEXCOORD;
     height = POSITION.y;
     slope = 1.0 - normalize(NORMAL).y;
