@@ -7,7 +7,11 @@
 //
 // The instances take the records "hexagon_order" lists, four record numbers to a texel: only the
 // prisms the camera can see, those nearest the camera first, so that the depth test spares the
-// shading of the ones they hide.
+// shading of the ones they hide. An entry is the record number plus 2^14 times a mask of the
+// prism's sides that cannot show (side k faces 30 + 60 k degrees from +x towards +z): those that stand
+// inside the neighbour across them, one at least as high, and those turned away from the eye. Their
+// corners are all put on one point, so that their triangles have no area and go no further than
+// set-up, and the vertex work for them ends there.
 uniform mat4 ModelViewProjectionMatrix;
 uniform mat3 NormalMatrix;
 uniform samplerBuffer hexagon_data;
@@ -27,15 +31,31 @@ out float along;
 
 const float HALF_PI = 1.5707963;
 
-int fieldRecord()
+const int RECORD_BITS = 14;
+
+int fieldEntry()
 {
     vec4 four = texelFetch(hexagon_order, gl_InstanceID >> 2);
     return int(four[gl_InstanceID & 3]);
 }
 
+// The number of the side whose outward normal is n (horizontal, at 30 + 60 k degrees).
+int sideNumber(vec3 n)
+{
+    if (n.z > 0.0)
+        return n.x > 0.5 ? 0 : (n.x < -0.5 ? 2 : 1);
+    return n.x < -0.5 ? 3 : (n.x > 0.5 ? 5 : 4);
+}
+
 void main()
 {
-    vec4 instance = texelFetch(hexagon_data, fieldRecord());
+    int entry = fieldEntry();
+    int hidden = entry >> RECORD_BITS;
+    if (hidden != 0 && abs(NORMAL.y) < 0.5 && ((hidden >> sideNumber(NORMAL)) & 1) != 0) {
+        gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec4 instance = texelFetch(hexagon_data, entry & ((1 << RECORD_BITS) - 1));
     float crest = 0.5 + 0.5 * sin(time * HALF_PI - instance.w);
     // A narrower crest than the sine: most of the field rests, a ring of prisms stands up.
     float wave = crest * crest * crest;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "demo/SharedLists.h"
 #include "demo/parts/PartHelpers.h"
@@ -23,6 +24,13 @@ namespace selvara {
 namespace {
 
 constexpr float Pi = 3.1415927f;
+// The prism mesh's sides: outward normals (x, z) at 30 + 60 k degrees, each side this far from the axis.
+constexpr float SideNormals[6][2] = {{0.8660254f, 0.5f}, {0.0f, 1.0f},   {-0.8660254f, 0.5f},
+                                     {-0.8660254f, -0.5f}, {0.0f, -1.0f}, {0.8660254f, -0.5f}};
+constexpr float Apothem = 0.8660254f;
+// A side counts as turned away only when the eye lies this far (as a share of its distance) behind
+// the side's plane, well beyond what rounding can move.
+constexpr float FacingMargin = 1e-3f;
 // The instanced prisms are a third as wide as the mesh along x.
 constexpr float PrismScaleX = 0.33333334f;
 // A speck's own slots after its size ("hexagons/particle" reads them as TANGENT.y and .z).
@@ -104,10 +112,64 @@ void Hexagons::prismBounds(std::span<const float> records, std::span<PrismBound>
     }
 }
 
+void Hexagons::prismNeighbours(std::span<const float> records, std::span<SideNeighbours> out) {
+    GF_ASSERT(records.size() >= out.size() * 4);
+    // Centres of a close-packed field lie on the lattice of half the neighbours' x step (0.75) and
+    // half their z step (0.8660254 / 2); each centre is found again by its lattice point.
+    constexpr float StepX = 0.75f, StepZ = 0.4330127f;
+    auto key = [](float x, float z) {
+        return (int64_t(std::lround(x / StepX)) << 32) ^ int64_t(uint32_t(int32_t(std::lround(z / StepZ))));
+    };
+    std::unordered_map<int64_t, int32_t> byPlace;
+    byPlace.reserve(out.size() * 2);
+    for (size_t i = 0; i < out.size(); ++i) byPlace.emplace(key(records[i * 4], records[i * 4 + 2]), int32_t(i));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float x = records[i * 4], z = records[i * 4 + 2];
+        for (int32_t k = 0; k < PrismSides; ++k) {
+            const float angle = Pi / 6.0f + float(k) * Pi / 3.0f;
+            const float nx = x + 1.7320508f * std::cos(angle), nz = z + 1.7320508f * std::sin(angle);
+            const auto found = byPlace.find(key(nx, nz));
+            int32_t neighbour = -1;
+            // Only a prism standing exactly there shares the side.
+            if (found != byPlace.end()) {
+                const size_t n = size_t(found->second);
+                if (std::fabs(records[n * 4] - nx) < 1e-3f && std::fabs(records[n * 4 + 2] - nz) < 1e-3f)
+                    neighbour = found->second;
+            }
+            out[i][size_t(k)] = neighbour;
+        }
+    }
+}
+
+void Hexagons::prismWaves(std::span<const float> records, std::span<PrismWave> out) {
+    GF_ASSERT(records.size() >= out.size() * 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].rest = 0.6f + 0.6f * records[i * 4 + 1];
+        out[i].sinPhase = std::sin(double(records[i * 4 + 3]));
+        out[i].cosPhase = std::cos(double(records[i * 4 + 3]));
+    }
+}
+
+void Hexagons::prismHeights(std::span<const PrismWave> waves, float time, std::span<float> heights) {
+    GF_ASSERT(heights.size() >= waves.size());
+    // hexagons.vs: crest = 0.5 + 0.5 sin(time * HALF_PI - phase), height = rest + 2.4 crest^3. The
+    // product is rounded to a float there as here; the difference is taken exactly, by the sum
+    // formula, where the shader rounds it (a few 1e-5 of the argument at the show's beats).
+    const double t = double(time * 1.5707963f);
+    const double sinT = std::sin(t), cosT = std::cos(t);
+    for (size_t i = 0; i < waves.size(); ++i) {
+        const double crest = 0.5 + 0.5 * (sinT * waves[i].cosPhase - cosT * waves[i].sinPhase);
+        heights[i] = waves[i].rest + float(2.4 * crest * crest * crest);
+    }
+}
+
 void Hexagons::listVisiblePrisms(std::span<const PrismBound> bounds, const Frustum& frustum, const Vector3& walk,
-                                 InstanceList& list) {
+                                 InstanceList& list, const SideCover* cover) {
     GF_ASSERT(bounds.size() >= size_t(FieldSize * FieldSize));
+    GF_ASSERT(!cover || (cover->heights.size() >= bounds.size() && cover->neighbours.size() >= bounds.size()));
     list.clear();
+    const float scaleMost =
+        cover ? std::max({cover->axisScale.x, cover->axisScale.y, cover->axisScale.z}) : 1.0f;
     const bool byColumn = walk.x > 0.5f, xDown = walk.y > 0.5f, zDown = walk.z > 0.5f;
     for (int32_t major = 0; major < FieldSize; ++major) {
         for (int32_t minor = 0; minor < FieldSize; ++minor) {
@@ -117,7 +179,35 @@ void Hexagons::listVisiblePrisms(std::span<const PrismBound> bounds, const Frust
             if (zDown) row = FieldSize - 1 - row;
             const int32_t record = row * FieldSize + column;
             const PrismBound& bound = bounds[size_t(record)];
-            if (frustum.intersectsSphere(bound.centre, bound.radius)) list.push(record);
+            if (!frustum.intersectsSphere(bound.centre, bound.radius)) continue;
+            if (!cover) {
+                list.push(record);
+                continue;
+            }
+            const Vector3 d = bound.centre - cover->eye;
+            const Vector3 w(d.x * cover->axisScale.x, d.y * cover->axisScale.y, d.z * cover->axisScale.z);
+            int32_t sides = 0;
+            // A side that turns away from the eye is culled by the rasteriser anyway; dropped in the
+            // vertex stage it costs less there. A side's plane and normal keep their facing through the
+            // node's scale, so the test is made in the mesh's space, with a margin for sides seen
+            // edge-on.
+            for (int32_t k = 0; k < PrismSides; ++k) {
+                const float toEyeX = cover->eye.x - (bound.centre.x + Apothem * SideNormals[k][0]);
+                const float toEyeZ = cover->eye.z - (bound.centre.z + Apothem * SideNormals[k][1]);
+                const float facing = toEyeX * SideNormals[k][0] + toEyeZ * SideNormals[k][1];
+                if (facing < -FacingMargin * (std::fabs(toEyeX) + std::fabs(toEyeZ))) sides |= 1 << k;
+            }
+            if (w.length() - bound.radius * scaleMost > CoverNearDistance) {
+                // A side stands inside the neighbour across it when that neighbour is at least as
+                // high: any ray that reaches the side from outside passes through the neighbour first.
+                const float covering = cover->heights[size_t(record)] + CoverMargin;
+                const SideNeighbours& around = cover->neighbours[size_t(record)];
+                for (int32_t k = 0; k < PrismSides; ++k) {
+                    const int32_t n = around[size_t(k)];
+                    if (n >= 0 && cover->heights[size_t(n)] >= covering) sides |= 1 << k;
+                }
+            }
+            list.push(record | sides << SideMaskShift);
         }
     }
 }
@@ -168,6 +258,11 @@ Ref<Scene> Hexagons::createScene() {
         std::memcpy(values.data(), records.data(), values.size() * sizeof(float));
         bounds.assign(size_t(HexagonCount), PrismBound());
         prismBounds(values, bounds);
+        neighbours.assign(size_t(HexagonCount), SideNeighbours{});
+        prismNeighbours(values, neighbours);
+        waves.assign(size_t(HexagonCount), PrismWave());
+        prismWaves(values, waves);
+        heights.assign(size_t(HexagonCount), 0.0f);
     }
     if (!visiblePrisms.create(HexagonCount)) return nullptr;
     if (!TextureRegistry::contains("hexagon_data")) TextureRegistry::add("hexagon_data", hexagonData);
@@ -225,10 +320,18 @@ void Hexagons::render(Device& device, float beat, float frameTime) {
 
     // Only the prisms the camera can see, nearest rows first so that the depth test spares the shading
     // of the ones they hide. The projection is the one DeferredScene sets for the frame.
+    // Each entry carries the sides that cannot show (inside a neighbour as high, or turned away from
+    // the eye), which the vertex stage drops.
     const Camera& eye = *currentCamera;
-    const Frustum frustum =
-        Frustum::fromClipMatrix(frameProjection(eye) * eye.viewMatrix * prisms->transform.worldMatrix);
-    listVisiblePrisms(bounds, frustum, fieldWalk(eye.viewMatrix), visiblePrisms);
+    const Matrix4& world = prisms->transform.worldMatrix;
+    const Matrix4 modelView = eye.viewMatrix * world;
+    const Frustum frustum = Frustum::fromClipMatrix(frameProjection(eye) * modelView);
+    prismHeights(waves, hexagonTime(beat), heights);
+    SideCover cover{heights, neighbours, modelView.inverse().getTranslation(),
+                    Vector3(Vector3(world(0, 0), world(1, 0), world(2, 0)).length(),
+                            Vector3(world(0, 1), world(1, 1), world(2, 1)).length(),
+                            Vector3(world(0, 2), world(1, 2), world(2, 2)).length())};
+    listVisiblePrisms(bounds, frustum, fieldWalk(eye.viewMatrix), visiblePrisms, dropHiddenSides ? &cover : nullptr);
     visiblePrisms.upload();
     prisms->enabled = visiblePrisms.size() > 0;
     if (prisms->enabled) prisms->instanceCount = visiblePrisms.size();

@@ -9,6 +9,9 @@
 //
 // The hexagon file must hold at least HexagonCount records. Every frame the prisms the camera can
 // see are listed, nearest rows first, in "hexagon_order" (an InstanceList); only those are drawn.
+// Each entry also says which of the prism's sides cannot show, standing inside a neighbour at least as
+// high or turned away from the eye: the vertex stage drops them before set-up.
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <span>
@@ -80,9 +83,49 @@ public:
     };
     // The bounds of the first `count` records of a hexagon file (four floats each: x, hill, z, phase).
     static void prismBounds(std::span<const float> records, std::span<PrismBound> bounds);
-    // Clears `list`, then lists in walk order the records whose bounds meet the frustum.
+
+    // A prism's sides are numbered k = 0..5 by their outward normals, at 30 + 60 k degrees from +x
+    // towards +z in the mesh's (x, z) plane (the order of the prism mesh, corners on +-x). In a
+    // close-packed field the prism across side k stands 2 x 0.8660254 away in that direction, and the
+    // two share that side's plane and edge.
+    static constexpr int32_t PrismSides = 6;
+    // The record standing across each side, or -1 where none does.
+    using SideNeighbours = std::array<int32_t, PrismSides>;
+    // The neighbours of the first `out.size()` records (four floats each), found by position.
+    static void prismNeighbours(std::span<const float> records, std::span<SideNeighbours> out);
+    // What a prism's height at a given "time" is made of (hexagons.vs): the height at rest and the
+    // sine and cosine of its phase.
+    struct PrismWave {
+        float rest = 0.0f;
+        double sinPhase = 0.0;
+        double cosPhase = 0.0;
+    };
+    static void prismWaves(std::span<const float> records, std::span<PrismWave> out);
+    // The height of each prism at a "time", as hexagons.vs makes it (to within a few 1e-5).
+    static void prismHeights(std::span<const PrismWave> waves, float time, std::span<float> heights);
+    // A listed entry is record | sides << SideMaskShift, `sides` holding bit k for each side k that
+    // stands inside the neighbour across it or turns away from the eye.
+    static constexpr int32_t SideMaskShift = 14;
+    static_assert(HexagonCount <= 1 << SideMaskShift);
+    // A side counts as inside its neighbour only when the neighbour is higher by this much, more than
+    // the heights computed here and by the vertex stage can differ.
+    static constexpr float CoverMargin = 2e-3f;
+    // Prisms whose bound comes nearer the eye than this (world units) keep the sides their neighbours
+    // cover: the near plane may cut into a neighbour and open it.
+    static constexpr float CoverNearDistance = 8.0f;
+    // What the listing needs to mark the covered sides: the prisms' heights and neighbours, and the
+    // eye in the mesh's space with the world length of one mesh unit along each of its axes.
+    struct SideCover {
+        std::span<const float> heights;
+        std::span<const SideNeighbours> neighbours;
+        greyfern::Vector3 eye;
+        greyfern::Vector3 axisScale{1.0f, 1.0f, 1.0f};
+    };
+    // Clears `list`, then lists in walk order the records whose bounds meet the frustum; with `cover`
+    // each entry carries the sides that cannot show.
     static void listVisiblePrisms(std::span<const PrismBound> bounds, const greyfern::Frustum& frustum,
-                                  const greyfern::Vector3& walk, greyfern::InstanceList& list);
+                                  const greyfern::Vector3& walk, greyfern::InstanceList& list,
+                                  const SideCover* cover = nullptr);
 
     greyfern::Ref<ParticleSystem> particleSystem;
     greyfern::Ref<greyfern::Program> particleProgram;
@@ -93,7 +136,13 @@ public:
     // The prisms' draw (its instance count follows the list) and what it draws.
     greyfern::Ref<greyfern::InstancedSubModel> prisms;
     std::vector<PrismBound> bounds;
+    std::vector<SideNeighbours> neighbours;
+    std::vector<PrismWave> waves;
+    // This frame's prism heights (filled by render, sized at load).
+    std::vector<float> heights;
     greyfern::InstanceList visiblePrisms;
+    // Whether the list marks the sides that cannot show (on in the show; off draws every side).
+    bool dropHiddenSides = true;
 
     // The placement file createScene reads; beside the executable unless a caller points it elsewhere.
     std::string hexagonFile;

@@ -206,6 +206,126 @@ TEST(HexagonsCulling, OnlyPrismsTheCameraCanSeeAreListedInWalkOrder) {
 
 namespace {
 
+// A close-packed field like the baked one: column c at x = 1.5 c, row r at z = 1.7320508 r, odd
+// columns half a row further; record r * columns + c.
+std::vector<float> packedField(int32_t columns, int32_t rows) {
+    std::vector<float> records(size_t(columns * rows) * 4, 0.0f);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            float* record = &records[size_t(r * columns + c) * 4];
+            record[0] = 1.5f * float(c);
+            record[2] = 1.7320508f * float(r) + (c % 2 ? 0.8660254f : 0.0f);
+        }
+    return records;
+}
+
+}  // namespace
+
+TEST(HexagonsSides, NeighboursAreFoundAcrossEachSideOfAClosePackedField) {
+    const int32_t columns = 4, rows = 3;
+    std::vector<float> records = packedField(columns, rows);
+    // Record 11 (column 3, row 2) is moved off the lattice: it is nobody's neighbour.
+    records[11 * 4] += 0.01f;
+    std::vector<Hexagons::SideNeighbours> neighbours(size_t(columns * rows));
+    Hexagons::prismNeighbours(records, neighbours);
+    // Side k faces 30 + 60 k degrees: for the even column 2 of row 1 (record 6) that is
+    // (column 3, row 1), (2, 2), (1, 1), (1, 0), (2, 0), (3, 0); for the odd column 1 of row 1
+    // (record 5) (2, 2), (1, 2), (0, 2), (0, 1), (1, 0), (2, 1).
+    const Hexagons::SideNeighbours even{7, 10, 5, 1, 2, 3}, odd{10, 9, 8, 4, 1, 6};
+    EXPECT_EQ(neighbours[6], even);
+    EXPECT_EQ(neighbours[5], odd);
+    // At the field's corner (record 0) only three sides have a neighbour; the moved record has none
+    // and is missing where it would have been.
+    const Hexagons::SideNeighbours corner{1, 4, -1, -1, -1, -1};
+    EXPECT_EQ(neighbours[0], corner);
+    for (int32_t k = 0; k < Hexagons::PrismSides; ++k) EXPECT_EQ(neighbours[11][size_t(k)], -1) << k;
+    EXPECT_EQ(neighbours[7][1], -1);
+}
+
+TEST(HexagonsSides, HeightsFollowTheShadersWaveAtTheShowsBeats) {
+    // Rest heights and phases as the file holds them (x, hill, z, phase).
+    const std::vector<float> records{0, 0.0f, 0, 0.0f, 0, 1.5f, 0, 2.0f, 0, 2.2f, 0, 6.1f, 0, 0.7f, 0, 4.4f};
+    std::vector<Hexagons::PrismWave> waves(4);
+    Hexagons::prismWaves(records, waves);
+    std::vector<float> heights(4);
+    for (float beat : {0.0f, 1.0f, 562.0f, 587.37f, 613.9f}) {
+        Hexagons::prismHeights(waves, Hexagons::hexagonTime(beat), heights);
+        for (size_t i = 0; i < 4; ++i) {
+            // hexagons.vs in single precision.
+            const float crest = 0.5f + 0.5f * std::sin(beat * 1.5707963f - records[i * 4 + 3]);
+            const float shader = 0.6f + 0.6f * records[i * 4 + 1] + 2.4f * crest * crest * crest;
+            EXPECT_NEAR(heights[i], shader, Hexagons::CoverMargin / 4.0f) << beat << " " << i;
+        }
+    }
+    // At beat 1 the first prism (phase 0) is at its crest: its rest height and 2.4 more.
+    Hexagons::prismHeights(waves, 1.0f, heights);
+    EXPECT_NEAR(heights[0], 0.6f + 2.4f, 1e-5f);
+}
+
+TEST(HexagonsSides, SidesAreMarkedWhereANeighbourAsHighCoversThemOrTheyFaceAway) {
+    // The unit-grid field of the culling test, with a hand-made neighbour table: every prism has
+    // record + 1 across side 0 and record + 128 across side 1, nothing elsewhere.
+    const int32_t size = Hexagons::FieldSize;
+    std::vector<float> records(size_t(size * size) * 4, 0.0f);
+    for (int32_t r = 0; r < size * size; ++r) {
+        records[size_t(r) * 4] = float(r % size);
+        records[size_t(r) * 4 + 2] = float(r / size);
+    }
+    std::vector<Hexagons::PrismBound> bounds(size_t(size * size));
+    Hexagons::prismBounds(records, bounds);
+    std::vector<Hexagons::SideNeighbours> neighbours(size_t(size * size));
+    for (int32_t r = 0; r < size * size; ++r)
+        neighbours[size_t(r)] = {r + 1 < size * size ? r + 1 : -1, r + size < size * size ? r + size : -1, -1, -1, -1, -1};
+    std::vector<float> heights(size_t(size * size), 1.0f);
+    const int32_t base = 40 * size + 40;
+    heights[size_t(base + 1)] = 1.0f + 2.0f * Hexagons::CoverMargin;   // higher: side 0 covered
+    heights[size_t(base + size)] = 1.0f + 0.5f * Hexagons::CoverMargin;  // within the margin: kept
+    heights[size_t(base + 2)] = 0.5f;  // lower than both its neighbours
+    // Seen straight down from over (40, 30, 40); the marks are made for an eye far off towards +x
+    // and +z, which sides 0 and 1 of every listed prism face and sides 3 and 4 turn away from.
+    const Matrix4 view = Matrix4::rotationX(3.1415927f / 2.0f) * Matrix4::translation({-40.0f, -30.0f, -40.0f});
+    const Frustum frustum = Frustum::fromClipMatrix(perspective(90.0f, 1.0f, 1.0f, 100.0f) * view);
+    InstanceList plain, marked;
+    ASSERT_TRUE(plain.reserve(size * size));
+    ASSERT_TRUE(marked.reserve(size * size));
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(0.0f, 0.0f, 0.0f), plain);
+    Hexagons::SideCover cover{heights, neighbours, Vector3(100.0f, 30.0f, 100.0f)};
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(0.0f, 0.0f, 0.0f), marked, &cover);
+    ASSERT_EQ(marked.size(), plain.size());
+    const int32_t recordMask = (1 << Hexagons::SideMaskShift) - 1;
+    auto sidesOf = [&](const InstanceList& list, int32_t record) {
+        for (int32_t i = 0; i < list.size(); ++i)
+            if ((list.record(i) & recordMask) == record) return list.record(i) >> Hexagons::SideMaskShift;
+        ADD_FAILURE() << record << " not listed";
+        return -1;
+    };
+    constexpr int32_t Facing = 1 | 2, Away = 8 | 16;
+    int32_t covered = 0;
+    for (int32_t i = 0; i < marked.size(); ++i) {
+        EXPECT_EQ(marked.record(i) & recordMask, plain.record(i)) << i;  // same records, same order
+        const int32_t sides = marked.record(i) >> Hexagons::SideMaskShift;
+        EXPECT_EQ(sides & Away, Away) << i;
+        covered += (sides & Facing) != 0;
+    }
+    EXPECT_EQ(sidesOf(marked, base) & Facing, 1);         // side 1's neighbour is within the margin
+    EXPECT_EQ(sidesOf(marked, base - 1) & Facing, 0);     // its neighbour (base) is no higher
+    EXPECT_EQ(sidesOf(marked, base + 2 - size) & Facing, 0);  // its side 1 faces the low prism
+    EXPECT_EQ(sidesOf(marked, base + 1 - size) & Facing, 2);  // side 1 faces the high prism base + 1
+    EXPECT_EQ(sidesOf(marked, base + 2) & Facing, 3);         // the low prism: both neighbours are higher
+    EXPECT_EQ(covered, 3);
+
+    // Near the eye no side is covered (the near plane may open a neighbour), though sides still face
+    // away; an eye straight over a prism's axis sees none of its sides.
+    Hexagons::SideCover nearCover{heights, neighbours, Vector3(43.0f, 4.0f, 42.0f)};
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(0.0f, 0.0f, 0.0f), marked, &nearCover);
+    EXPECT_EQ(sidesOf(marked, base) & Facing, 0);
+    Hexagons::SideCover overhead{heights, neighbours, Vector3(40.0f, 30.0f, 40.0f)};
+    Hexagons::listVisiblePrisms(bounds, frustum, Vector3(0.0f, 0.0f, 0.0f), marked, &overhead);
+    EXPECT_EQ(sidesOf(marked, base), 63);
+}
+
+namespace {
+
 class HexagonsFileTest : public selvara::test::GlTest {
 protected:
     void SetUp() override {
@@ -350,6 +470,27 @@ TEST_F(HexagonsShowTest, FramesOfTheFinaleAreLitAndVariedAndTheLastIsBlack) {
     std::vector<uint8_t> last = frame(613.9f);
     selvara::test::writePng("pictures/hexagons/beat-613.9.png", Width, Height, last);
     EXPECT_LT(stats(last).mean, 4.0);
+}
+
+TEST_F(HexagonsShowTest, DroppingTheSidesThatCannotShowLeavesThePictureAsItWas) {
+    // Beat 587: a crest runs through the field, so sides stand both inside higher neighbours and
+    // above lower ones.
+    part->dropHiddenSides = false;
+    const std::vector<uint8_t> every = frame(587.0f);
+    part->dropHiddenSides = true;
+    const std::vector<uint8_t> dropped = frame(587.0f);
+    int32_t marked = 0;
+    for (int32_t i = 0; i < part->visiblePrisms.size(); ++i) marked += part->visiblePrisms.record(i) >> Hexagons::SideMaskShift != 0;
+    EXPECT_GT(marked, part->visiblePrisms.size() / 2);
+    // Only pixels on the edges where a dropped side met its neighbour at the same depth may change.
+    ASSERT_EQ(every.size(), dropped.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < every.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(every[i + c]) - int(dropped[i + c])));
+        changed += most > 2;
+    }
+    EXPECT_LT(double(changed) / double(Width * Height), 1e-3) << changed;
 }
 
 TEST_F(HexagonsShowTest, AtBeat600ThePrismsTimeIs600AndTheSpecksTime1200) {
