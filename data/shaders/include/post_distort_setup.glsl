@@ -16,7 +16,11 @@ flat out vec2 distortScale;
 flat out vec2 distortOffset;
 
 void setUpDistortion() {
-    distortLevel = int(ceil(log2(max(distortParams.y, 1.0))));
+    // No further than the last level (1 x 1 for a square tile), whatever the scale; a power of two
+    // (a level exactly a pixel apart) is not pushed one level further by the rounding of log2.
+    ivec2 top = textureSize(distort_lut, 0);
+    int last = int(log2(float(max(top.x, top.y))) + 0.5);
+    distortLevel = min(int(ceil(log2(max(distortParams.y, 1.0)) - 0.001)), last);
     ivec2 size = textureSize(distort_lut, distortLevel);
     distortWrap = size - 1;
     distortScale = invViewport * distortParams.y * vec2(size);
