@@ -4,9 +4,9 @@
 // scale, scroll): the red and green channels of the tile, read at
 // gl_FragCoord * invViewport * scale + scroll, push the image by up to strength in each axis.
 // Strength 0 leaves the image in place.
-// The push is under a pixel, and the tile is read one texel at a time at the level the vertex stage
-// chose (post_distort_setup.glsl): a filtered read between two levels (eight texels and the level
-// choice) cost a fifth of the composite.
+// The tile is read one texel at a time, at the level the vertex stage chose (post_distort_setup.glsl):
+// for the pushes of under a pixel the parts use, a filtered read between two levels (eight texels and
+// the level choice) cost a fifth of the composite and changed nothing a viewer could see.
 uniform sampler2D distort_lut;
 uniform vec3 distortParams;
 
