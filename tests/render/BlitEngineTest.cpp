@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,32 @@ TEST_F(BlitEngineTest, WithAntialiasingTheDistortionMovesThePictureByFractionsOf
         }
     EXPECT_GT(shaded, W * H / 8);
     EXPECT_EQ(changedInside, 0);
+}
+
+TEST_F(BlitEngineTest, TheDistortionPushesNeighbouringPixelsApartAtEveryTileScale) {
+    // Each tile scale reads its own level of the noise. The push must vary from pixel to pixel (the
+    // squares' borders take many shades, not the few one shift of the whole picture gives) and stay
+    // under a pixel (the squares' insides stay exact), whichever level it comes from.
+    const Image squares = checkerboard(W, H, 8);
+    uploadColour("light_accumulation", squares);
+    for (float scale : {0.5f, 1.0f, 1.5f, 2.5f}) {
+        blit = Ref<BlitEngine>(new BlitEngine());
+        ASSERT_TRUE(blit->init(W, H, "identity_lut"));
+        blit->distortParams[0] = 0.35f / float(W);
+        blit->distortParams[1] = scale;
+        renderFrame();
+        const Image composed = readTexture("mlaa_buffer");
+        std::set<uint8_t> borderShades;
+        int32_t changedInside = 0;
+        for (int32_t y = 1; y < H - 1; ++y)
+            for (int32_t x = 1; x < W - 1; ++x) {
+                const uint8_t v = at(composed, W, x, y).r;
+                if (x % 8 == 0 && y % 8 > 0 && y % 8 < 7) borderShades.insert(v);
+                if (x % 8 != 0 && x % 8 != 7 && y % 8 != 0 && y % 8 != 7) changedInside += v != at(squares, W, x, y).r;
+            }
+        EXPECT_GT(borderShades.size(), 40u) << "tile scale " << scale;
+        EXPECT_EQ(changedInside, 0) << "tile scale " << scale;
+    }
 }
 
 TEST_F(BlitEngineTest, MotionBlurRunsOnlyUnderDepthOfField) {

@@ -263,18 +263,22 @@ private:
         return true;
     }
 
-    static void addImage(const char* name, int32_t width, int32_t height, const Image& pixels, TextureWrap wrap) {
+    // With mipmaps the image gets its whole chain of levels and trilinear filtering, as the show's
+    // PNG textures do.
+    static void addImage(const char* name, int32_t width, int32_t height, const Image& pixels, TextureWrap wrap,
+                         bool mipmaps = false) {
         Ref<Texture2D> t(new Texture2D());
         t->create(width, height, TextureFormat::RGBA8);
         SamplerState sampling = t->sampler;
         sampling.magFilter = TextureFilter::Linear;
-        sampling.minFilter = TextureFilter::Linear;
+        sampling.minFilter = mipmaps ? TextureFilter::LinearMipmapLinear : TextureFilter::Linear;
         sampling.wrapS = wrap;
         sampling.wrapT = wrap;
         t->bind();
         t->applySamplerState(sampling);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         t->unbind();
+        if (mipmaps) t->generateMipmaps();
         TextureRegistry::add(name, t);
     }
 
@@ -286,7 +290,7 @@ private:
             return uint8_t(state >> 24);
         };
         for (Rgba& p : noise) p = {next(), next(), next(), 255};
-        addImage("noise.png", 256, 256, noise, TextureWrap::Repeat);
+        addImage("noise.png", 256, 256, noise, TextureWrap::Repeat, true);
         Image identity(256 * 16);
         for (int32_t y = 0; y < 16; ++y) {
             for (int32_t x = 0; x < 256; ++x) {

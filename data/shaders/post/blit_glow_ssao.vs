@@ -1,2 +1,2 @@
 #version 330 core
-#include <include/post_quad.glsl>
+#include <include/post_blit_vertex.glsl>
