@@ -10,6 +10,10 @@
 // surfaces lie in, and a light whose sphere of visible light misses the boxes around those parts
 // adds nothing to any of the tile's pixels. The tile's runs share the lights kept from the whole list, 48 at a time, so that its
 // squares are as few as the lights kept need; a run's lights make one square of 24, two, or none.
+// A square covers only the quarters its lights reach (the rectangle around them): a light adds
+// nothing to a quarter whose box its sphere misses. A run's lights are grouped by the rectangle they
+// reach before they are dealt to its squares, those reaching the whole tile first, so that a second
+// square holds the lights of a half or a quarter where it can.
 // Places past the last light kept hold the padding light, the last texel of "light_data", which
 // reaches nothing. "viewport" is one over the target's size, "tile_size" the tile's side in pixels.
 #include <include/gbuffer.glsl>
@@ -102,6 +106,8 @@ void main()
     int skip = (int(vTile[0].z) - listFirst) / RUN_TEXELS * RUN_LIGHTS;
     vec4 keptLights[RUN_LIGHTS];
     float keptNumbers[RUN_LIGHTS];
+    // Bit q set: the light reaches quarter q's box.
+    int keptQuarters[RUN_LIGHTS];
     int reached = 0;
     int kept = 0;
     for (int t = 0; t < listTexels && kept < RUN_LIGHTS; ++t) {
@@ -109,15 +115,16 @@ void main()
         for (int k = 0; k < 4; ++k) {
             vec4 light = texelFetch(light_data, int(texelNumbers[k]));
             float visible = inversesqrt(light.w) * fraction;
-            bool reaches = false;
+            int quarters = 0;
             for (int quarter = 0; quarter < 4; ++quarter) {
                 vec3 outside = max(max(least[quarter] - light.xyz, light.xyz - most[quarter]), 0.0);
-                reaches = reaches || dot(outside, outside) <= visible * visible;
+                quarters |= dot(outside, outside) <= visible * visible ? 1 << quarter : 0;
             }
-            if (reaches) {
+            if (quarters != 0) {
                 if (reached >= skip && kept < RUN_LIGHTS) {
                     keptLights[kept] = light;
                     keptNumbers[kept] = texelNumbers[k];
+                    keptQuarters[kept] = quarters;
                     ++kept;
                 }
                 ++reached;
@@ -125,17 +132,51 @@ void main()
         }
     }
 
-    vec2 corner0 = vec2(low) * viewport * 2.0 - 1.0;
-    vec2 corner1 = (vec2(low) + tile_size) * viewport * 2.0 - 1.0;
+    // The rectangle of the quarters a light reaches, as one of nine groups in the order they are
+    // dealt: the whole tile; the lower, upper, left and right half; the four quarters. Quarter q lies
+    // in column q % 2 and row q / 2.
+    int groupSize[9] = int[9](0, 0, 0, 0, 0, 0, 0, 0, 0);
+    int keptGroup[RUN_LIGHTS];
+    for (int k = 0; k < kept; ++k) {
+        int q = keptQuarters[k];
+        int columns = ((q & 5) != 0 ? 1 : 0) | ((q & 10) != 0 ? 2 : 0);
+        int rows = ((q & 3) != 0 ? 1 : 0) | ((q & 12) != 0 ? 2 : 0);
+        int group = columns == 3 ? (rows == 3 ? 0 : rows) : (rows == 3 ? 2 + columns : 2 + columns + rows * 2);
+        keptGroup[k] = group;
+        ++groupSize[group];
+    }
+    int groupNext[9];
+    int first = 0;
+    for (int group = 0; group < 9; ++group) {
+        groupNext[group] = first;
+        first += groupSize[group];
+    }
+    vec4 dealtLights[RUN_LIGHTS];
+    float dealtNumbers[RUN_LIGHTS];
+    int dealtQuarters[RUN_LIGHTS];
+    for (int k = 0; k < kept; ++k) {
+        int at = groupNext[keptGroup[k]]++;
+        dealtLights[at] = keptLights[k];
+        dealtNumbers[at] = keptNumbers[k];
+        dealtQuarters[at] = keptQuarters[k];
+    }
+
+    float halfTile = tile_size * 0.5;
     const vec2 corners[4] = vec2[4](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 1.0));
     for (int square = 0; square * 24 < kept; ++square) {
         vec4 squareLights[24];
         vec4 squareNumbers[6];
+        int quarters = 0;
         for (int i = 0; i < 24; ++i) {
             int k = square * 24 + i;
-            squareLights[i] = k < kept ? keptLights[k] : padding;
-            squareNumbers[i / 4][i % 4] = k < kept ? keptNumbers[k] : float(paddingTexel);
+            squareLights[i] = k < kept ? dealtLights[k] : padding;
+            squareNumbers[i / 4][i % 4] = k < kept ? dealtNumbers[k] : float(paddingTexel);
+            quarters |= k < kept ? dealtQuarters[k] : 0;
         }
+        vec2 from = vec2(low) + vec2((quarters & 5) != 0 ? 0.0 : halfTile, (quarters & 3) != 0 ? 0.0 : halfTile);
+        vec2 to = vec2(low) + vec2((quarters & 10) != 0 ? tile_size : halfTile, (quarters & 12) != 0 ? tile_size : halfTile);
+        vec2 corner0 = from * viewport * 2.0 - 1.0;
+        vec2 corner1 = to * viewport * 2.0 - 1.0;
         for (int i = 0; i < 4; ++i) {
             lights = squareLights;
             numbers = squareNumbers;

@@ -3,7 +3,8 @@
 // frame the particles become lights on the CPU, each light is binned into the screen tiles its
 // light can change, and each tile with lights becomes squares of up to 24 lights whose pixels add
 // up those lights, blended over each other; a light whose sphere of visible light misses the part
-// of the tile's frustum where its surfaces lie is left out of its squares. What each light adds is
+// of the tile's frustum where its surfaces lie is left out of its squares, and a square covers only
+// the quarters of the tile its lights reach. What each light adds is
 // the value the 8-bit lit image would take from it on its own, rounded to a step, so the sum is the
 // picture of one blended draw per light. The pixels inside a light's core square are left to the
 // core draw ("intro/particle"), which adds light and core there in one.

@@ -294,8 +294,8 @@ TEST(CloudLightPass, CrowdedTilesAddEveryLightAsItsOwnDrawWould) {
 // A tile's squares leave out the lights that cannot reach its surfaces, and only
 // those: over a wall with a step (tiles across it hold both depths), lights near either level, some
 // reaching through the step and some between the levels that reach neither, light every pixel as
-// they do when two pixels of each tile hold a surface near the eye and one far away, so that no
-// light can be left out of a tile. Only those pixels may differ.
+// they do when two pixels of each quarter of a tile hold a surface near the eye and one far away,
+// so that no light can be left out of a tile or a quarter of it. Only those pixels may differ.
 TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
     CloudLightDraw scene;
     if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
@@ -305,7 +305,7 @@ TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
     // The step runs through the middle of a tile column.
     const int32_t step = size / 2 + 7;
     auto wall = [&](int32_t x, int32_t) { return x < step ? 10.0f : 6.0f; };
-    auto marked = [&](int32_t x, int32_t y) { return x % 16 < 2 && y % 16 == 0; };
+    auto marked = [&](int32_t x, int32_t y) { return x % 8 < 2 && y % 8 == 0; };
 
     constexpr int32_t Lights = 90;
     std::vector<ParticleRecord> particles;
@@ -321,7 +321,7 @@ TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
 
     CloudLightPass everyLight;
     ASSERT_TRUE(scene.surfaces([&](int32_t x, int32_t y) {
-        return marked(x, y) ? (x % 16 == 0 ? 0.5f : 90.0f) : wall(x, y);
+        return marked(x, y) ? (x % 8 == 0 ? 0.5f : 90.0f) : wall(x, y);
     }));
     ASSERT_TRUE(everyLight.init(scene.program, scene.normalDepth, size, size, Lights));
     const std::vector<uint8_t> kept = scene.draw(everyLight, particles);
@@ -336,5 +336,59 @@ TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
         }
     EXPECT_GT(litFar, size * size / 16) << "the lights hardly reach the far wall";
     EXPECT_GT(litNear, size * size / 16) << "the lights hardly reach the near wall";
+    EXPECT_EQ(mismatched, 0);
+}
+
+// A square covers only the quarters of its tile that its lights reach, and all of them: lights just
+// in front of a far wall, a block whose four edges run through the middle of tile quarters, with a
+// near wall around it that they cannot reach, light the far wall as they do when every quarter of
+// every tile holds a surface near the eye and one far away, where every square covers its whole
+// tile. The tiles across the block's edges are lit only in their quarters that hold the far wall.
+TEST(CloudLightPass, SquaresCoverEveryPixelOfTheQuartersTheirLightsReach) {
+    CloudLightDraw scene;
+    if (!std::filesystem::exists(std::string(ShaderFolder) + "intro/cloud_light.gs"))
+        GTEST_SKIP() << "the shaders are not beside the tests";
+    ASSERT_TRUE(scene.program);
+    const int32_t size = scene.size;
+    auto inside = [&](int32_t v) { return v >= 7 && v < size - 9; };
+    auto far = [&](int32_t x, int32_t y) { return inside(x) && inside(y); };
+    auto wall = [&](int32_t x, int32_t y) { return far(x, y) ? 10.0f : 6.0f; };
+    auto marked = [&](int32_t x, int32_t y) { return x % 8 < 2 && y % 8 == 0; };
+
+    // Reaching at most 1.9 from 0.4 in front of the far wall: never the near wall, 3.6 away.
+    constexpr int32_t Lights = 60;
+    std::vector<ParticleRecord> particles;
+    for (int32_t i = 0; i < Lights; ++i) {
+        const float a = float(i) * 2.399f, r = 0.2f + 3.8f * float(i % 11) / 10.0f;
+        particles.push_back(particle({r * std::cos(a), r * std::sin(a), -9.6f}, 0.06f + 0.015f * float(i % 5), i));
+    }
+    CloudLightPass pass;
+    ASSERT_TRUE(scene.surfaces(wall));
+    ASSERT_TRUE(pass.init(scene.program, scene.normalDepth, size, size, Lights));
+    const std::vector<uint8_t> culled = scene.draw(pass, particles);
+
+    CloudLightPass wholeTiles;
+    ASSERT_TRUE(scene.surfaces([&](int32_t x, int32_t y) {
+        return marked(x, y) ? (x % 8 == 0 ? 0.5f : 90.0f) : wall(x, y);
+    }));
+    ASSERT_TRUE(wholeTiles.init(scene.program, scene.normalDepth, size, size, Lights));
+    const std::vector<uint8_t> whole = scene.draw(wholeTiles, particles);
+
+    int32_t litAtEdges = 0, litNear = 0, mismatched = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            if (marked(x, y)) continue;
+            const size_t p = size_t(y * size + x) * 4;
+            const int32_t tileX = x / 16 * 16, tileY = y / 16 * 16;
+            const bool edgeTile = far(tileX, tileY) != far(tileX + 15, tileY + 15) ||
+                                  far(tileX + 15, tileY) != far(tileX, tileY + 15);
+            if (far(x, y))
+                litAtEdges += edgeTile && culled[p + 2] > 0;
+            else
+                litNear += culled[p + 2] > 0;
+            for (size_t c = 0; c < 3; ++c) mismatched += culled[p + c] != whole[p + c];
+        }
+    EXPECT_GT(litAtEdges, size * 4) << "the lights hardly reach the far wall's edges";
+    EXPECT_EQ(litNear, 0);
     EXPECT_EQ(mismatched, 0);
 }
