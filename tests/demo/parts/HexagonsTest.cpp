@@ -41,6 +41,18 @@ float uniformOf(uint32_t state) {
     return value - 3.0f;
 }
 
+// The field on the unit grid: record r = row * 128 + column stands at (column, 0, row), at rest
+// hill 0 (so from 0 to 3 high).
+std::vector<float> unitGridField() {
+    const int32_t size = Hexagons::FieldSize;
+    std::vector<float> records(size_t(size * size) * 4, 0.0f);
+    for (int32_t r = 0; r < size * size; ++r) {
+        records[size_t(r) * 4] = float(r % size);
+        records[size_t(r) * 4 + 2] = float(r / size);
+    }
+    return records;
+}
+
 std::vector<ParticleRecord> specks() {
     std::vector<ParticleRecord> records(size_t(Hexagons::ParticleCount));
     Hexagons::fillParticles(records);
@@ -155,14 +167,8 @@ TEST(HexagonsWalk, TheFieldIsWalkedAlongTheViewsLargerGroundAxisTowardsWhereItLo
 }
 
 TEST(HexagonsCulling, OnlyPrismsTheCameraCanSeeAreListedInWalkOrder) {
-    // The field on the unit grid: record r = row * 128 + column stands at (column, 0, row), at rest
-    // hill 0 (so from 0 to 3 high).
     const int32_t size = Hexagons::FieldSize;
-    std::vector<float> records(size_t(size * size) * 4, 0.0f);
-    for (int32_t r = 0; r < size * size; ++r) {
-        records[size_t(r) * 4] = float(r % size);
-        records[size_t(r) * 4 + 2] = float(r / size);
-    }
+    const std::vector<float> records = unitGridField();
     std::vector<Hexagons::PrismBound> bounds(size_t(size * size));
     Hexagons::prismBounds(records, bounds);
     EXPECT_FLOAT_EQ(bounds[5].centre.x, 5.0f);
@@ -266,11 +272,7 @@ TEST(HexagonsSides, SidesAreMarkedWhereANeighbourAsHighCoversThemOrTheyFaceAway)
     // The unit-grid field of the culling test, with a hand-made neighbour table: every prism has
     // record + 1 across side 0 and record + 128 across side 1, nothing elsewhere.
     const int32_t size = Hexagons::FieldSize;
-    std::vector<float> records(size_t(size * size) * 4, 0.0f);
-    for (int32_t r = 0; r < size * size; ++r) {
-        records[size_t(r) * 4] = float(r % size);
-        records[size_t(r) * 4 + 2] = float(r / size);
-    }
+    const std::vector<float> records = unitGridField();
     std::vector<Hexagons::PrismBound> bounds(size_t(size * size));
     Hexagons::prismBounds(records, bounds);
     std::vector<Hexagons::SideNeighbours> neighbours(size_t(size * size));
