@@ -1,10 +1,11 @@
 #version 330 core
 // The light point becomes the screen outline of where its image falls within its range and cone
-// (emitProjectorSector; the projector looks down -axis, see the fragment stage); the rest is cut out
-// per pixel. Each corner carries the view ray through it carried by TextureMatrix (projectorRay: the
-// projected x, y and w of the ray, without the matrix's translation); the ray is linear across the
-// screen, so the fragment stage gets it interpolated instead of multiplying every pixel's position by
-// the matrix. A light too faint to change a pixel becomes nothing.
+// (projectorSectorOutline, the outline of emitProjectorSector; the projector looks down -axis, see
+// the fragment stage); the rest is cut out per pixel. Each corner carries the view ray through it
+// carried by TextureMatrix (projectorRay: the projected x, y and w of the ray, without the matrix's
+// translation); the ray is linear across the screen, so the fragment stage gets it interpolated
+// instead of multiplying every pixel's position by the matrix. A light too faint to change a pixel
+// becomes nothing.
 #define LIGHT_CORNER_OUTPUTS
 #include <include/light_volume.glsl>
 
