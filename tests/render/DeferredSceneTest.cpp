@@ -619,6 +619,59 @@ TEST_F(DeferredSceneTest, CubeLightShowsItsMapTurnedWithTheLight) {
     part->unload();
 }
 
+// A projector aimed down and one tilted and turned about its own axis show their image the right
+// way round: every floor pixel well inside one quadrant of a four-coloured picture, where the light
+// surely reaches, carries that quadrant's colour (zero in its zero channels, lit in the others). The
+// quadrant comes from the light's textureMatrix on the CPU; the whole image lies inside the cone.
+TEST_F(DeferredSceneTest, ProjectiveLightShowsItsImageTheRightWayRound) {
+    Ref<Texture2D> quadrants = makeTexture(16, [](int32_t x, int32_t y, uint8_t* t) {
+        const uint8_t* colour = faceColours[(x >= 8 ? 1 : 0) + (y >= 8 ? 2 : 0)];
+        t[0] = colour[0], t[1] = colour[1], t[2] = colour[2], t[3] = 255;
+    });
+    struct Placement {
+        const char* name;
+        Vector3 position;
+        Vector3 rotation;
+    };
+    for (const Placement& c : {Placement{"down", {0, 6, -1}, {0, HalfPi, 0}},
+                               Placement{"tilted and turned", {-1, 5, 0}, {0.7f, HalfPi - 0.35f, 0.4f}}}) {
+        SCOPED_TRACE(c.name);
+        const float range = 14.0f;
+        Ref<ProjectiveLight> light = placed(new ProjectiveLight(Vector3(1, 1, 1), 1.5f, range, 60, 0.75f, 0.1f, quadrants),
+                                            c.position, c.rotation);
+        Ref<TestScene> part = renderWith({light});
+        ASSERT_TRUE(part);
+        savePng(std::string("deferred_projective_") + c.name);
+        Matrix4 toImage = light->textureMatrix * part->activeCamera->viewMatrix;
+        int32_t checked[4] = {0};
+        for (float z = -12.0f; z <= 10.0f; z += 0.25f)
+            for (float x = -12.0f; x <= 12.0f; x += 0.25f) {
+                Vector3 world(x, 0.0f, z);
+                int32_t px, py;
+                if ((world - c.position).length() > range * 0.85f || !project(*part, world, px, py) ||
+                    hiddenByBox(*part, world))
+                    continue;
+                Vector3 p = toImage.transformPoint(world);
+                float w = toImage(3, 0) * world.x + toImage(3, 1) * world.y + toImage(3, 2) * world.z + toImage(3, 3);
+                if (w <= 0.0f) continue;
+                float u = p.x / w, v = p.y / w;
+                auto clear = [](float t) { return t > 0.06f && t < 0.94f && std::fabs(t - 0.5f) > 0.06f; };
+                if (!clear(u) || !clear(v)) continue;
+                int32_t quadrant = (u >= 0.5f ? 1 : 0) + (v >= 0.5f ? 2 : 0);
+                const uint8_t* pixel = &pixels[size_t((py * Width + px) * 4)];
+                for (int32_t ch = 0; ch < 3; ++ch) {
+                    if (faceColours[quadrant][ch] == 0)
+                        EXPECT_EQ(pixel[ch], 0) << "quadrant " << quadrant << " channel " << ch << " at " << x << ", " << z;
+                    else
+                        EXPECT_GT(pixel[ch], 0) << "quadrant " << quadrant << " channel " << ch << " at " << x << ", " << z;
+                }
+                ++checked[quadrant];
+            }
+        for (int32_t q = 0; q < 4; ++q) EXPECT_GT(checked[q], 10) << "too few floor points in quadrant " << q;
+        part->unload();
+    }
+}
+
 // The intro's wall from the baked content under lights of every type, for a person to look at:
 // highlights must follow the plates and rivets of the normal map, light edges must be soft.
 class ContentWall : public DeferredScene {

@@ -1,6 +1,8 @@
 #version 330 core
 // Projective light: a spot light that projects an image. TextureMatrix carries view-space
-// positions to the projector's texture coordinates (divide by w); lightCone = cosOuter,
+// positions to the projector's texture coordinates (divide by w); projectorRay is the pixel's view
+// ray carried by it (see projectivelight.gs), so the surface's projected x, y and w are that times
+// the ray's scale to the surface plus the matrix's translation. lightCone = cosOuter,
 // 1 / (cosInner - cosOuter), 1 / range^2, worked out once per light. The projector looks down its
 // local -Z axis, the way its perspective matrix is built, which is the opposite of the +Z axis the
 // light record carries; the cone is taken about the projector's own direction so that cone and
@@ -14,6 +16,7 @@ flat in vec3 lightPosition;
 flat in vec3 lightCone;
 flat in vec3 lightColour;
 flat in vec3 lightAxis;
+noperspective in vec3 projectorRay;
 
 out vec4 fragColour;
 
@@ -21,16 +24,17 @@ void main()
 {
     Surface s;
     vec3 V;
-    if (!readSurfaceAndEye(s, V))
+    float rayScale;
+    if (!readSurfaceEyeAndScale(s, V, rayScale))
         discard;
     vec3 toLight = lightPosition - s.position;
     float d2 = dot(toLight, toLight);
     if (d2 * lightCone.z >= 1.0)
         discard;
-    vec4 projected = TextureMatrix * vec4(s.position, 1.0);
-    if (projected.w <= 0.0)
+    vec3 projected = projectorRay * rayScale + TextureMatrix[3].xyw;
+    if (projected.z <= 0.0)
         discard;
-    vec2 uv = projected.xy * (1.0 / projected.w);
+    vec2 uv = projected.xy * (1.0 / projected.z);
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
         discard;
     vec3 L = toLight * inversesqrt(d2);

@@ -1,7 +1,12 @@
 #version 330 core
 // The light point becomes the screen outline of where its image falls within its range and cone
-// (emitProjectorSector; the projector looks down -axis, see the fragment stage); the rest is cut out
-// per pixel. A light too faint to change a pixel becomes nothing.
+// (projectorSectorOutline, the outline of emitProjectorSector; the projector looks down -axis, see
+// the fragment stage); the rest is cut out per pixel. Each corner carries the view ray through it
+// carried by TextureMatrix (projectorRay: the projected x, y and w of the ray, without the matrix's
+// translation); the ray is linear across the screen, so the fragment stage gets it interpolated
+// instead of multiplying every pixel's position by the matrix. A light too faint to change a pixel
+// becomes nothing.
+#define LIGHT_CORNER_OUTPUTS
 #include <include/light_volume.glsl>
 
 layout(points) in;
@@ -19,6 +24,7 @@ flat out vec3 lightPosition;
 flat out vec3 lightCone;
 flat out vec3 lightColour;
 flat out vec3 lightAxis;
+noperspective out vec3 projectorRay;
 
 void setLightOutputs()
 {
@@ -28,9 +34,16 @@ void setLightOutputs()
     lightAxis = normalize(vAxis[0]);
 }
 
+void setCornerOutputs(vec2 ndc)
+{
+    vec3 ray = vec3(ndc.x * projCoeffs[0], ndc.y * projCoeffs[1], projCoeffs[2]);
+    projectorRay = (TextureMatrix * vec4(ray, 0.0)).xyw;
+}
+
 void main()
 {
     if (lightAddsNothing(vColour[0]))
         return;
-    emitProjectorSector(vPosition[0], TextureMatrix, -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs);
+    projectorSectorOutline(vPosition[0], TextureMatrix, -normalize(vAxis[0]), vParams[0].x, vParams[0].z, projCoeffs);
+    emitOutlineCorners();
 }

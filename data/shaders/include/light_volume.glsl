@@ -333,6 +333,112 @@ void emitProjectorSector(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter, f
     emitPyramidOutline(c, base, 4, rect, pc);
 }
 
+// The same outlines built without being emitted, for stages whose outputs vary over the outline
+// (LIGHT_CORNER_OUTPUTS, below): each leaves outlineCount = 0 when the light covers nothing.
+
+// The outline of emitPyramidOutline.
+void pyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
+{
+    outlineCount = 0;
+    float nearPlane = gbufferNearPlane(pc);
+    if (-c.z >= nearPlane)
+        outlineAddPoint(c, pc);
+    for (int i = 0; i < count; ++i) {
+        vec3 corner = base[i];
+        if (-corner.z >= nearPlane)
+            outlineAddPoint(corner, pc);
+        outlineAddCrossing(c, corner, nearPlane, pc);
+        outlineAddCrossing(corner, base[i + 1 < count ? i + 1 : 0], nearPlane, pc);
+    }
+    outlineHull();
+    outlineClip(vec3(1.0, 0.0, -rect.x));
+    outlineClip(vec3(-1.0, 0.0, rect.z));
+    outlineClip(vec3(0.0, 1.0, -rect.y));
+    outlineClip(vec3(0.0, -1.0, rect.w));
+}
+
+// The outline of emitConeSector.
+void coneSectorOutline(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    outlineCount = 0;
+    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    if (cosOuter < 0.1) {
+        outlineSetRect(rect);
+        return;
+    }
+    float reach = r * 1.001;
+    float spread = reach * sqrt(max(1.0 - cosOuter * cosOuter, 0.0)) / cosOuter * 1.0823922 * 1.001;
+    vec3 u = normalize(cross(dir, abs(dir.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
+    vec3 v = cross(dir, u);
+    vec3 centre = c + dir * reach;
+    vec3 base[8];
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * 0.78539816;
+        base[i] = centre + (u * cos(a) + v * sin(a)) * spread;
+    }
+    pyramidOutline(c, base, 8, rect, pc);
+}
+
+// The outline of emitProjectorSector.
+void projectorSectorOutline(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    outlineCount = 0;
+    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
+    if (rect.x >= rect.z || rect.y >= rect.w)
+        return;
+    mat4 toView = inverse(textureMatrix);
+    vec4 middle = toView * vec4(0.5, 0.5, 0.5, 1.0);
+    vec3 axis = normalize(middle.xyz / middle.w - c);
+    float reach = r * 1.001;
+    vec3 centre = c + axis * reach;
+    vec3 base[8];
+    bool ahead = true;
+    for (int i = 0; i < 4; ++i) {
+        vec2 uv = vec2(i == 1 || i == 2 ? 1.0 : 0.0, i >= 2 ? 1.0 : 0.0);
+        vec4 q = toView * vec4(uv, 0.5, 1.0);
+        vec3 ray = q.xyz / q.w - c;
+        float along = dot(ray, axis);
+        ahead = ahead && along > 0.0;
+        base[i] = centre + (c + ray * (reach / along) - centre) * 1.001;
+    }
+    if (!ahead) {
+        coneSectorOutline(c, dir, cosOuter, r, pc);
+        return;
+    }
+    pyramidOutline(c, base, 4, rect, pc);
+}
+
+#ifdef LIGHT_CORNER_OUTPUTS
+// Defined by a geometry stage that defines LIGHT_CORNER_OUTPUTS: writes the outputs that vary over
+// the outline, for its corner at ndc, after setLightOutputs. The corners sit at w = 1, so an output
+// that is a linear function of the corner's NDC position (the view ray through it, say) reaches every
+// pixel exactly that function of the pixel's own position, interpolated with or without perspective.
+void setCornerOutputs(vec2 ndc);
+
+// emitOutline with setCornerOutputs at every corner.
+void emitOutlineCorners()
+{
+    if (outlineCount < 3)
+        return;
+    int a = 1;
+    int b = outlineCount - 1;
+    setLightOutputs();
+    setCornerOutputs(outline[0]);
+    gl_Position = vec4(outline[0], 0.0, 1.0);
+    EmitVertex();
+    for (int i = 1; i < outlineCount; ++i) {
+        vec2 corner = outline[(i & 1) == 1 ? a++ : b--];
+        setLightOutputs();
+        setCornerOutputs(corner);
+        gl_Position = vec4(corner, 0.0, 1.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+#endif
+
 const vec4 FULL_SCREEN = vec4(-1.0, -1.0, 1.0, 1.0);
 
 // Emits the rectangle as a two-triangle strip; nothing when it is empty or off screen.
