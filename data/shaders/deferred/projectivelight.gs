@@ -1,6 +1,6 @@
 #version 330 core
 // The light point becomes the screen outline of where its image falls within its range and cone
-// (projectorSectorOutline, the outline of emitProjectorSector; the projector looks down -axis, see
+// (projectorSectorOutline; the projector looks down -axis, see
 // the fragment stage); the rest is cut out per pixel. Each corner carries the view ray through it
 // carried by TextureMatrix (projectorRay: the projected x, y and w of the ray, without the matrix's
 // translation); the ray is linear across the screen, so the fragment stage gets it interpolated

@@ -183,29 +183,6 @@ void emitOutline()
     EndPrimitive();
 }
 
-// Emits the outline of the pyramid with apex c and the base corners base[0..count-1] (in order
-// around the base), as far as it lies in front of the near plane, cut to the NDC rectangle rect.
-void emitPyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
-{
-    outlineCount = 0;
-    float nearPlane = gbufferNearPlane(pc);
-    if (-c.z >= nearPlane)
-        outlineAddPoint(c, pc);
-    for (int i = 0; i < count; ++i) {
-        vec3 corner = base[i];
-        if (-corner.z >= nearPlane)
-            outlineAddPoint(corner, pc);
-        outlineAddCrossing(c, corner, nearPlane, pc);
-        outlineAddCrossing(corner, base[i + 1 < count ? i + 1 : 0], nearPlane, pc);
-    }
-    outlineHull();
-    outlineClip(vec3(1.0, 0.0, -rect.x));
-    outlineClip(vec3(-1.0, 0.0, rect.z));
-    outlineClip(vec3(0.0, 1.0, -rect.y));
-    outlineClip(vec3(0.0, -1.0, rect.w));
-    emitOutline();
-}
-
 // Fills the outline with the screen outline of the sphere (view-space centre c, radius r) cut to
 // rect, its sphereScreenRect. Every point of the sphere lies in the cone from the eye that touches
 // it; around that cone stands a pyramid of SPHERE_SIDES faces (its edges at the cone's half-angle
@@ -262,81 +239,11 @@ void emitSphereOutline(vec3 c, float r, float pc[5])
     emitOutline();
 }
 
-// Emits the rectangle as an outline.
-void emitRectOutline(vec4 rect)
-{
-    outlineSetRect(rect);
-    emitOutline();
-}
+// Light outlines: each fills the outline (outlineCount = 0 when the light covers nothing), which a
+// stage emits with emitOutline or, when its outputs vary over the outline, emitOutlineCorners.
 
-// Emits a spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter, range r): the
-// rectangle of coneScreenRect cut to the outline of a pyramid around the sector. The pyramid has its
-// apex at the light and a regular octagon for base, drawn about the cone's circle where the axis has
-// gone the range (every point of the sector lies in the cone and no farther along the axis than
-// that). Only its part in front of the near plane counts, so a cone that passes by the eye still
-// covers just the screen area it reaches. A thousandth larger, as in coneScreenRect. Cones wider
-// than some 84 degrees, whose pyramid would be far larger than their sphere, keep the rectangle.
-// The including stage declares max_vertices = OUTLINE_MAX.
-void emitConeSector(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
-{
-    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
-    if (rect.x >= rect.z || rect.y >= rect.w)
-        return;
-    if (cosOuter < 0.1) {
-        emitRectOutline(rect);
-        return;
-    }
-    float reach = r * 1.001;
-    // Circumradius of the octagon around the circle of radius reach * tan(angle).
-    float spread = reach * sqrt(max(1.0 - cosOuter * cosOuter, 0.0)) / cosOuter * 1.0823922 * 1.001;
-    vec3 u = normalize(cross(dir, abs(dir.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
-    vec3 v = cross(dir, u);
-    vec3 centre = c + dir * reach;
-    vec3 base[8];
-    for (int i = 0; i < 8; ++i) {
-        float a = float(i) * 0.78539816;
-        base[i] = centre + (u * cos(a) + v * sin(a)) * spread;
-    }
-    emitPyramidOutline(c, base, 8, rect, pc);
-}
-
-// Emits a projector's lit area: where its image falls (texture coordinates 0..1 in front of it,
-// through textureMatrix from view space), within its range r of the apex c, and inside its cone
-// (apex c, unit axis dir, cone cosine cosOuter). The image's frustum, cut where its axis has gone the
-// range, is a square pyramid around that area (every point within the range lies no farther along
-// the axis); its outline is cut to the cone's rectangle. A frustum that does not come out in front
-// of the projector (a matrix that cannot be inverted) leaves the cone's own outline.
-void emitProjectorSector(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter, float r, float pc[5])
-{
-    vec4 rect = coneScreenRect(c, dir, cosOuter, r, pc);
-    if (rect.x >= rect.z || rect.y >= rect.w)
-        return;
-    mat4 toView = inverse(textureMatrix);
-    vec4 middle = toView * vec4(0.5, 0.5, 0.5, 1.0);
-    vec3 axis = normalize(middle.xyz / middle.w - c);
-    float reach = r * 1.001;
-    vec3 centre = c + axis * reach;
-    vec3 base[8];
-    bool ahead = true;
-    for (int i = 0; i < 4; ++i) {
-        vec2 uv = vec2(i == 1 || i == 2 ? 1.0 : 0.0, i >= 2 ? 1.0 : 0.0);
-        vec4 q = toView * vec4(uv, 0.5, 1.0);
-        vec3 ray = q.xyz / q.w - c;
-        float along = dot(ray, axis);
-        ahead = ahead && along > 0.0;
-        base[i] = centre + (c + ray * (reach / along) - centre) * 1.001;
-    }
-    if (!ahead) {
-        emitConeSector(c, dir, cosOuter, r, pc);
-        return;
-    }
-    emitPyramidOutline(c, base, 4, rect, pc);
-}
-
-// The same outlines built without being emitted, for stages whose outputs vary over the outline
-// (LIGHT_CORNER_OUTPUTS, below): each leaves outlineCount = 0 when the light covers nothing.
-
-// The outline of emitPyramidOutline.
+// The outline of the pyramid with apex c and the base corners base[0..count-1] (in order
+// around the base), as far as it lies in front of the near plane, cut to the NDC rectangle rect.
 void pyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
 {
     outlineCount = 0;
@@ -357,7 +264,13 @@ void pyramidOutline(vec3 c, vec3 base[8], int count, vec4 rect, float pc[5])
     outlineClip(vec3(0.0, -1.0, rect.w));
 }
 
-// The outline of emitConeSector.
+// A spot light's lit sector (apex c, unit axis dir, cone cosine cosOuter, range r): the
+// rectangle of coneScreenRect cut to the outline of a pyramid around the sector. The pyramid has its
+// apex at the light and a regular octagon for base, drawn about the cone's circle where the axis has
+// gone the range (every point of the sector lies in the cone and no farther along the axis than
+// that). Only its part in front of the near plane counts, so a cone that passes by the eye still
+// covers just the screen area it reaches. A thousandth larger, as in coneScreenRect. Cones wider
+// than some 84 degrees, whose pyramid would be far larger than their sphere, keep the rectangle.
 void coneSectorOutline(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
 {
     outlineCount = 0;
@@ -369,6 +282,7 @@ void coneSectorOutline(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
         return;
     }
     float reach = r * 1.001;
+    // Circumradius of the octagon around the circle of radius reach * tan(angle).
     float spread = reach * sqrt(max(1.0 - cosOuter * cosOuter, 0.0)) / cosOuter * 1.0823922 * 1.001;
     vec3 u = normalize(cross(dir, abs(dir.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0)));
     vec3 v = cross(dir, u);
@@ -381,7 +295,12 @@ void coneSectorOutline(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
     pyramidOutline(c, base, 8, rect, pc);
 }
 
-// The outline of emitProjectorSector.
+// A projector's lit area: where its image falls (texture coordinates 0..1 in front of it,
+// through textureMatrix from view space), within its range r of the apex c, and inside its cone
+// (apex c, unit axis dir, cone cosine cosOuter). The image's frustum, cut where its axis has gone the
+// range, is a square pyramid around that area (every point within the range lies no farther along
+// the axis); its outline is cut to the cone's rectangle. A frustum that does not come out in front
+// of the projector (a matrix that cannot be inverted) leaves the cone's own outline.
 void projectorSectorOutline(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter, float r, float pc[5])
 {
     outlineCount = 0;
@@ -408,6 +327,13 @@ void projectorSectorOutline(vec3 c, mat4 textureMatrix, vec3 dir, float cosOuter
         return;
     }
     pyramidOutline(c, base, 4, rect, pc);
+}
+
+// The emitted forms of the outlines above. The including stage declares max_vertices = OUTLINE_MAX.
+void emitConeSector(vec3 c, vec3 dir, float cosOuter, float r, float pc[5])
+{
+    coneSectorOutline(c, dir, cosOuter, r, pc);
+    emitOutline();
 }
 
 #ifdef LIGHT_CORNER_OUTPUTS
