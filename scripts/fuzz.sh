@@ -17,6 +17,7 @@ for target in "${targets[@]}"; do
   seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
   echo "Fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$root/build/fuzz/$name.log" ||
+  # A single allocation of a gigabyte is a count a loader took from its input unchecked.
+  "$target" -max_total_time="$seconds" -malloc_limit_mb=1024 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>"$root/build/fuzz/$name.log" ||
     { tail -n 60 "$root/build/fuzz/$name.log"; echo "$name found a fault" >&2; exit 1; }
 done

@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/resources/ImageBudget.h"
 #include "engine/resources/MemoryStream.h"
+#include "engine/resources/StreamReading.h"
 
 namespace greyfern {
 
@@ -18,6 +21,18 @@ void readFromStream(png_structp png, png_bytep data, png_size_t length) {
     stream->read(reinterpret_cast<char*>(data), std::streamsize(length));
     if (stream->fail()) png_error(png, "read past the end");
 }
+
+// libpng allocates a side chunk (palette, text, profile) at its stated length before reading it. No
+// chunk is longer than the rest of the file, and libpng's own buffers (rows, inflate state) stay far
+// below this floor, so an allocation beyond both is a corrupt length and fails as the decode's error.
+constexpr uint64_t AllocationFloor = 8u << 20;
+
+png_voidp allocateWithin(png_structp png, png_alloc_size_t size) {
+    const auto* limit = static_cast<const uint64_t*>(png_get_mem_ptr(png));
+    return uint64_t(size) > *limit ? nullptr : std::malloc(size);
+}
+
+void release(png_structp, png_voidp block) { std::free(block); }
 
 // libpng's own handlers print; a loader prints nothing.
 void failQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -88,7 +103,10 @@ PNGLoader::PNGLoader() : ImageLoader("png:PNG") {}
 
 bool PNGLoader::decode(std::istream& stream, bool premultiplyAlpha, DecodedImage& image) {
     image = DecodedImage();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, warnQuietly);
+    const int64_t remaining = remainingBytes(stream);
+    uint64_t allocationLimit = std::max<uint64_t>(AllocationFloor, remaining < 0 ? 0 : uint64_t(remaining));
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, warnQuietly,
+                                               &allocationLimit, allocateWithin, release);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     const uint64_t budget = decodedByteBudget(stream, DeflateRatio);
