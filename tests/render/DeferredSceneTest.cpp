@@ -98,6 +98,16 @@ Ref<TextureCube> makeWhiteCube() {
 // colour leaves at least one channel at zero, and no two have the same zero channels.
 const uint8_t faceColours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
 
+// A pixel lit by one of those colours: dark in the colour's zero channels, lit in the others.
+void expectLitBy(const uint8_t* pixel, const uint8_t* colour, const std::string& what) {
+    for (int32_t c = 0; c < 3; ++c) {
+        if (colour[c] == 0)
+            EXPECT_EQ(pixel[c], 0) << what << " channel " << c;
+        else
+            EXPECT_GT(pixel[c], 0) << what << " channel " << c;
+    }
+}
+
 Ref<TextureCube> makeColouredCube() {
     Ref<TextureCube> cube(new TextureCube);
     cube->create(8, 8, TextureFormat::RGBA8);
@@ -605,12 +615,8 @@ TEST_F(DeferredSceneTest, CubeLightShowsItsMapTurnedWithTheLight) {
             int32_t face = cubeFace(toLight.transformPoint(world), 0.15f);
             if (face < 0) continue;
             const uint8_t* pixel = &pixels[size_t((py * Width + px) * 4)];
-            for (int32_t c = 0; c < 3; ++c) {
-                if (faceColours[face][c] == 0)
-                    EXPECT_EQ(pixel[c], 0) << "face " << face << " channel " << c << " at " << x << ", " << z;
-                else
-                    EXPECT_GT(pixel[c], 0) << "face " << face << " channel " << c << " at " << x << ", " << z;
-            }
+            expectLitBy(pixel, faceColours[face],
+                        "face " + std::to_string(face) + " at " + std::to_string(x) + ", " + std::to_string(z));
             ++checked[face];
         }
     int32_t facesSeen = 0;
@@ -659,12 +665,8 @@ TEST_F(DeferredSceneTest, ProjectiveLightShowsItsImageTheRightWayRound) {
                 if (!clear(u) || !clear(v)) continue;
                 int32_t quadrant = (u >= 0.5f ? 1 : 0) + (v >= 0.5f ? 2 : 0);
                 const uint8_t* pixel = &pixels[size_t((py * Width + px) * 4)];
-                for (int32_t ch = 0; ch < 3; ++ch) {
-                    if (faceColours[quadrant][ch] == 0)
-                        EXPECT_EQ(pixel[ch], 0) << "quadrant " << quadrant << " channel " << ch << " at " << x << ", " << z;
-                    else
-                        EXPECT_GT(pixel[ch], 0) << "quadrant " << quadrant << " channel " << ch << " at " << x << ", " << z;
-                }
+                expectLitBy(pixel, faceColours[quadrant],
+                            "quadrant " + std::to_string(quadrant) + " at " + std::to_string(x) + ", " + std::to_string(z));
                 ++checked[quadrant];
             }
         for (int32_t q = 0; q < 4; ++q) EXPECT_GT(checked[q], 10) << "too few floor points in quadrant " << q;

@@ -64,6 +64,7 @@ bool readSurfaceEyeAndScale(out Surface s, out vec3 toEye, out float rayScale)
     return true;
 }
 
+// readSurfaceEyeAndScale for the lights that need no ray scale.
 bool readSurfaceAndEye(out Surface s, out vec3 toEye)
 {
     float rayScale;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "demo/SharedResources.h"
@@ -237,6 +238,22 @@ public:
         return test::GlTestContext::instance().readBackBuffer();
     }
 
+    // The lights drawn over the surfaces of depthAt, then again with the marked pixels holding one
+    // surface close to the eye (x % 8 == 0) or far from it (the others), so that no tile or quarter of
+    // one can leave a light out: the image culled and the image with every light, for comparison away
+    // from the marked pixels. Empty images when a surface cannot be made.
+    template <typename DepthAt, typename Marked>
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> drawCulledAndWhole(DepthAt depthAt, Marked marked,
+                                                                            std::span<const ParticleRecord> particles) {
+        const int32_t lights = int32_t(particles.size());
+        CloudLightPass culledPass, wholePass;
+        if (!surfaces(depthAt) || !culledPass.init(program, normalDepth, size, size, lights)) return {};
+        std::vector<uint8_t> culled = draw(culledPass, particles);
+        auto crowded = [&](int32_t x, int32_t y) { return marked(x, y) ? (x % 8 == 0 ? 0.5f : 90.0f) : depthAt(x, y); };
+        if (!surfaces(crowded) || !wholePass.init(program, normalDepth, size, size, lights)) return {};
+        return {std::move(culled), draw(wholePass, particles)};
+    }
+
     const int32_t size;
     Ref<Program> program;
     Ref<Texture2D> normalDepth;
@@ -314,17 +331,8 @@ TEST(CloudLightPass, LightsOutOfEveryTilesDepthChangeNoPixel) {
         const float levels[4] = {9.3f, 6.6f, 8.0f, 5.4f};
         particles.push_back(particle({r * std::cos(a), r * std::sin(a), -levels[i % 4]}, 0.06f + 0.015f * float(i % 5), i));
     }
-    CloudLightPass pass;
-    ASSERT_TRUE(scene.surfaces(wall));
-    ASSERT_TRUE(pass.init(scene.program, scene.normalDepth, size, size, Lights));
-    const std::vector<uint8_t> culled = scene.draw(pass, particles);
-
-    CloudLightPass everyLight;
-    ASSERT_TRUE(scene.surfaces([&](int32_t x, int32_t y) {
-        return marked(x, y) ? (x % 8 == 0 ? 0.5f : 90.0f) : wall(x, y);
-    }));
-    ASSERT_TRUE(everyLight.init(scene.program, scene.normalDepth, size, size, Lights));
-    const std::vector<uint8_t> kept = scene.draw(everyLight, particles);
+    const auto [culled, kept] = scene.drawCulledAndWhole(wall, marked, particles);
+    ASSERT_FALSE(culled.empty());
 
     int32_t litNear = 0, litFar = 0, mismatched = 0;
     for (int32_t y = 0; y < size; ++y)
@@ -362,17 +370,8 @@ TEST(CloudLightPass, SquaresCoverEveryPixelOfTheQuartersTheirLightsReach) {
         const float a = float(i) * 2.399f, r = 0.2f + 3.8f * float(i % 11) / 10.0f;
         particles.push_back(particle({r * std::cos(a), r * std::sin(a), -9.6f}, 0.06f + 0.015f * float(i % 5), i));
     }
-    CloudLightPass pass;
-    ASSERT_TRUE(scene.surfaces(wall));
-    ASSERT_TRUE(pass.init(scene.program, scene.normalDepth, size, size, Lights));
-    const std::vector<uint8_t> culled = scene.draw(pass, particles);
-
-    CloudLightPass wholeTiles;
-    ASSERT_TRUE(scene.surfaces([&](int32_t x, int32_t y) {
-        return marked(x, y) ? (x % 8 == 0 ? 0.5f : 90.0f) : wall(x, y);
-    }));
-    ASSERT_TRUE(wholeTiles.init(scene.program, scene.normalDepth, size, size, Lights));
-    const std::vector<uint8_t> whole = scene.draw(wholeTiles, particles);
+    const auto [culled, whole] = scene.drawCulledAndWhole(wall, marked, particles);
+    ASSERT_FALSE(culled.empty());
 
     int32_t litAtEdges = 0, litNear = 0, mismatched = 0;
     for (int32_t y = 0; y < size; ++y)
